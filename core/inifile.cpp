@@ -124,7 +124,9 @@ const IniFile::Line *IniFile::findLine(const QString &section, const QString &ke
     return nullptr;
 }
 
-bool IniFile::hasSection(const QString &section) const { return findSection(section) != nullptr; }
+bool IniFile::hasSection(const QString &section) const {
+    return findSection(section) != nullptr;
+}
 
 bool IniFile::contains(const QString &section, const QString &key) const {
     return findLine(section, key) != nullptr;
@@ -189,7 +191,8 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     }
     // A new key goes behind the section's last entry, ahead of trailing blank lines.
     auto pos = s.lines.end();
-    while (pos != s.lines.begin() && (pos - 1)->key.isEmpty() && (pos - 1)->value.trimmed().isEmpty())
+    while (pos != s.lines.begin() && (pos - 1)->key.isEmpty() &&
+           (pos - 1)->value.trimmed().isEmpty())
         --pos;
     s.lines.insert(pos, Line{key, value});
 }
@@ -210,7 +213,8 @@ void IniFile::deleteKey(const QString &section, const QString &key) {
     for (Section &s : m_sections) {
         if (s.name.isEmpty() || !sameName(s.name, section))
             continue;
-        std::erase_if(s.lines, [&](const Line &l) { return !l.key.isEmpty() && sameName(l.key, key); });
+        std::erase_if(s.lines,
+                      [&](const Line &l) { return !l.key.isEmpty() && sameName(l.key, key); });
     }
 }
 

@@ -18,9 +18,13 @@ void printLine(const char *title, const QString &text) {
 }
 } // namespace
 
-void ConsolePrompter::showError(const QString &text) { printLine("Fehler", text); }
+void ConsolePrompter::showError(const QString &text) {
+    printLine("Fehler", text);
+}
 
-void ConsolePrompter::showInfo(const QString &text) { printLine("Information", text); }
+void ConsolePrompter::showInfo(const QString &text) {
+    printLine("Information", text);
+}
 
 bool ConsolePrompter::askYesNo(const QString &text) {
     printLine("Frage", text);

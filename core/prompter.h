@@ -29,8 +29,12 @@ public:
 inline quint32 messageDlgPLResult(int button, bool checked) {
     return (checked ? 0x10000u : 0u) | (quint32(button) & 0xFFFFu);
 }
-inline int messageDlgPLButton(quint32 result) { return int(result & 0xFFFFu); }
-inline bool messageDlgPLChecked(quint32 result) { return (result >> 16) != 0; }
+inline int messageDlgPLButton(quint32 result) {
+    return int(result & 0xFFFFu);
+}
+inline bool messageDlgPLChecked(quint32 result) {
+    return (result >> 16) != 0;
+}
 
 // Turns the program's "\r" line breaks into "\n" for display ("\n\r" counts once).
 QString displayText(const QString &text);

@@ -33,6 +33,10 @@ void UserValueStore::setValue(const QString &name, const QVariant &value) {
     m_settings.setValue(name, value);
 }
 
-void UserValueStore::remove(const QString &name) { m_settings.remove(name); }
+void UserValueStore::remove(const QString &name) {
+    m_settings.remove(name);
+}
 
-void UserValueStore::sync() { m_settings.sync(); }
+void UserValueStore::sync() {
+    m_settings.sync();
+}

@@ -1,8 +1,12 @@
 #include "support/recordingprompter.h"
 
-void RecordingPrompter::showError(const QString &text) { shown.append({Kind::Error, text}); }
+void RecordingPrompter::showError(const QString &text) {
+    shown.append({Kind::Error, text});
+}
 
-void RecordingPrompter::showInfo(const QString &text) { shown.append({Kind::Info, text}); }
+void RecordingPrompter::showInfo(const QString &text) {
+    shown.append({Kind::Info, text});
+}
 
 bool RecordingPrompter::askYesNo(const QString &text) {
     shown.append({Kind::YesNo, text});
