@@ -1,0 +1,184 @@
+#pragma once
+
+#include "core/dockplacement.h"
+
+#include <QDate>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// Built-in values the settings start from.
+namespace SettingsDefaults {
+// A placeholder; the FreeDB server only wants some address in its greeting.
+QString freeDBEmail();
+// Server entries have the form "http://" + host + "/~cddb".
+QStringList freeDBServers();
+DockPlacement editWindow();
+DockPlacement optionView();
+DockPlacement coverView();
+} // namespace SettingsDefaults
+
+// Everything Zelvanore.ini holds, as values with their defaults. The folders of the
+// `Ordner` and `Profile` sections and `FreeDB`/`LocalOrdner` are not repeated here: they
+// live in TOrdnerVerwaltung, the one place the rest of the program reads them from.
+// Windows apply these values and write their current state back before saving.
+struct TSettingsRecord {
+    // Section `Ordner`, the keys without a field in the folder record.
+    struct Ordner {
+        // The options dialog's My Music field; "ToMyMusic" is written only when it differs
+        // from the My Music folder in use.
+        QString myMusicField;
+        bool operator==(const Ordner &) const = default;
+    };
+
+    // Section `Options`.
+    struct Options {
+        bool menuAlphaBlendingEnabled = false;
+        int menuAlphaBlendinginProz = 10;
+        bool fileListResort = true;
+        int fileListLastSortCol = 0;
+        bool fileListSortAscending = true;
+        bool directRipandEncode = false;
+        bool eraseFilesAfterEncode = false;
+        bool toSaveNoUse = true;
+        bool eraseList = false;
+        int toolbarViewAs = 0; // 0..4
+        bool nodeAutoExpand = true;
+        bool protokoll = false;
+        int language = 0;
+        bool viewIconsinFilelist = true;
+        bool sysTray = false;
+        int lamePrio = 1;
+        bool autoProfil = false;
+        bool searchSubOrdner = true;
+        int afterRipWork = 2;
+        bool gridLine = true;
+        bool statusbar = false;
+        bool delButtonFileListQuestionOnOff = true;
+        bool codeFilesLoad = true;
+        bool openIgnoreNoFindFiles = false;
+        bool playerMode = false;
+        bool randomPlay = false;
+        bool repeatPlay = false;
+        bool lastSongShuteDown = false;
+        bool fileListonRunLoad = true;
+        bool saveID3TagV1 = false;
+        bool saveID3TagV2 = true;
+        int cdromNum = 0;
+        bool ripSubOrdner = true;
+        QString createRipSubOrdner = QStringLiteral("%I\\%A");
+        bool ripOrdnerSyncToEncode = false;
+        bool ripCDToOneFile = false;
+        bool ripCDNoGap = false;
+        bool ripAutoCreatePlayList = true;
+        bool cdromEjectAfterRip = true;
+        bool cdromMarkAll = true;
+        bool filenameWithUnderline = false;
+        bool checkforCDText = true;
+        bool enabledBeginCut = false;
+        int beginCutSek = 1;
+        bool enabledEndCut = false;
+        int endCutSek = 1;
+        bool cdErrorAutoSpeed = false;
+        bool cdErrorReady = true;
+        int cdErrorReadCount = 2;
+        bool showIconPlayInfoPopUp = true;
+        bool connectHold = false;
+        bool savePlaylistwithRelativePath = false;
+        int quickLoadBoxWidth = 195;
+        int quitAfterRunoverShell = 0; // 0..3
+        bool operator==(const Options &) const = default;
+    };
+
+    struct AutoUpdate {
+        int autoUpdateMode = 4; // 0..4
+        // Read and written on its own at start (SettingsFile::writeLastUpdateCheck).
+        QDate lastUpdateCheck;
+        bool operator==(const AutoUpdate &) const = default;
+    };
+
+    struct EditWindowExtra {
+        int editorWriteTagFormat = 2;         // 0..5
+        int editorButtonCopyToFilenameAs = 0; // 0..4
+        QString editorCopytoFileNameSeparator = QStringLiteral(" - ");
+        bool operator==(const EditWindowExtra &) const = default;
+    };
+
+    struct LameCommandLine {
+        bool enabled = false;
+        QString commandLine;
+        bool operator==(const LameCommandLine &) const = default;
+    };
+
+    struct FreeDB {
+        QString emailAdress = SettingsDefaults::freeDBEmail();
+        QString createSongName = QStringLiteral("%I - [%N] - %T");
+        bool localFreeDBEnabled = false;
+        bool useWinFreeDB = true;
+        bool useUnixFreeDB = false;
+        bool freeDBIndexCreate = false;
+        int freeDBIntensivDiff = 2;
+        bool autoReadLokalFreeDB = false;
+        bool autoReadOnlineFreeDB = false;
+        int server = 0; // index into `servers`, -1 when none is chosen
+        bool saveFreeDBCall = true;
+        bool swichtNwithZero = false;
+        bool randomFreeDBServer = false;
+        QStringList servers = SettingsDefaults::freeDBServers(); // section `FreeDBServer`
+        bool operator==(const FreeDB &) const = default;
+    };
+
+    struct Proxy {
+        bool proxyEnabled = false;
+        QString proxyUsername;
+        // Kept in the desktop keyring, never in the file.
+        QString password;
+        QString proxyServer;
+        int proxyPort = 80;
+        bool operator==(const Proxy &) const = default;
+    };
+
+    struct Window {
+        int show = 1; // 0 normal, 1 maximised, 2 stored position
+        int left = 0;
+        int width = 0;
+        int top = 0;
+        int heigth = 0;
+        bool operator==(const Window &) const = default;
+    };
+
+    static constexpr int columnCount = 7;
+    static constexpr int toolSlots = 9;
+    static constexpr int maxFreeDBServers = 50;
+    static constexpr int maxLastOpenPlayLists = 5;
+    static constexpr int maxFavorites = 100;
+
+    Ordner ordner;
+    Options options;
+    AutoUpdate autoUpdate;
+    QString copyMP3CreateDirNameSwitches = QStringLiteral("%I\\%A"); // `PlayList Optionen`
+    DockPlacement editWindow = SettingsDefaults::editWindow();
+    EditWindowExtra editWindowExtra;
+    DockPlacement optionView = SettingsDefaults::optionView();
+    QList<bool> optionViewSectionExpanded; // `SectionCount` and "SectionState" 0..n-1
+    bool autoCover = false;                // `Cover`
+    DockPlacement coverView = SettingsDefaults::coverView();
+    LameCommandLine lameCommandLine;
+    FreeDB freeDB;
+    Proxy proxy;
+    Window window;
+    std::array<int, columnCount> fileListColumns{0, 1, 2, 3, 4, 5, 6}; // display order
+    QStringList lastOpenPlayLists;                                     // most recent first
+    // Stored form caption + "<|" + path + "|>" + start mode; empty for an unused slot.
+    std::array<QString, toolSlots> tools;
+    QStringList favorites;  // `PlayList Favorites`
+    QStringList userGenres; // `UserDefGenre`
+    bool noHtmlHelp12 = false;
+    bool iniErrorDelOnRun = false;
+
+    // The defaults of a run on a screen of `screenSize` (the window starts at half its size)
+    // whose file list begins `fileListTop` pixels from the top (where floating panels start).
+    static TSettingsRecord defaults(const QSize &screenSize, int fileListTop = 0);
+};
