@@ -1,0 +1,149 @@
+#pragma once
+
+#include "core/dockplacement.h"
+#include "core/mainframerules.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+// The main window frame: tool bars, file-list region, the three dockable panels, the
+// status bar, the main menu and the pop-up menus. Every entry is bound to a named action
+// from ActionCatalog; what an action does is attached later with setHandler().
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    enum class Panel { Editor, OptionView, Cover };
+
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // --- actions ---
+    QAction *action(const QString &name) const;
+    QList<QAction *> actionList() const { return m_actionList; }
+    // Runs `handler` when the action is triggered; an empty function detaches. An action
+    // without a handler stays disabled.
+    void setHandler(const QString &name, std::function<void()> handler);
+    // Feature state (plug-in installed, sound output, player or CD state): a disallowed
+    // action is disabled whatever else holds.
+    void setActionAllowed(const QString &name, bool allowed);
+    // The file list reports its row count; actions that need rows follow it.
+    void setRowCount(int rows);
+    int rowCount() const { return m_enabler.rowCount(); }
+
+    // --- regions ---
+    // Replaces the file-list placeholder; the window takes ownership. The file list pop-up
+    // menu opens on right clicks in it.
+    void setFileListWidget(QWidget *widget);
+    QWidget *fileListWidget() const { return m_fileList; }
+    QDockWidget *panel(Panel which) const;
+    // Puts the panel's content in place of its placeholder (ownership passes).
+    void setPanelWidget(Panel which, QWidget *widget);
+    QToolBar *toolBar(const QString &objectName) const;
+    QToolButton *toolButton(const QString &objectName) const;
+    QMenu *menu(const QString &objectName) const;
+    QMenu *trayMenu() const { return m_trayMenu; }
+    QMenu *fileListMenu() const { return m_fileListMenu; }
+    QMenu *coverMenu() const { return m_coverMenu; }
+
+    // --- modes and views ---
+    void setCDMode(bool on);
+    bool cdMode() const { return m_cdMode; }
+    void setPlayMode(bool on);
+    bool playMode() const { return m_playMode; }
+    // 0 captions under, 1 captions right, 2 icons only, 3 captions only, 4 hidden.
+    void applyToolBarView(int view);
+    int toolBarView() const { return m_toolBarView; }
+    // Sets one of the "&Ansicht" switches (MM_TagEditor, MM_OptionView, MM_CoverView,
+    // MM_GridLines, MM_StatusBar) and applies it.
+    void setViewSwitch(const QString &name, bool on);
+    bool viewSwitch(const QString &name) const;
+
+    // --- placement ---
+    void applyDockPlacement(Panel which, const DockPlacement &placement);
+    DockPlacement dockPlacement(Panel which) const;
+    // Window/Show: 1 maximised, 2 normal at `saved`, other values the design place.
+    void applyWindowPlacement(int show, const QRect &saved);
+    // The normal (not maximised) geometry, for Window/Left, Top, Width, Heigth.
+    QRect windowGeometryForSaving() const;
+
+    // --- status bar ---
+    // Shows the text in panel 0 and paints it at once, even while work blocks the loop.
+    void ShowStatus(const QString &text);
+    void setStatusPanelText(int panel, const QString &text);
+    QLabel *statusPanel(int panel) const;
+
+Q_SIGNALS:
+    // Emitted from closeEvent before the window closes; closing cannot be refused.
+    void aboutToClose();
+    // The user chose a tool-bar view in the menu.
+    void toolBarViewChosen(int view);
+    // The user toggled one of the "&Ansicht" switches.
+    void viewSwitchToggled(const QString &name, bool on);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void createToolBars();
+    void createRegions();
+    void createMenus();
+    void createStatusBar();
+    void attachBuiltInHandlers();
+    void updateActionStates();
+    void applyViewSwitch(const QString &name, bool on);
+    void orderDock(Qt::DockWidgetArea area);
+    QDockWidget *&dockRef(Panel which);
+    DockPlacement &placementRef(Panel which);
+    QMenu *addMenu(QMenu *parent, const QString &objectName, const QString &title);
+    void addEntries(QMenu *menu, const QStringList &names);
+    QToolButton *addToolAction(QToolBar *bar, const QString &actionName, const QString &buttonName,
+                               QMenu *dropDown = nullptr);
+
+    TActionEnabler m_enabler;
+    QList<QAction *> m_actionList;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, std::function<void()>> m_handlers;
+    QActionGroup *m_toolBarViewGroup = nullptr;
+    QActionGroup *m_ripKindGroup = nullptr;
+
+    QToolBar *m_mainBar = nullptr;
+    QToolBar *m_ripBar = nullptr;
+    QToolBar *m_playBar = nullptr;
+    QWidget *m_fileList = nullptr;
+    QDockWidget *m_editorDock = nullptr;
+    QDockWidget *m_optionDock = nullptr;
+    QDockWidget *m_coverDock = nullptr;
+    DockPlacement m_editorPlacement;
+    DockPlacement m_optionPlacement;
+    DockPlacement m_coverPlacement;
+    QLabel *m_statusPanels[4] = {};
+
+    QMenu *m_fileListMenu = nullptr;
+    QMenu *m_coverMenu = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QMenu *m_findMenu = nullptr;
+    QMenu *m_encodeMenu = nullptr;
+    QMenu *m_decodeMenu = nullptr;
+    QMenu *m_playlistsMenu = nullptr;
+    QMenu *m_ripMenu = nullptr;
+    QMenu *m_driveMenu = nullptr;
+    QMenu *m_freeDBMenu = nullptr;
+    QMenu *m_favoritesListMenu = nullptr;
+
+    bool m_cdMode = false;
+    bool m_playMode = false;
+    int m_toolBarView = 0;
+};
