@@ -222,6 +222,7 @@ void TForm1::createRegions() {
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
+    view->resizeColumnsToContents();
     m_fileList = view;
     setCentralWidget(view);
 
