@@ -37,9 +37,10 @@ IniFile IniFile::parse(const QByteArray &bytes) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const bool comment = trimmed.startsWith(QLatin1Char(';'));
         if (eq > 0 && !comment && !line.left(eq).trimmed().isEmpty())
-            ini.m_sections.back().lines.push_back(Line{line.left(eq).trimmed(), line.mid(eq + 1)});
+            ini.m_sections.back().lines.push_back(
+                Line{line.left(eq).trimmed(), line.mid(eq + 1), line});
         else
-            ini.m_sections.back().lines.push_back(Line{QString(), line});
+            ini.m_sections.back().lines.push_back(Line{QString(), line, QString()});
     }
     // split() yields one empty piece after a final line end; it is no line of the file.
     Section &last = ini.m_sections.back();
@@ -58,6 +59,8 @@ QByteArray IniFile::serialize() const {
         for (const Line &l : s.lines) {
             if (l.key.isEmpty())
                 out += l.value;
+            else if (!l.original.isEmpty())
+                out += l.original;
             else
                 out += l.key + QLatin1Char('=') + l.value;
             out += QLatin1Char('\n');
@@ -181,11 +184,17 @@ QDate IniFile::readDate(const QString &section, const QString &key,
     return d.isValid() ? d : defaultValue;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value) {
+void IniFile::writeString(const QString &section, const QString &key, const QString &rawValue) {
+    // A line break inside a value would end the entry, and the rest (say, from a file name)
+    // would be read back as lines of its own, even as sections.
+    QString value = rawValue;
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
     Section &s = sectionForWrite(section);
     for (Line &l : s.lines) {
         if (!l.key.isEmpty() && sameName(l.key, key)) {
             l.value = value;
+            l.original.clear();
             return;
         }
     }
@@ -194,7 +203,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     while (pos != s.lines.begin() && (pos - 1)->key.isEmpty() &&
            (pos - 1)->value.trimmed().isEmpty())
         --pos;
-    s.lines.insert(pos, Line{key, value});
+    s.lines.insert(pos, Line{key, value, QString()});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value) {

@@ -38,6 +38,7 @@ public:
     QDate readDate(const QString &section, const QString &key,
                    const QDate &defaultValue = QDate()) const;
 
+    // Line breaks in the value are written as blanks: an entry is one line.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
@@ -51,6 +52,8 @@ private:
     struct Line {
         QString key;   // empty for a line that is not "key=value" (comments, blank lines)
         QString value; // the value, or the whole raw line when key is empty
+        // The entry's line as read ("Key = value" keeps its blanks); empty once rewritten.
+        QString original;
     };
     struct Section {
         QString name; // empty for lines before the first section header
