@@ -1,1 +1,66 @@
-int main() { return 0; }
+#include "core/numberformat.h"
+#include "core/prompter.h"
+#include "core/singleinstance.h"
+#include "core/ui/application.h"
+#include "core/ui/mainwindow.h"
+#include "core/ui/traycontroller.h"
+#include "core/ui/widgetprompter.h"
+#include "outside/secretstore.h"
+#include "outside/shutdownservice.h"
+#include "outside/unixsignalwatcher.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zelvanore"));
+    QApplication::setOrganizationName(QStringLiteral("Zelvanore"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zelvanore"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zelvanore/zelvanore.svg")));
+    NumberFormat::installProcessDefault();
+
+    // Processes started by tests answer every question on standard error instead of
+    // waiting for a click.
+    std::unique_ptr<Prompter> prompter;
+    WidgetPrompter *widgetPrompter = nullptr;
+    if (qEnvironmentVariable("ZELVANORE_PROMPTER") == QLatin1String("stderr")) {
+        prompter = std::make_unique<ConsolePrompter>();
+    } else {
+        auto owned = std::make_unique<WidgetPrompter>();
+        widgetPrompter = owned.get();
+        prompter = std::move(owned);
+    }
+
+    SingleInstanceGuard guard(SingleInstanceGuard::defaultName());
+    if (!guard.tryToBecomePrimary()) {
+        prompter->showInfo(QStringLiteral("\"Zelvanore\" wurde schon gestartet..."));
+        guard.notifyPrimary();
+        return 0;
+    }
+
+    KeychainSecretStore secrets;
+    LogindShutdownService shutdownService;
+    ZelvanoreApplication zelvanore(*prompter, secrets, shutdownService);
+    if (!zelvanore.create())
+        return 1;
+    TForm1 *window = zelvanore.mainWindow();
+    if (widgetPrompter)
+        widgetPrompter->setOwner(window);
+
+    QObject::connect(&guard, &SingleInstanceGuard::activationRequested, window,
+                     [&zelvanore] { zelvanore.tray()->restoreProgram(); });
+    // A desktop session ends programs with SIGTERM; they end the way closing the window does.
+    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &zelvanore,
+                     [&zelvanore](int) { zelvanore.quit(); });
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    QTimer::singleShot(0, &zelvanore, [&zelvanore, arguments] { zelvanore.firstShown(arguments); });
+    return QApplication::exec();
+}

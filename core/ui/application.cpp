@@ -1,0 +1,231 @@
+#include "core/ui/application.h"
+
+#include "core/prompter.h"
+#include "core/settingsfile.h"
+#include "core/startupfolders.h"
+#include "core/ui/mainwindow.h"
+#include "core/ui/traycontroller.h"
+#include "core/updateschedule.h"
+#include "outside/specialfolders.h"
+#include "outside/uservaluestore.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableView>
+#include <QTreeView>
+
+namespace {
+QHeaderView *fileListHeader(QWidget *fileList) {
+    if (auto *table = qobject_cast<QTableView *>(fileList))
+        return table->horizontalHeader();
+    if (auto *tree = qobject_cast<QTreeView *>(fileList))
+        return tree->header();
+    return nullptr;
+}
+
+const QString tagEditorSwitch = QStringLiteral("MM_TagEditor");
+const QString optionViewSwitch = QStringLiteral("MM_OptionView");
+const QString coverViewSwitch = QStringLiteral("MM_CoverView");
+const QString gridLinesSwitch = QStringLiteral("MM_GridLines");
+const QString statusBarSwitch = QStringLiteral("MM_StatusBar");
+} // namespace
+
+ZelvanoreApplication::ZelvanoreApplication(Prompter &prompter, SecretStore &secrets,
+                                           ShutdownService &shutdown, QObject *parent)
+    : QObject(parent), m_prompter(prompter), m_secrets(secrets), m_shutdownService(shutdown),
+      m_userValues(std::make_unique<UserValueStore>()) {}
+
+ZelvanoreApplication::~ZelvanoreApplication() = default;
+
+bool ZelvanoreApplication::create() {
+    m_window = std::make_unique<TForm1>();
+    m_window->setWindowIcon(QIcon(QStringLiteral(":/zelvanore/zelvanore.svg")));
+    m_folders.programFolder = withTrailingSlash(QCoreApplication::applicationDirPath());
+
+    // Folders: the data folder first, then what the settings file overrides.
+    const SpecialFolders system = SpecialFolders::fromSystem();
+    StartupFolders startup(system, m_prompter);
+    const QString dataFolder = startup.dataFolder(m_userValues->userDataDir());
+    m_settingsFile = std::make_unique<SettingsFile>(dataFolder, m_prompter, m_secrets);
+    const EarlySettings early = m_settingsFile->readEarly();
+    m_userGenres = early.userGenres;
+    startup.resolve(m_folders, m_userValues->userDataDir(), early.toMyMusic, early.toPlugins);
+    startup.createFolders(m_folders);
+
+    m_tray = new TrayController(m_window.get(), m_window->trayMenu(), this);
+    m_tray->setPlaylistPathSource([this] { return m_folders.playlistFolder; });
+
+    m_flags.soundOutputAvailable =
+        m_hooks.soundOutputAvailable ? m_hooks.soundOutputAvailable() : false;
+    restoreColumnWidths();
+
+    if (m_hooks.checkAudioLibrary && !m_hooks.checkAudioLibrary())
+        return false;
+    if (m_hooks.checkHelp)
+        m_hooks.checkHelp();
+    if (m_flags.soundOutputAvailable && m_hooks.initAudioOutput && !m_hooks.initAudioOutput())
+        return false;
+    if (!m_flags.soundOutputAvailable)
+        for (const char *name : {"PlayModeOnOff", "PlayOneSong", "acn_VolumeControl"})
+            m_window->setActionAllowed(QString::fromLatin1(name), false);
+    if (m_hooks.loadAudioPlugins)
+        m_hooks.loadAudioPlugins();
+
+    m_window->setHandler(QStringLiteral("Beenden"), [this] { quit(); });
+    connect(m_window.get(), &TForm1::aboutToClose, this, [this] { m_shutdown.run(); });
+    connect(m_window.get(), &TForm1::toolBarViewChosen, this,
+            [this](int view) { m_settings.options.toolbarViewAs = view; });
+    registerShutdownSteps();
+    return true;
+}
+
+void ZelvanoreApplication::firstShown(const QStringList &arguments) {
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+
+    if (m_hooks.checkPlugins)
+        m_hooks.checkPlugins();
+    loadSettings();
+    m_window->show();
+
+    startAutoProfile();
+    if (m_hooks.fillPlaylistTree)
+        m_hooks.fillPlaylistTree();
+    if (m_hooks.commandLine)
+        m_hooks.commandLine(arguments);
+    if (QAction *erase = m_window->action(QStringLiteral("mm_FavoritesDel")))
+        m_window->setActionAllowed(erase->objectName(), !m_settings.favorites.isEmpty());
+    startVersionCheck();
+    if (m_hooks.checkEncoder)
+        m_hooks.checkEncoder();
+    if (QWidget *list = m_window->fileListWidget())
+        list->setFocus();
+}
+
+void ZelvanoreApplication::quit() {
+    if (m_window)
+        m_window->close(); // runs the shutdown steps through aboutToClose
+    m_shutdown.run();
+    QCoreApplication::quit();
+}
+
+void ZelvanoreApplication::loadSettings() {
+    SettingsEnvironment env;
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        env.screenSize = screen->availableGeometry().size();
+    if (QWidget *list = m_window->fileListWidget())
+        env.fileListTop = list->mapTo(m_window.get(), QPoint(0, 0)).y();
+    m_settings = m_settingsFile->load(m_folders, env);
+    m_userGenres = m_settings.userGenres;
+    applySettingsToWindow();
+}
+
+void ZelvanoreApplication::applySettingsToWindow() {
+    const TSettingsRecord &s = m_settings;
+    m_window->applyToolBarView(s.options.toolbarViewAs);
+    m_window->applyDockPlacement(TForm1::Panel::Editor, s.editWindow);
+    m_window->applyDockPlacement(TForm1::Panel::OptionView, s.optionView);
+    m_window->applyDockPlacement(TForm1::Panel::Cover, s.coverView);
+    m_window->setViewSwitch(tagEditorSwitch, s.editWindow.show);
+    m_window->setViewSwitch(optionViewSwitch, s.optionView.show);
+    m_window->setViewSwitch(coverViewSwitch, s.coverView.show);
+    m_window->setViewSwitch(gridLinesSwitch, s.options.gridLine);
+    // The key says "hide the status line".
+    m_window->setViewSwitch(statusBarSwitch, !s.options.statusbar);
+    if (s.options.playerMode && m_flags.soundOutputAvailable)
+        m_window->setPlayMode(true);
+    m_tray->setTrayOption(s.options.sysTray);
+    m_window->applyWindowPlacement(
+        s.window.show, QRect(s.window.left, s.window.top, s.window.width, s.window.heigth));
+}
+
+void ZelvanoreApplication::collectSettingsFromWindow() {
+    TSettingsRecord &s = m_settings;
+    s.options.toolbarViewAs = m_window->toolBarView();
+    s.editWindow = m_window->dockPlacement(TForm1::Panel::Editor);
+    s.optionView = m_window->dockPlacement(TForm1::Panel::OptionView);
+    s.coverView = m_window->dockPlacement(TForm1::Panel::Cover);
+    s.editWindow.show = m_window->viewSwitch(tagEditorSwitch);
+    s.optionView.show = m_window->viewSwitch(optionViewSwitch);
+    s.coverView.show = m_window->viewSwitch(coverViewSwitch);
+    s.options.gridLine = m_window->viewSwitch(gridLinesSwitch);
+    s.options.statusbar = !m_window->viewSwitch(statusBarSwitch);
+    s.options.playerMode = m_window->playMode();
+    s.userGenres = m_userGenres;
+    const QRect geometry = m_window->windowGeometryForSaving();
+    s.window.left = geometry.left();
+    s.window.top = geometry.top();
+    s.window.width = geometry.width();
+    s.window.heigth = geometry.height();
+}
+
+void ZelvanoreApplication::saveSettings() {
+    if (!m_shownOnce)
+        return; // nothing was loaded, so nothing may overwrite the file
+    collectSettingsFromWindow();
+    m_settingsFile->save(m_settings, m_folders, m_saveFileList);
+}
+
+void ZelvanoreApplication::restoreColumnWidths() {
+    QHeaderView *header = fileListHeader(m_window->fileListWidget());
+    if (!header)
+        return;
+    for (int col = 0; col < header->count() && col < TSettingsRecord::columnCount; ++col)
+        if (const auto width = m_userValues->columnWidth(col); width && *width > 0)
+            header->resizeSection(col, *width);
+}
+
+void ZelvanoreApplication::saveColumnWidths() {
+    QHeaderView *header = fileListHeader(m_window->fileListWidget());
+    if (!header)
+        return;
+    for (int col = 0; col < header->count() && col < TSettingsRecord::columnCount; ++col)
+        m_userValues->setColumnWidth(col, header->sectionSize(col));
+    m_userValues->sync();
+}
+
+void ZelvanoreApplication::startAutoProfile() {
+    if (!m_settings.options.autoProfil)
+        return;
+    const QString path = m_folders.autoProfile;
+    if (QFileInfo(path).isFile()) {
+        if (m_hooks.loadAutoProfile && m_hooks.loadAutoProfile(path))
+            m_window->ShowStatus(QStringLiteral("Profil \"") + path +
+                                 QStringLiteral("\" wurde geladen."));
+        return;
+    }
+    m_prompter.showError(QStringLiteral("Fehler beim laden des Profils \"") + path +
+                         QStringLiteral("\"\rEs werden die Standardwerte eingesetzt. "
+                                        "Ordnerangabe überprüfen!\r\rDie Einstellung "
+                                        "\"automatisch Profil laden\" wird jetzt deaktiviert!"));
+    m_settings.options.autoProfil = false;
+}
+
+void ZelvanoreApplication::startVersionCheck() {
+    // The check itself comes from the version-check window; without it nothing is due.
+    if (!m_hooks.silentVersionCheck || m_settings.autoUpdate.autoUpdateMode <= 0)
+        return;
+    if (m_hooks.internetAvailable && !m_hooks.internetAvailable())
+        return;
+    const QDate today = QDate::currentDate();
+    QDate last = m_settingsFile->readLastUpdateCheck();
+    if (!last.isValid()) {
+        last = today;
+        m_settingsFile->writeLastUpdateCheck(today);
+    }
+    if (!isUpdateCheckDue(m_settings.autoUpdate.autoUpdateMode, last, today))
+        return;
+    m_settingsFile->writeLastUpdateCheck(today);
+    m_hooks.silentVersionCheck();
+}
+
+void ZelvanoreApplication::registerShutdownSteps() {
+    m_shutdown.setStep(ShutdownSequence::SaveSettings, [this] { saveSettings(); });
+    m_shutdown.setStep(ShutdownSequence::SaveColumnWidths, [this] { saveColumnWidths(); });
+    m_shutdown.setPowerOff(m_flags, m_shutdownService);
+}

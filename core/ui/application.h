@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/ordnerverwaltung.h"
+#include "core/settingsrecord.h"
+#include "core/shutdownsequence.h"
+#include "core/ui/startuphooks.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class Prompter;
+class SecretStore;
+class SettingsFile;
+class ShutdownService;
+class TForm1;
+class TrayController;
+class UserValueStore;
+
+// One run of Zelvanore: owns the folder record, the flags, the settings and the main
+// window, and carries out the start and the end in their fixed order.
+class ZelvanoreApplication : public QObject {
+    Q_OBJECT
+public:
+    ZelvanoreApplication(Prompter &prompter, SecretStore &secrets, ShutdownService &shutdown,
+                         QObject *parent = nullptr);
+    ~ZelvanoreApplication() override;
+
+    StartupHooks &hooks() { return m_hooks; }
+    ShutdownSequence &shutdownSequence() { return m_shutdown; }
+
+    // Creates the main window and finds the folders. False when the program must end.
+    bool create();
+    // The rest of the start, once the main window is shown. `arguments` are the command
+    // line's paths.
+    void firstShown(const QStringList &arguments);
+    // Ends the program the normal way: the window closes and the shutdown steps run.
+    void quit();
+
+    TForm1 *mainWindow() const { return m_window.get(); }
+    TOrdnerVerwaltung &folders() { return m_folders; }
+    TProgramFlags &flags() { return m_flags; }
+    TSettingsRecord &settings() { return m_settings; }
+    SettingsFile *settingsFile() const { return m_settingsFile.get(); }
+    TrayController *tray() const { return m_tray; }
+
+    // Saves the file list as the automatic playlist after the settings (the playlist
+    // subsystem fills it).
+    void setSaveFileList(std::function<void()> saveFileList) {
+        m_saveFileList = std::move(saveFileList);
+    }
+
+private:
+    void loadSettings();
+    void applySettingsToWindow();
+    void collectSettingsFromWindow();
+    void saveSettings();
+    void restoreColumnWidths();
+    void saveColumnWidths();
+    void startAutoProfile();
+    void startVersionCheck();
+    void registerShutdownSteps();
+
+    Prompter &m_prompter;
+    SecretStore &m_secrets;
+    ShutdownService &m_shutdownService;
+    std::unique_ptr<UserValueStore> m_userValues;
+    std::unique_ptr<SettingsFile> m_settingsFile;
+    std::unique_ptr<TForm1> m_window;
+    TrayController *m_tray = nullptr;
+
+    TOrdnerVerwaltung m_folders;
+    TProgramFlags m_flags;
+    TSettingsRecord m_settings;
+    QStringList m_userGenres;
+    StartupHooks m_hooks;
+    ShutdownSequence m_shutdown;
+    std::function<void()> m_saveFileList;
+    bool m_shownOnce = false;
+};
