@@ -30,8 +30,11 @@ SingleInstanceGuard::~SingleInstanceGuard() {
 }
 
 QString SingleInstanceGuard::defaultName() {
-    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
-    const QString base = exe + QLatin1Char('-') + userName();
+    return nameFor(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+QString SingleInstanceGuard::nameFor(const QString &executableFileName) {
+    const QString base = executableFileName.toUpper() + QLatin1Char('-') + userName();
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return QDir(runtime).filePath(base);

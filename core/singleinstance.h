@@ -17,6 +17,8 @@ public:
     // The socket name for this executable and user: in the user's runtime folder when
     // the desktop provides one, so no other user can take the name.
     static QString defaultName();
+    // The same for another executable's file name.
+    static QString nameFor(const QString &executableFileName);
 
     // True when no other instance runs; this instance then answers later starts.
     bool tryToBecomePrimary();

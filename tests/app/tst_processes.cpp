@@ -1,0 +1,140 @@
+// Starts the real zelvanore program, the way a user or a desktop session does.
+#include "core/inifile.h"
+#include "core/singleinstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+const QString program = QStringLiteral(ZV_BINARY_DIR "/zelvanore");
+
+QProcessEnvironment testEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELVANORE_PROMPTER"), QStringLiteral("stderr"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// The running program answers on its single-instance socket once its window exists.
+bool waitUntilListening(QProcess &process) {
+    const QString name = SingleInstanceGuard::nameFor(QStringLiteral("zelvanore"));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000 && process.state() == QProcess::Running) {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(200)) {
+            probe.disconnectFromServer();
+            QTest::qWait(300); // let the first show finish
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+QString dataFolder() {
+    return QDir::homePath() + QStringLiteral("/Documents/Zelvanore/");
+}
+} // namespace
+
+class TestProcesses : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void sigtermRunsTheNormalShutdown_data();
+    void sigtermRunsTheNormalShutdown();
+    void secondStartOnlyBringsTheFirstToFront();
+    void guardSignalsTheRunningInstance();
+};
+
+void TestProcesses::init() {
+    QDir(dataFolder()).removeRecursively();
+}
+
+void TestProcesses::sigtermRunsTheNormalShutdown_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM from the session") << int(SIGTERM);
+    QTest::newRow("SIGINT from a terminal") << int(SIGINT);
+}
+
+void TestProcesses::sigtermRunsTheNormalShutdown() {
+    QFETCH(int, signal);
+    QProcess zelvanore;
+    zelvanore.setProcessEnvironment(testEnvironment());
+    zelvanore.start(program, {});
+    QVERIFY(zelvanore.waitForStarted());
+    QVERIFY2(waitUntilListening(zelvanore), zelvanore.readAllStandardError().constData());
+
+    // The first start made the data folder with its sub-folders and the plug-in folder.
+    for (const QString &sub :
+         {QStringLiteral("Logs"), QStringLiteral("Profile"), QStringLiteral("Playlist")})
+        QVERIFY2(QFileInfo(dataFolder() + sub).isDir(), qPrintable(sub));
+    QVERIFY(
+        QFileInfo(QDir::homePath() + QStringLiteral("/.local/share/Zelvanore/Plugins")).isDir());
+    QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Zelvanore.ini")));
+
+    ::kill(pid_t(zelvanore.processId()), signal);
+    QVERIFY(zelvanore.waitForFinished(20000));
+    QCOMPARE(zelvanore.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zelvanore.exitCode(), 0);
+
+    IniFile ini;
+    QCOMPARE(ini.load(dataFolder() + QStringLiteral("Zelvanore.ini")), IniFile::LoadStatus::Ok);
+    const QStringList sections = ini.sections();
+    // Sections in the order they are written.
+    const QStringList expectedOrder = {
+        "Ordner",     "Profile",      "Options", "AutoUpdate",     "PlayList Optionen",
+        "EditWindow", "OptionView",   "Cover",   "CoverView",      "LAMECommandLine",
+        "FreeDB",     "FreeDBServer", "Proxy",   "FileListColumns"};
+    QCOMPARE(sections.mid(0, expectedOrder.size()), expectedOrder);
+    QCOMPARE(sections.last(), QStringLiteral("Window"));
+    QCOMPARE(ini.readInteger("Window", "Show", -1), 1);
+    QCOMPARE(ini.readString("Ordner", "PlayListPath"), dataFolder() + QStringLiteral("Playlist/"));
+    QCOMPARE(ini.keys("Options").first(), QStringLiteral("FileListResort"));
+    QCOMPARE(ini.keys("Options").last(), QStringLiteral("QuitAfterRunoverShell"));
+    QCOMPARE(ini.readString("Proxy", "ProxyPasswort"), QString());
+}
+
+void TestProcesses::secondStartOnlyBringsTheFirstToFront() {
+    QProcess first;
+    first.setProcessEnvironment(testEnvironment());
+    first.start(program, {});
+    QVERIFY(first.waitForStarted());
+    QVERIFY2(waitUntilListening(first), first.readAllStandardError().constData());
+
+    QProcess second;
+    second.setProcessEnvironment(testEnvironment());
+    second.start(program, {QStringLiteral("/tmp/ein Lied.wav")});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    const QString shown = QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(shown.contains(QStringLiteral("Information: \"Zelvanore\" wurde schon gestartet...")),
+             qPrintable(shown));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.terminate();
+    QVERIFY(first.waitForFinished(20000));
+    QCOMPARE(first.exitCode(), 0);
+}
+
+void TestProcesses::guardSignalsTheRunningInstance() {
+    const QString name = QDir::homePath() + QStringLiteral("/guard-test");
+    SingleInstanceGuard primary(name);
+    QVERIFY(primary.tryToBecomePrimary());
+    QSignalSpy activated(&primary, &SingleInstanceGuard::activationRequested);
+
+    SingleInstanceGuard secondary(name);
+    QVERIFY(!secondary.tryToBecomePrimary());
+    // Both sit in one thread here: the message waits in the socket until the loop runs.
+    QVERIFY(secondary.notifyPrimary());
+    QTRY_COMPARE(activated.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestProcesses)
+#include "tst_processes.moc"
