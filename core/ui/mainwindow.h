@@ -2,6 +2,7 @@
 
 #include "core/dockplacement.h"
 #include "core/mainframerules.h"
+#include "core/statusline.h"
 
 #include <QHash>
 #include <QList>
@@ -20,7 +21,7 @@ class QToolButton;
 // The main window frame: tool bars, file-list region, the three dockable panels, the
 // status bar, the main menu and the pop-up menus. Every entry is bound to a named action
 // from ActionCatalog; what an action does is attached later with setHandler().
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public StatusLine {
     Q_OBJECT
 public:
     enum class Panel { Editor, OptionView, Cover };
@@ -79,7 +80,7 @@ public:
 
     // --- status bar ---
     // Shows the text in panel 0 and paints it at once, even while work blocks the loop.
-    void ShowStatus(const QString &text);
+    void ShowStatus(const QString &text) override;
     void setStatusPanelText(int panel, const QString &text);
     QLabel *statusPanel(int panel) const;
 
