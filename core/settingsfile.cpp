@@ -113,8 +113,8 @@ void readPanel(const IniFile &ini, const QString &section, PanelKind kind, DockP
 void writePanel(IniFile &ini, const QString &section, const DockPlacement &p) {
     SectionWriter w(ini, section);
     w.put(QStringLiteral("Show"), p.show);
-    // A floating panel sits in no dock; its last dock stays in the file.
-    if (inRange(p.dockedPos, DockPlacement::Left, DockPlacement::Bottom))
+    // A floating panel sits in no dock; the dock it last sat in stays in the file.
+    if (!p.floating && inRange(p.dockedPos, DockPlacement::Left, DockPlacement::Bottom))
         w.put(QStringLiteral("DockedPos"), p.dockedPos);
     w.put(QStringLiteral("DockedWidth"), p.dockedWidth);
     w.put(QStringLiteral("DockedHeigth"), p.dockedHeigth);

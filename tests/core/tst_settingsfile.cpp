@@ -187,12 +187,12 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
         p.unDockPosY += 17;
         p.unDockHeight += 18;
         p.unDockWidth += 19;
-        p.floating = !p.floating;
         return p;
     };
     r.editWindow = shift(r.editWindow, DockPlacement::Bottom);
     r.optionView = shift(r.optionView, DockPlacement::Top);
     r.coverView = shift(r.coverView, DockPlacement::Left);
+    r.optionView.floating = true;
     r.editWindowExtra = {5, 4, QStringLiteral(" _ ")};
     r.optionViewSectionExpanded = {true, false, true};
     r.autoCover = true;
@@ -300,6 +300,8 @@ void TestSettingsFile::roundTripKeepsUnknownEntries() {
         first.ordner.quickEncodeProfile = folder + "Profile/quick.zvp";
         savedOrdner = first.ordner;
         QCOMPARE(first.save(saved), SettingsFile::SaveResult::Saved);
+        // The floating overview sits in no dock: the file keeps the dock it had before.
+        saved.optionView.dockedPos = DockPlacement::Right;
         QCOMPARE(first.fileListSaves, 1);
         QVERIFY(first.prompter.shown.isEmpty());
     }
