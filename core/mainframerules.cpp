@@ -23,12 +23,12 @@ void TActionEnabler::setAllowed(const QString &name, bool allowed) {
 }
 
 bool TActionEnabler::isEnabled(const QString &name) const {
-    const ActionSpec *spec = ActionCatalog::find(name);
-    if (!spec || spec->neverEnabled)
+    const ActionSpec *entry = ActionCatalog::find(name);
+    if (!entry || entry->neverEnabled)
         return false;
     if (!isHandled(name) || !isAllowed(name))
         return false;
-    return !spec->needsRows || m_rows > 0;
+    return !entry->needsRows || m_rows > 0;
 }
 
 int normalisedToolBarView(int view) {

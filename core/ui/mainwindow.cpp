@@ -122,28 +122,28 @@ TForm1::~TForm1() = default;
 // ---------------------------------------------------------------- actions
 
 void TForm1::createActions() {
-    for (const ActionSpec &spec : ActionCatalog::all()) {
-        auto *a = new QAction(spec.caption, this);
-        a->setObjectName(spec.name);
-        a->setProperty("category", spec.category);
-        if (!spec.iconText.isEmpty())
-            a->setIconText(spec.iconText);
-        const QString hint = lineBreaks(spec.hint);
+    for (const ActionSpec &entry : ActionCatalog::all()) {
+        auto *a = new QAction(entry.caption, this);
+        a->setObjectName(entry.name);
+        a->setProperty("category", entry.category);
+        if (!entry.iconText.isEmpty())
+            a->setIconText(entry.iconText);
+        const QString hint = lineBreaks(entry.hint);
         a->setStatusTip(hint);
         a->setToolTip(hint.isEmpty() ? a->iconText() : hint);
-        if (!spec.shortcut.isEmpty())
-            a->setShortcut(QKeySequence::fromString(spec.shortcut, QKeySequence::PortableText));
-        a->setCheckable(spec.checkable);
-        a->setIcon(themedIcon(spec.iconName));
+        if (!entry.shortcut.isEmpty())
+            a->setShortcut(QKeySequence::fromString(entry.shortcut, QKeySequence::PortableText));
+        a->setCheckable(entry.checkable);
+        a->setIcon(themedIcon(entry.iconName));
         a->setIconVisibleInMenu(false);
         a->setEnabled(false);
-        const QString name = spec.name;
+        const QString name = entry.name;
         connect(a, &QAction::triggered, this, [this, name] {
             const auto it = m_handlers.constFind(name);
             if (it != m_handlers.constEnd() && *it)
                 (*it)();
         });
-        m_actions.insert(spec.name, a);
+        m_actions.insert(entry.name, a);
         m_actionList << a;
     }
     // Shortcuts of entries that live only in pop-up menus (or nowhere) work window-wide.

@@ -223,14 +223,14 @@ void TestMainWindow::everyCatalogActionIsBound() {
     QCOMPARE(w.windowTitle(), QStringLiteral("Zelvanore"));
     QCOMPARE(w.objectName(), QStringLiteral("Form1"));
     QCOMPARE(w.actionList().size(), int(ActionCatalog::all().size()));
-    for (const ActionSpec &spec : ActionCatalog::all()) {
-        QAction *a = w.action(spec.name);
-        QVERIFY2(a, qPrintable(spec.name));
-        QCOMPARE(a->isCheckable(), spec.checkable);
+    for (const ActionSpec &entry : ActionCatalog::all()) {
+        QAction *a = w.action(entry.name);
+        QVERIFY2(a, qPrintable(entry.name));
+        QCOMPARE(a->isCheckable(), entry.checkable);
         // Shortcuts must work even for entries that only live in pop-up menus.
-        QVERIFY2(w.actions().contains(a), qPrintable(spec.name));
+        QVERIFY2(w.actions().contains(a), qPrintable(entry.name));
         const bool inMenu = !boundPlaces(w, a).isEmpty();
-        QVERIFY2(inMenu != spec.hidden, qPrintable(spec.name));
+        QVERIFY2(inMenu != entry.hidden, qPrintable(entry.name));
     }
 }
 
