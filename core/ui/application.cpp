@@ -75,6 +75,8 @@ bool ZelvanoreApplication::create() {
     if (m_hooks.loadAudioPlugins)
         m_hooks.loadAudioPlugins();
 
+    m_window->setPrompter(&m_prompter);
+    m_window->setFolders(&m_folders);
     m_window->setHandler(QStringLiteral("Beenden"), [this] { quit(); });
     connect(m_window.get(), &TForm1::aboutToClose, this, [this] { m_shutdown.run(); });
     connect(m_window.get(), &TForm1::toolBarViewChosen, this,

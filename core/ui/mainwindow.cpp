@@ -1,6 +1,11 @@
 #include "core/ui/mainwindow.h"
 
 #include "core/actioncatalog.h"
+#include "core/folderchoice.h"
+#include "core/ordnerverwaltung.h"
+#include "core/prompter.h"
+#include "core/settingsrecord.h"
+#include "core/ui/prozessavi.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -8,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -25,20 +31,9 @@
 #include <QToolButton>
 #include <algorithm>
 
-// The resources sit in a static library, so they are registered by hand.
-static void initFrameResources() {
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace {
 
 const QRect kDesignGeometry(40, 40, 1024, 700);
-
-QString lineBreaks(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 QIcon themedIcon(const QString &name) {
     static const QIcon appIcon(QStringLiteral(":/zelvanore/zelvanore.svg"));
@@ -76,7 +71,6 @@ const QStringList kViewSwitches = {QStringLiteral("MM_TagEditor"), QStringLitera
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
-    initFrameResources();
     // Without a desktop theme the freedesktop names still resolve through Adwaita.
     if (QIcon::fallbackThemeName().isEmpty() ||
         QIcon::fallbackThemeName() == QLatin1String("hicolor"))
@@ -96,14 +90,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     createStatusBar();
     attachBuiltInHandlers();
 
-    m_editorPlacement = DockPlacement{};
-    m_optionPlacement = DockPlacement{};
-    m_optionPlacement.show = false;
-    m_optionPlacement.dockedPos = DockPlacement::Right;
-    m_optionPlacement.dockedWidth = 230;
-    m_coverPlacement = m_optionPlacement;
-    m_coverPlacement.show = true;
-    m_coverPlacement.dockedPosInDock = 140;
+    m_editorPlacement = SettingsDefaults::editWindow();
+    m_optionPlacement = SettingsDefaults::optionView();
+    m_coverPlacement = SettingsDefaults::coverView();
     applyDockPlacement(Panel::Editor, m_editorPlacement);
     applyDockPlacement(Panel::OptionView, m_optionPlacement);
     applyDockPlacement(Panel::Cover, m_coverPlacement);
@@ -115,6 +104,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     setPlayMode(false);
     setGeometry(kDesignGeometry);
     updateActionStates();
+
+    m_prozessAVI = new TProzessAVI(this);
+    m_folderDialog = [this](const QString &start, const QString &prompt, int) {
+        return QFileDialog::getExistingDirectory(this, prompt, start);
+    };
 }
 
 TForm1::~TForm1() = default;
@@ -128,7 +122,7 @@ void TForm1::createActions() {
         a->setProperty("category", entry.category);
         if (!entry.iconText.isEmpty())
             a->setIconText(entry.iconText);
-        const QString hint = lineBreaks(entry.hint);
+        const QString hint = displayText(entry.hint);
         a->setStatusTip(hint);
         a->setToolTip(hint.isEmpty() ? a->iconText() : hint);
         if (!entry.shortcut.isEmpty())
@@ -727,4 +721,38 @@ QLabel *TForm1::statusPanel(int panel) const {
 void TForm1::closeEvent(QCloseEvent *event) {
     Q_EMIT aboutToClose();
     event->accept();
+}
+
+// ---------------------------------------------------------------- routines for other windows
+
+quint32 TForm1::MessageDlgPL(const QString &message, const QString &button1,
+                             const QString &checkBoxText, const QString &button4,
+                             const QString &button3, const QString &button2) {
+    if (!m_prompter)
+        return messageDlgPLResult(1, false);
+    return m_prompter->messageDlgPL(message, button1, checkBoxText, button4, button3, button2);
+}
+
+bool TForm1::isZelvanoreWindowAktiv() const {
+    return isActiveWindow();
+}
+
+void TForm1::ActivateAVI(int animation) {
+    if (animation < 0) {
+        m_prozessAVI->hide();
+        return;
+    }
+    m_prozessAVI->setAnimation(animation);
+    m_prozessAVI->show();
+    m_prozessAVI->raise();
+}
+
+QString TForm1::GetOrdner(const QString &startFolder, const QString &prompt, QString &chosen,
+                          bool mustBeWritable, int dialogMode) {
+    chosen.clear();
+    if (!m_prompter || !m_folders || !m_folderDialog)
+        return chosen;
+    chosen = acceptChosenFolder(m_folderDialog(startFolder, prompt, dialogMode), mustBeWritable,
+                                *m_folders, *m_prompter);
+    return chosen;
 }

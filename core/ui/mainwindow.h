@@ -17,6 +17,9 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class Prompter;
+class TProzessAVI;
+struct TOrdnerVerwaltung;
 
 // The main window frame: tool bars, file-list region, the three dockable panels, the
 // status bar, the main menu and the pop-up menus. Every entry is bound to a named action
@@ -84,6 +87,29 @@ public:
     void setStatusPanelText(int panel, const QString &text);
     QLabel *statusPanel(int panel) const;
 
+    // --- routines other windows call ---
+    // Messages of the window go through this prompter (set once at start).
+    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+    void setFolders(TOrdnerVerwaltung *folders) { m_folders = folders; }
+    // The confirmation window "Bestätigung"; see Prompter::messageDlgPL.
+    quint32 MessageDlgPL(const QString &message, const QString &button1,
+                         const QString &checkBoxText, const QString &button4,
+                         const QString &button3, const QString &button2);
+    // True when the main window is the active window.
+    bool isZelvanoreWindowAktiv() const;
+    // Shows the "Working..." window with one of its animations; hides it for -1.
+    void ActivateAVI(int animation);
+    TProzessAVI *prozessAVI() const { return m_prozessAVI; }
+    // Lets the user choose a folder; with `mustBeWritable` a folder that cannot be written
+    // to is refused. Returns the folder with "/" or an empty text; the result is also in
+    // `chosen` and is remembered as the last chosen folder.
+    QString GetOrdner(const QString &startFolder, const QString &prompt, QString &chosen,
+                      bool mustBeWritable, int dialogMode);
+    // The folder dialog; replaceable so the folder search window and tests can take over.
+    using FolderDialog =
+        std::function<QString(const QString &start, const QString &prompt, int dialogMode)>;
+    void setFolderDialog(FolderDialog dialog) { m_folderDialog = std::move(dialog); }
+
 Q_SIGNALS:
     // Emitted from closeEvent before the window closes; closing cannot be refused.
     void aboutToClose();
@@ -143,6 +169,11 @@ private:
     QMenu *m_driveMenu = nullptr;
     QMenu *m_freeDBMenu = nullptr;
     QMenu *m_favoritesListMenu = nullptr;
+
+    Prompter *m_prompter = nullptr;
+    TOrdnerVerwaltung *m_folders = nullptr;
+    TProzessAVI *m_prozessAVI = nullptr;
+    FolderDialog m_folderDialog;
 
     bool m_cdMode = false;
     bool m_playMode = false;
