@@ -1,0 +1,88 @@
+#pragma once
+
+#include "outside/audioerror.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+// What kind of stream a decoder delivers. The numbers are the audio library's stream
+// types, because callers compare against them (an OGG conversion requires OggVorbis).
+enum class AudioStreamType : quint32 {
+    Unknown = 0,
+    OggVorbis = 0x10002,
+    Mp1 = 0x10003,
+    Mp2 = 0x10004,
+    Mp3 = 0x10005,
+    Aiff = 0x10006,
+    Wma = 0x10300,
+    Aac = 0x10b00,
+    Mp4 = 0x10b01,
+    WavPcm = 0x50001,
+};
+
+// The stream's format as the caller receives it. Samples are 16-bit signed little-endian
+// interleaved, or 8-bit unsigned when `eightBit` is set (8-bit sources stay 8-bit).
+struct AudioChannelInfo {
+    int freq = 0;
+    int chans = 0;
+    bool eightBit = false;
+    AudioStreamType ctype = AudioStreamType::Unknown;
+
+    int bytesPerSample() const { return eightBit ? 1 : 2; }
+    int blockAlign() const { return chans * bytesPerSample(); }
+};
+
+// One sound file decoded to PCM through FFmpeg: the "decode stream" of the audio library.
+// Sources with more than two channels are mixed down to stereo, because every consumer
+// (the WAV writer of the conversions, lame, the player) takes mono or stereo only.
+// Not thread-safe: the player locks its device around every call from outside its callback.
+class AudioDecoder {
+public:
+    // Opens `path`; on failure returns null and puts the error code into `error`.
+    static std::unique_ptr<AudioDecoder> open(const QString &path, int *error);
+    ~AudioDecoder();
+    AudioDecoder(const AudioDecoder &) = delete;
+    AudioDecoder &operator=(const AudioDecoder &) = delete;
+
+    QString path() const;
+    AudioChannelInfo info() const;
+    // The frequency attribute (the sample rate as a float, like the library's attribute 1).
+    float sampleRate() const { return float(info().freq); }
+
+    // Length of the PCM the stream delivers, in bytes. Exact: where the container only
+    // estimates it, the first call counts the frames of the whole file (no decoding).
+    qint64 lengthBytes();
+    double lengthSeconds() { return bytesToSeconds(lengthBytes()); }
+    double bytesToSeconds(qint64 bytes) const;
+    qint64 secondsToBytes(double seconds) const;
+
+    // Bytes delivered so far, or the place a seek moved to.
+    qint64 position() const;
+    // Moves to `bytes` (rounded down to a whole sample frame). False with Position when
+    // beyond the end; the stream becomes active again.
+    bool setPosition(qint64 bytes);
+
+    // Reads up to `maxBytes` of the next PCM bytes; 0 at the end, -1 after a failure
+    // (see errorGetCode; the stream has then ended). Always whole sample frames.
+    qint64 read(char *buffer, qint64 maxBytes);
+    QByteArray read(qint64 maxBytes);
+
+    // False once the end was reached (the library's "IsActive == 0").
+    bool isActive() const;
+
+    // The file's tags as "NAME=value" UTF-8 strings with Vorbis comment names
+    // (ARTIST, TITLE, ALBUM, DATE, TRACKNUMBER, GENRE, COMMENT, ...): for Ogg Vorbis the
+    // stream's comments, for the other kinds the container's tags under the same names.
+    QList<QByteArray> tags() const;
+
+    int errorGetCode() const;
+
+private:
+    AudioDecoder();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
