@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/soundfile.h"
+
+#include <QString>
+
+class Prompter;
+
+// The info readers of the file list, one per kind (1 WAV/AIFF, 2 MP3, 3 Ogg, 4 WMA,
+// 5 AAC, 6 and 7 MP4/M4A). Each fills its record and sets its status; none throws. They
+// read headers only (the Ogg reader also its last page); no audio is decoded.
+void ReadMp3Info(const QString &path, MPEGRecord &record);
+void ReadOggInfo(const QString &path, TOGGRecord &record);
+void ReadWmaInfo(const QString &path, TWMARecord &record);
+void ReadAacInfo(const QString &path, TMP4Record &record);
