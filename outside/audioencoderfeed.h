@@ -1,0 +1,75 @@
+#pragma once
+
+#include "outside/audiodecoder.h"
+#include "outside/audioerror.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QProcess;
+
+// Feeds a decode stream to a console encoder's standard input: the library's encoder
+// add-on. The child gets an argument vector (never a shell), then a WAV header with
+// "unknown length" and the PCM as it is decoded. The caller pulls block by block (so its
+// window stays responsive and it can cancel), or lets run() loop with a callback.
+// lame prints no progress when it reads standard input; progress here is bytes written
+// against the stream's length.
+class AudioEncoderFeed {
+public:
+    explicit AudioEncoderFeed(AudioDecoder &source);
+    // A feed still running is stopped early (stdin closed, the child waited for or killed).
+    ~AudioEncoderFeed();
+    AudioEncoderFeed(const AudioEncoderFeed &) = delete;
+    AudioEncoderFeed &operator=(const AudioEncoderFeed &) = delete;
+
+    // Starts `program` with `arguments` and writes the WAV header. False with Create when
+    // the program cannot be started (its error text in childErrorOutput).
+    bool start(const QString &program, const QStringList &arguments);
+    // Decodes up to `maxBytes` and writes them; the bytes fed, 0 when the source has ended,
+    // -1 when the child died or stopped reading (it is then cleaned up; see errorGetCode).
+    qint64 feedBlock(qint64 maxBytes);
+    // After the last block: closes standard input and waits for the encoder to finish.
+    // True when it ended with exit code 0.
+    bool finish(int timeoutMs = 120000);
+    // Early end: closes standard input, waits up to `graceMs`, then kills. Never leaves a
+    // zombie behind.
+    void stop(int graceMs = 5000);
+
+    // Called after each block with bytes written and the stream length; false cancels.
+    using BlockCallback = std::function<bool(qint64 written, qint64 total)>;
+    // Feeds everything and finishes; false on failure or cancel (the child is stopped).
+    bool run(qint64 blockBytes, const BlockCallback &perBlock);
+
+    bool isActive() const;
+    bool wasCancelled() const { return cancelled_; }
+    qint64 bytesWritten() const { return written_; }
+    qint64 totalBytes() const { return total_; }
+    // Whole percent of the stream written (0..100).
+    int percent() const;
+    int errorGetCode() const { return error_.code(); }
+    // What the child wrote on standard error (its last 64 KiB), or why it did not start.
+    QString childErrorOutput() const { return stderr_; }
+    // The child's exit code once it has ended, else -1.
+    int exitCode() const { return exitCode_; }
+    // The child's process id while it runs (0 otherwise); tests use it to look for zombies.
+    qint64 processId() const { return pid_; }
+
+private:
+    bool writeAll(const QByteArray &data);
+    void collectStderr();
+    void reap(int graceMs);
+    bool failChild();
+
+    AudioDecoder &source_;
+    std::unique_ptr<QProcess> process_;
+    AudioErrorState error_;
+    QString stderr_;
+    qint64 written_ = 0;
+    qint64 total_ = 0;
+    qint64 pid_ = 0;
+    int exitCode_ = -1;
+    bool cancelled_ = false;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "outside/audiodecoder.h"
+#include "outside/audioerror.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class AudioOutput;
+
+// The library's activity states; the numbers are the library's (0 covers stopped and ended).
+enum class AudioActivity { Stopped = 0, Playing = 1, Paused = 3 };
+
+// A sound file playing on the output: a decoder feeding one SDL device. SDL calls the
+// device's callback on its own thread; every call from outside takes the device lock,
+// so the decoder is only ever used by one thread at a time.
+class AudioPlayStream {
+public:
+    // Opens `path` for playing on `output`, which must be initialised on a sound device.
+    static std::unique_ptr<AudioPlayStream> open(AudioOutput &output, const QString &path,
+                                                 int *error);
+    ~AudioPlayStream();
+    AudioPlayStream(const AudioPlayStream &) = delete;
+    AudioPlayStream &operator=(const AudioPlayStream &) = delete;
+
+    // Starts or resumes; with `restart` from the beginning.
+    bool play(bool restart);
+    bool pause();
+    // Stops; a later play(false) goes on from the same place.
+    bool stop();
+    // 0 = stopped or ended, 1 = playing, 3 = paused.
+    int isActive() const;
+    AudioActivity activity() const;
+    // True once the whole file was played.
+    bool hasEnded() const { return ended_.load(); }
+
+    AudioChannelInfo info() const;
+    qint64 lengthBytes();
+    qint64 position();
+    bool setPosition(qint64 bytes);
+    double bytesToSeconds(qint64 bytes) const;
+    qint64 secondsToBytes(double seconds) const;
+
+    int errorGetCode() const { return error_.code(); }
+
+private:
+    friend class AudioOutput;
+    AudioPlayStream() = default;
+    static void callback(void *self, unsigned char *buffer, int length);
+    void fill(unsigned char *buffer, int length);
+    void outputStarted();
+    void outputStopped();
+    void outputFreed();
+    void closeDevice();
+    void applyPause();
+
+    AudioOutput *output_ = nullptr;
+    std::unique_ptr<AudioDecoder> decoder_;
+    unsigned int device_ = 0; // SDL_AudioDeviceID; 0 once freed
+    unsigned char silence_ = 0;
+    std::atomic<int> state_{int(AudioActivity::Stopped)};
+    std::atomic<bool> ended_{false};
+    AudioErrorState error_;
+};
