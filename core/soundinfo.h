@@ -13,3 +13,8 @@ void ReadMp3Info(const QString &path, MPEGRecord &record);
 void ReadOggInfo(const QString &path, TOGGRecord &record);
 void ReadWmaInfo(const QString &path, TWMARecord &record);
 void ReadAacInfo(const QString &path, TMP4Record &record);
+
+// WAV/AIFF and MP4/M4A go through the audio engine; its error text is shown through
+// `prompter` and reading goes on with empty values.
+void ReadWavInfo(const QString &path, TWAVRecord &record, Prompter &prompter);
+void ReadMp4Info(const QString &path, TMP4Record &record, Prompter &prompter);
