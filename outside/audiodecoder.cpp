@@ -442,6 +442,8 @@ qint64 AudioDecoder::read(char *buffer, qint64 maxBytes) {
         return -1;
     }
     maxBytes -= maxBytes % align;
+    if (s.ended)
+        return 0;
     // A counted length is where the stream ends: MP4 decoders give the padding of the
     // last frame, which the container's edit list cuts off.
     const qint64 end = lengthBytes();
