@@ -1,0 +1,21 @@
+#pragma once
+
+#include "metadata/readtags.h"
+
+#include <QString>
+
+class TID3v1;
+class TID3v2;
+
+// The tag an encode or rip job writes into a finished MP3.
+struct TEncodeID3Tag {
+    bool Armed = false; // tagging enabled for this file
+    QString SourcePath; // when set, the source's whole ID3v2 tag is copied
+    QString TargetPath;
+    // TagKind: 1 ID3v1, 2 ID3v2, 3 both; the V1 and V2 fields are the values to write.
+    TTagRecord Tag;
+};
+
+// Writes the job's tag into the target when it exists and the record is armed. Errors do
+// not stop the job; the answer only says whether every write succeeded.
+bool WriteJobTags(const TEncodeID3Tag &job, TID3v1 &v1, TID3v2 &v2);
