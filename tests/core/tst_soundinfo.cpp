@@ -1,0 +1,604 @@
+#include "core/basserrortext.h"
+#include "core/soundinfo.h"
+#include "support/audiofixtures.h"
+#include "support/recordingprompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// What ffprobe says about a file: stream sample rate, channels, bit rate, format duration
+// and, for ADTS, the number of packets.
+struct Probe {
+    int samplerate = 0;
+    int channels = 0;
+    qint64 streamBitrate = 0;
+    qint64 formatBitrate = 0;
+    double duration = 0;
+    qint64 packets = 0;
+};
+
+bool ffprobe(const QString &path, Probe &p) {
+    const auto r = AudioFixtures::run(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_packets"),
+         QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+         QStringLiteral("stream=sample_rate,channels,bit_rate,nb_read_packets:format=duration,"
+                        "bit_rate"),
+         QStringLiteral("-of"), QStringLiteral("default=nw=1"), path});
+    if (!r.ok)
+        return false;
+    bool inFormat = false;
+    for (const QByteArray &line : r.out.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        const QByteArray key = line.left(eq);
+        const QByteArray value = line.mid(eq + 1);
+        if (key == "sample_rate")
+            p.samplerate = value.toInt();
+        else if (key == "channels")
+            p.channels = value.toInt();
+        else if (key == "nb_read_packets")
+            p.packets = value.toLongLong();
+        else if (key == "duration") {
+            p.duration = value.toDouble();
+            inFormat = true;
+        } else if (key == "bit_rate")
+            (inFormat ? p.formatBitrate : p.streamBitrate) = value.toLongLong();
+    }
+    return p.samplerate > 0;
+}
+
+// Writes a sine through ffmpeg with the given codec switches.
+bool ffmpegSine(const QString &out, double seconds, int rate, int channels,
+                const QStringList &codec) {
+    const QStringList args =
+        QStringList{
+            QStringLiteral("-v"),
+            QStringLiteral("error"),
+            QStringLiteral("-y"),
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:duration=%1:sample_rate=%2").arg(seconds).arg(rate),
+            QStringLiteral("-ac"),
+            QString::number(channels)} +
+        codec + QStringList{out};
+    return AudioFixtures::run(QStringLiteral("ffmpeg"), args).ok && QFileInfo(out).size() > 0;
+}
+
+// Big-endian bit writer for hand-made ADIF headers.
+class Bits {
+public:
+    void put(quint32 value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            if (m_bit % 8 == 0)
+                m_bytes.append('\0');
+            if ((value >> i) & 1)
+                m_bytes[m_bytes.size() - 1] = char(m_bytes.back() | (0x80 >> (m_bit % 8)));
+            ++m_bit;
+        }
+    }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    int m_bit = 0;
+};
+
+// An ADIF header with one program config element; each entry of `elements` is a front
+// element, true for a channel pair.
+QByteArray adifHeader(bool variable, quint32 bitrate, int rateIndex, QList<bool> elements) {
+    Bits b;
+    for (char c : QByteArray("ADIF"))
+        b.put(uchar(c), 8);
+    b.put(0, 1);        // no copyright id
+    b.put(0, 2);        // original/copy, home
+    b.put(variable, 1); // bitstream type
+    b.put(bitrate, 23); // bit/s
+    b.put(0, 4);        // one program config element
+    if (!variable)
+        b.put(0, 20); // buffer fullness
+    b.put(0, 4);      // element instance tag
+    b.put(1, 2);      // object type
+    b.put(quint32(rateIndex), 4);
+    b.put(quint32(elements.size()), 4); // front
+    b.put(0, 4);                        // side
+    b.put(0, 4);                        // back
+    b.put(0, 2);                        // lfe
+    b.put(0, 3);                        // assoc data
+    b.put(0, 4);                        // coupling
+    b.put(0, 3);                        // no mixdowns
+    for (bool pair : elements) {
+        b.put(pair, 1);
+        b.put(0, 4);
+    }
+    return b.bytes();
+}
+
+QByteArray id3v2Tag(int bodySize) {
+    QByteArray tag("ID3\x03\0\0", 6);
+    for (int i = 0; i < 4; ++i)
+        tag += char((bodySize >> (21 - 7 * i)) & 0x7F);
+    QByteArray frame("TIT2\0\0\0\0\0\0\0title", 15);
+    frame[7] = char(6);
+    return tag + frame + QByteArray(bodySize - frame.size(), '\0');
+}
+
+quint8 statusOf(int kind, const QString &path, Prompter &prompter) {
+    switch (kind) {
+    case WavFile: {
+        TWAVRecord r;
+        ReadWavInfo(path, r, prompter);
+        return r.Status;
+    }
+    case Mp3File: {
+        MPEGRecord r;
+        ReadMp3Info(path, r);
+        return r.Status;
+    }
+    case OggFile: {
+        TOGGRecord r;
+        ReadOggInfo(path, r);
+        return r.Status;
+    }
+    case WmaFile: {
+        TWMARecord r;
+        ReadWmaInfo(path, r);
+        return r.Status;
+    }
+    case AacFile: {
+        TMP4Record r;
+        ReadAacInfo(path, r);
+        return r.Status;
+    }
+    default: {
+        TMP4Record r;
+        ReadMp4Info(path, r, prompter);
+        return r.Status;
+    }
+    }
+}
+
+} // namespace
+
+class TestSoundInfo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void kinds_data();
+    void kinds();
+    void statusTexts_data();
+    void statusTexts();
+    void fileSizeAndDate();
+    void brokenFiles_data();
+    void brokenFiles();
+    void mp3();
+    void ogg_data();
+    void ogg();
+    void wma_data();
+    void wma();
+    void adts_data();
+    void adts();
+    void adif_data();
+    void adif();
+    void wav_data();
+    void wav();
+    void wavEngineFailure();
+    void mp4_data();
+    void mp4();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString m_ogg, m_wma, m_aac, m_mp3, m_wav;
+};
+
+void TestSoundInfo::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_ogg = path(QStringLiteral("base.ogg"));
+    m_wma = path(QStringLiteral("base.wma"));
+    m_aac = path(QStringLiteral("base.aac"));
+    m_wav = path(QStringLiteral("base.wav"));
+    QVERIFY(ffmpegSine(m_ogg, 3, 44100, 2, {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}));
+    QVERIFY(ffmpegSine(m_wma, 3, 44100, 2, {QStringLiteral("-c:a"), QStringLiteral("wmav2")}));
+    QVERIFY(ffmpegSine(m_aac, 3, 44100, 2,
+                       {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"),
+                        QStringLiteral("adts")}));
+    QVERIFY(AudioFixtures::writeSineWav(m_wav, 2.0));
+    m_mp3 = AudioFixtures::makeMp3(m_dir.path(), QStringLiteral("base.mp3"), 3.0);
+    QVERIFY(!m_mp3.isEmpty());
+}
+
+void TestSoundInfo::kinds_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shortName");
+    QTest::newRow("mixed-case mp3") << "/m/Song.Mp3" << 2 << "MP3";
+    QTest::newRow("aiff") << "/m/a.aiff" << 1 << "AIF";
+    QTest::newRow("AIF") << "/m/a.AIF" << 1 << "AIF";
+    QTest::newRow("wav") << "a.wav" << 1 << "WAV";
+    QTest::newRow("ogg") << "a.ogg" << 3 << "OGG";
+    QTest::newRow("wma") << "a.WMA" << 4 << "WMA";
+    QTest::newRow("aac") << "a.aac" << 5 << "AAC";
+    QTest::newRow("mp4") << "a.mp4" << 6 << "MP4";
+    QTest::newRow("m4a") << "a.M4a" << 7 << "M4A";
+    QTest::newRow("flac") << "/m/a.flac" << 0 << "";
+    QTest::newRow("no extension, dotted folder") << "/m/x.mp3/readme" << 0 << "";
+    QTest::newRow("mp3 inside a longer extension") << "a.mp3x" << 0 << "";
+}
+
+void TestSoundInfo::kinds() {
+    QFETCH(QString, name);
+    QTEST(int(SoundFileKind(name)), "kind");
+    QTEST(SoundFileKindName(name), "shortName");
+}
+
+void TestSoundInfo::statusTexts_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1") << 1 << QString::fromUtf8("Kein gültigen Header für \"/m/a.ogg\" gefunden!");
+    QTest::newRow("2") << 2 << "Datei \"/m/a.ogg\" nicht gefunden.";
+    QTest::newRow("3") << 3 << QString::fromUtf8("Filegröße von \"/m/a.ogg\" ist Null.");
+    QTest::newRow("4") << 4 << "Unbekannter Fehler aufgetreten!";
+    QTest::newRow("9") << 9 << "Unbekannter Fehler aufgetreten!";
+}
+
+void TestSoundInfo::statusTexts() {
+    QFETCH(int, status);
+    QTEST(SoundInfoStatusText(quint8(status), QStringLiteral("/m/a.ogg")), "text");
+}
+
+void TestSoundInfo::fileSizeAndDate() {
+    const QString file = path(QStringLiteral("sized.bin"));
+    QVERIFY(AudioFixtures::writeAll(file, QByteArray(2999, 'x')));
+    QCOMPARE(FileSizeOf(file, true), qint64(2999));
+    QCOMPARE(FileSizeOf(file, false), qint64(2));
+    QCOMPARE(FileSizeOf(path(QStringLiteral("none.bin")), true), qint64(0));
+    const QDate made = FileDateOf(file);
+    QVERIFY(made.isValid());
+    QVERIFY(qAbs(made.daysTo(QDate::currentDate())) <= 1);
+    QVERIFY(FileDateOf(path(QStringLiteral("none.bin"))).isNull());
+}
+
+void TestSoundInfo::brokenFiles_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("bytes"); // empty with "missing": no file at all
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<int>("status");
+
+    const QByteArray ogg = AudioFixtures::readAll(m_ogg);
+    const QByteArray wma = AudioFixtures::readAll(m_wma);
+    const QByteArray aac = AudioFixtures::readAll(m_aac);
+    const QByteArray mp3 = AudioFixtures::readAll(m_mp3);
+    const QByteArray wav = AudioFixtures::readAll(m_wav);
+
+    for (int kind : {1, 2, 3, 4, 5, 6})
+        QTest::addRow("missing, kind %d", kind) << kind << QByteArray() << true << 2;
+    QTest::newRow("zero-byte WAV") << 1 << QByteArray() << false << 3;
+    // Readers that need a valid header find none in an empty file.
+    for (int kind : {2, 3, 4, 5})
+        QTest::addRow("zero bytes, kind %d", kind) << kind << QByteArray() << false << 1;
+
+    QTest::newRow("Ogg named .mp3") << 2 << ogg << false << 1;
+    QTest::newRow("WAV named .ogg") << 3 << wav << false << 1;
+    QTest::newRow("MP3 named .wma") << 4 << mp3 << false << 1;
+    QTest::newRow("WAV named .aac") << 5 << wav << false << 1;
+
+    QTest::newRow("MP3 cut to 3 bytes") << 2 << mp3.left(3) << false << 1;
+    QTest::newRow("Ogg cut inside the first page") << 3 << ogg.left(40) << false << 1;
+    QTest::newRow("Ogg cut to its first page") << 3 << ogg.left(58) << false << 1;
+    QTest::newRow("WMA cut inside the header") << 4 << wma.left(200) << false << 1;
+    QTest::newRow("AAC cut inside the first header") << 5 << aac.left(5) << false << 1;
+
+    QByteArray asfHuge = wma;
+    asfHuge.replace(16, 8, QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8));
+    QTest::newRow("ASF header size beyond the file") << 4 << asfHuge << false << 1;
+    QByteArray asfChild = wma;
+    asfChild.replace(30 + 16, 8, QByteArray("\xF0\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8));
+    QTest::newRow("ASF object size overflowing") << 4 << asfChild << false << 1;
+    QByteArray asfZero = wma;
+    asfZero.replace(30 + 16, 8, QByteArray(8, '\0'));
+    QTest::newRow("ASF object of size zero") << 4 << asfZero << false << 1;
+    QByteArray asfCount = wma;
+    asfCount.replace(24, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
+    QTest::newRow("ASF object count huge") << 4 << asfCount << false << 0;
+    QByteArray oggNoVorbis = ogg;
+    oggNoVorbis.replace(29, 6, "xorbis");
+    QTest::newRow("Ogg page without a Vorbis header") << 3 << oggNoVorbis << false << 1;
+    QByteArray oggSegments = ogg.left(28);
+    oggSegments[26] = char(255);
+    QTest::newRow("Ogg segment table past the end") << 3 << oggSegments << false << 1;
+    QTest::newRow("ADTS frame length past the end") << 5 << aac.left(400) << false << 0;
+    QByteArray adtsZeroLength = aac;
+    adtsZeroLength[3] = char(adtsZeroLength[3] & 0xFC);
+    adtsZeroLength[4] = 0;
+    adtsZeroLength[5] = char(adtsZeroLength[5] & 0x1F);
+    QTest::newRow("ADTS frame length zero") << 5 << adtsZeroLength << false << 1;
+}
+
+void TestSoundInfo::brokenFiles() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, missing);
+    static const char *const ext[] = {"", "wav", "mp3", "ogg", "wma", "aac", "m4a"};
+    const QString file = path(QStringLiteral("broken.%1").arg(QLatin1String(ext[kind])));
+    QFile::remove(file);
+    if (!missing)
+        QVERIFY(AudioFixtures::writeAll(file, bytes));
+    RecordingPrompter prompter;
+    QTEST(int(statusOf(kind, file, prompter)), "status");
+}
+
+void TestSoundInfo::mp3() {
+    MPEGRecord r;
+    ReadMp3Info(m_mp3, r);
+    QCOMPARE(r.Status, quint8(InfoMeasured));
+    QCOMPARE(r.FileSize, quint32(QFileInfo(m_mp3).size()));
+    QCOMPARE(r.Bitrate, quint16(128));
+    QCOMPARE(r.Samplerate, quint16(44100));
+    QCOMPARE(r.ChannelMode, QStringLiteral("Joint stereo"));
+    QCOMPARE(r.Duration, 3.0);
+    QVERIFY(!r.VBR);
+}
+
+void TestSoundInfo::ogg_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("mono") << 1 << 44100 << 0 << "Mono";
+    QTest::newRow("stereo") << 2 << 44100 << 0 << "Stereo";
+    QTest::newRow("six channels") << 6 << 48000 << 0 << "Multichannel";
+    QTest::newRow("three channels") << 3 << 44100 << 1 << "Multichannel";
+    QTest::newRow("stereo 96 kHz") << 2 << 96000 << 0 << "Stereo";
+    QTest::newRow("ID3v2 in front") << 2 << 22050 << 0 << "Stereo";
+}
+
+void TestSoundInfo::ogg() {
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(int, status);
+    const QString file = path(QStringLiteral("v%1.ogg").arg(QTest::currentDataTag()));
+    QVERIFY(ffmpegSine(file, 4.5, rate, channels,
+                       {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}));
+    Probe p;
+    QVERIFY(ffprobe(file, p));
+    qint64 tagSize = 0;
+    if (QByteArray(QTest::currentDataTag()) == "ID3v2 in front") {
+        const QByteArray tag = id3v2Tag(2000);
+        tagSize = tag.size();
+        QVERIFY(AudioFixtures::writeAll(file, tag + AudioFixtures::readAll(file)));
+    }
+
+    TOGGRecord r;
+    ReadOggInfo(file, r);
+    QTEST(int(r.Status), "status");
+    QTEST(r.ChannelMode, "mode");
+    QCOMPARE(int(r.Samplerate), p.samplerate);
+    QVERIFY(!r.VBR);
+    if (status != 0)
+        return;
+    QCOMPARE(r.FileSize, quint32(QFileInfo(file).size()));
+    QVERIFY2(qAbs(r.Duration - p.duration) < 0.01,
+             qPrintable(QStringLiteral("%1 vs %2").arg(r.Duration).arg(p.duration)));
+    const double expectedKbit = double(r.FileSize - tagSize) * 8 / p.duration / 1000;
+    QVERIFY2(qAbs(r.Bitrate - expectedKbit) <= 1,
+             qPrintable(QStringLiteral("%1 vs %2").arg(r.Bitrate).arg(expectedKbit)));
+}
+
+void TestSoundInfo::wma_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("bitrate");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("stereo 44.1 kHz 128k") << 2 << 44100 << "128k"
+                                          << "Stereo";
+    QTest::newRow("mono 22.05 kHz 32k") << 1 << 22050 << "32k"
+                                        << "Mono";
+}
+
+void TestSoundInfo::wma() {
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(QString, bitrate);
+    const QString file = path(QStringLiteral("w%1.wma").arg(channels));
+    QVERIFY(ffmpegSine(
+        file, 6.2, rate, channels,
+        {QStringLiteral("-c:a"), QStringLiteral("wmav2"), QStringLiteral("-b:a"), bitrate}));
+    Probe p;
+    QVERIFY(ffprobe(file, p));
+    TWMARecord r;
+    ReadWmaInfo(file, r);
+    QCOMPARE(int(r.Status), 0);
+    QTEST(r.ChannelMode, "mode");
+    QCOMPARE(int(r.Samplerate), p.samplerate);
+    QCOMPARE(qint64(r.Bitrate), p.streamBitrate / 1000);
+    QCOMPARE(r.FileSize, quint32(QFileInfo(file).size()));
+    QVERIFY2(qAbs(r.Duration - p.duration) < 0.05,
+             qPrintable(QStringLiteral("%1 vs %2").arg(r.Duration).arg(p.duration)));
+    QVERIFY(!r.VBR);
+}
+
+void TestSoundInfo::adts_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("tagSize");
+    QTest::addColumn<bool>("vbr");
+    // ffmpeg writes buffer fullness 0x7FF, the mark of a variable bit rate.
+    QTest::newRow("stereo 44.1 kHz") << 2 << 44100 << "Stereo" << 0 << true;
+    QTest::newRow("mono 22.05 kHz") << 1 << 22050 << "Mono" << 0 << true;
+    QTest::newRow("six channels") << 6 << 48000 << "4 Kanal" << 0 << true;
+    QTest::newRow("behind an ID3v2 tag") << 2 << 44100 << "Stereo" << 4000 << true;
+    QTest::newRow("constant-rate fullness") << 2 << 32000 << "Stereo" << 0 << false;
+}
+
+void TestSoundInfo::adts() {
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(int, tagSize);
+    QFETCH(bool, vbr);
+    const QString file = path(QStringLiteral("a%1.aac").arg(QTest::currentDataTag()));
+    QVERIFY(ffmpegSine(file, 5.3, rate, channels,
+                       {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"),
+                        QStringLiteral("adts")}));
+    Probe p;
+    QVERIFY(ffprobe(file, p));
+    QByteArray bytes = AudioFixtures::readAll(file);
+    if (!vbr) { // a buffer fullness of 0x100 stands for a constant bit rate
+        bytes[5] = char((bytes[5] & 0xE0) | 0x04);
+        bytes[6] = char(bytes[6] & 0x03);
+    }
+    if (tagSize > 0)
+        bytes = id3v2Tag(tagSize - 10) + bytes;
+    QVERIFY(AudioFixtures::writeAll(file, bytes));
+
+    TMP4Record r;
+    ReadAacInfo(file, r);
+    QCOMPARE(int(r.Status), 0);
+    QTEST(r.ChannelMode, "mode");
+    QCOMPARE(int(r.Samplerate), p.samplerate);
+    QCOMPARE(r.VBR, vbr);
+    QCOMPARE(r.FileSize, quint32(bytes.size()));
+    // Every ADTS frame holds 1024 samples.
+    const double seconds = double(p.packets) * 1024 / p.samplerate;
+    QVERIFY2(qAbs(r.Duration - seconds) < 0.01,
+             qPrintable(QStringLiteral("%1 vs %2").arg(r.Duration).arg(seconds)));
+    const double kbit = double(bytes.size() - tagSize) * 8 / seconds / 1000;
+    QVERIFY2(qAbs(r.Bitrate - kbit) <= 1,
+             qPrintable(QStringLiteral("%1 vs %2").arg(r.Bitrate).arg(kbit)));
+}
+
+void TestSoundInfo::adif_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("samplerate");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("vbr");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<double>("duration");
+    QTest::newRow("constant stereo 128k")
+        << adifHeader(false, 128000, 4, {true}) << 0 << 44100 << "Stereo" << false << 128 << 1.0;
+    QTest::newRow("variable mono 48 kHz")
+        << adifHeader(true, 64000, 3, {false}) << 0 << 48000 << "Mono" << true << 64 << 2.0;
+    QTest::newRow("three channels") << adifHeader(false, 96500, 4, {true, false}) << 0 << 44100
+                                    << "4 Kanal" << false << 96 << 16000 * 8 / 96500.0;
+    QTest::newRow("bitrate zero") << adifHeader(false, 0, 4, {true}) << 1 << 0 << "" << false << 0
+                                  << 0.0;
+    QTest::newRow("reserved sampling rate")
+        << adifHeader(false, 128000, 14, {true}) << 1 << 0 << "" << false << 0 << 0.0;
+    QTest::newRow("cut header") << adifHeader(false, 128000, 4, {true}).left(9) << 1 << 0 << ""
+                                << false << 0 << 0.0;
+}
+
+void TestSoundInfo::adif() {
+    QFETCH(QByteArray, header);
+    QFETCH(int, status);
+    const QString file = path(QStringLiteral("adif.aac"));
+    // A cut header is the whole file; the others are padded to 16000 bytes.
+    const QByteArray bytes = status == 1 && header.size() < 10
+                                 ? header
+                                 : header + QByteArray(16000 - header.size(), '\x21');
+    QVERIFY(AudioFixtures::writeAll(file, bytes));
+    TMP4Record r;
+    ReadAacInfo(file, r);
+    QTEST(int(r.Status), "status");
+    if (status != 0)
+        return;
+    QTEST(int(r.Samplerate), "samplerate");
+    QTEST(r.ChannelMode, "mode");
+    QTEST(r.VBR, "vbr");
+    QTEST(int(r.Bitrate), "bitrate");
+    QFETCH(double, duration);
+    QVERIFY(qAbs(r.Duration - duration) < 1e-9);
+}
+
+void TestSoundInfo::wav_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("codec");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("8-bit mono WAV")
+        << "u8.wav" << QStringList{"-c:a", "pcm_u8"} << 1 << 22050 << 8 << "Mono";
+    QTest::newRow("16-bit stereo WAV")
+        << "s16.wav" << QStringList{"-c:a", "pcm_s16le"} << 2 << 44100 << 16 << "Stereo";
+    QTest::newRow("AIFF") << "s16.aiff" << QStringList{"-c:a", "pcm_s16be"} << 2 << 48000 << 16
+                          << "Stereo";
+}
+
+void TestSoundInfo::wav() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, codec);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    const QString file = path(name);
+    QVERIFY(ffmpegSine(file, 2.5, rate, channels, codec));
+    RecordingPrompter prompter;
+    TWAVRecord r;
+    ReadWavInfo(file, r, prompter);
+    QVERIFY(prompter.errors().isEmpty());
+    QCOMPARE(int(r.Status), 0);
+    QCOMPARE(int(r.Channels), channels);
+    QCOMPARE(int(r.Samplerate), rate);
+    QTEST(int(r.Resolution), "resolution");
+    QTEST(r.ChannelMode, "mode");
+    QCOMPARE(r.FileSize, quint32(QFileInfo(file).size()));
+    QVERIFY2(qAbs(r.Duration - 2.5) < 0.001, qPrintable(QString::number(r.Duration)));
+}
+
+void TestSoundInfo::wavEngineFailure() {
+    // A file the engine cannot open is still listed: its error is shown and the record
+    // keeps the empty values.
+    const QString file = path(QStringLiteral("text.wav"));
+    QVERIFY(AudioFixtures::writeAll(file, QByteArray("this is not a sound file\n").repeated(40)));
+    RecordingPrompter prompter;
+    TWAVRecord r;
+    ReadWavInfo(file, r, prompter);
+    QCOMPARE(prompter.errors().size(), 1);
+    QVERIFY(!prompter.errors().first().isEmpty());
+    QCOMPARE(int(r.Status), 0);
+    QCOMPARE(int(r.Resolution), 16);
+    QCOMPARE(int(r.Samplerate), 0);
+    QCOMPARE(r.ChannelMode, QStringLiteral("Stereo"));
+    QCOMPARE(r.Duration, 0.0);
+    QCOMPARE(r.FileSize, quint32(1000));
+}
+
+void TestSoundInfo::mp4_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("stereo M4A") << "s.m4a" << 2 << 44100 << "Stereo";
+    QTest::newRow("mono MP4") << "m.mp4" << 1 << 32000 << "Mono";
+}
+
+void TestSoundInfo::mp4() {
+    QFETCH(QString, name);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    const QString file = path(name);
+    QVERIFY(ffmpegSine(file, 3.4, rate, channels, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    Probe p;
+    QVERIFY(ffprobe(file, p));
+    RecordingPrompter prompter;
+    TMP4Record r;
+    ReadMp4Info(file, r, prompter);
+    QVERIFY(prompter.errors().isEmpty());
+    QCOMPARE(int(r.Status), 0);
+    QCOMPARE(int(r.Bitrate), 16);
+    QTEST(r.ChannelMode, "mode");
+    QCOMPARE(int(r.Samplerate), rate);
+    QVERIFY(!r.VBR);
+    QVERIFY2(qAbs(r.Duration - p.duration) < 0.05,
+             qPrintable(QStringLiteral("%1 vs %2").arg(r.Duration).arg(p.duration)));
+}
+
+QTEST_GUILESS_MAIN(TestSoundInfo)
+#include "tst_soundinfo.moc"
