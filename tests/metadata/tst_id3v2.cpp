@@ -62,7 +62,11 @@ private Q_SLOTS:
         w.SetComment(QStringLiteral("Kommentar"));
         w.SetComposer(QStringLiteral("Komponist"));
         w.SetLink(QStringLiteral("http://example.org/"));
+        const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, perms));
         QVERIFY(w.SaveToFile(path));
+        // The rename over the original keeps its permissions.
+        QCOMPARE(QFile::permissions(path) & 0x7077, perms);
 
         const QByteArray file = readAll(path);
         // No tag before: a new tag of exactly 4096 bytes, audio unchanged behind it.
@@ -210,6 +214,7 @@ private Q_SLOTS:
         QVERIFY(r.SaveToFile(path));
         TID3v2Tag t;
         QCOMPARE(t.ReadFromFile(path), 0);
+        QVERIFY(t.FindFrame("TCON") && t.FindFrame("TRCK"));
         QCOMPARE(t.FindFrame("TCON")->text(), tcon);
         QCOMPARE(t.FindFrame("TRCK")->text(), QStringLiteral("4/9"));
     }
