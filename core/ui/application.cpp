@@ -6,6 +6,7 @@
 #include "core/ui/mainwindow.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
+#include "encoding/lameinstallation.h"
 #include "outside/specialfolders.h"
 #include "outside/uservaluestore.h"
 
@@ -103,8 +104,7 @@ void ZelvanoreApplication::firstShown(const QStringList &arguments) {
     if (QAction *erase = m_window->action(QStringLiteral("mm_FavoritesDel")))
         m_window->setActionAllowed(erase->objectName(), !m_settings.favorites.isEmpty());
     startVersionCheck();
-    if (m_hooks.checkEncoder)
-        m_hooks.checkEncoder();
+    checkEncoder();
     if (QWidget *list = m_window->fileListWidget())
         list->setFocus();
 }
@@ -224,6 +224,17 @@ void ZelvanoreApplication::startVersionCheck() {
         return;
     m_settingsFile->writeLastUpdateCheck(today);
     m_hooks.silentVersionCheck();
+}
+
+void ZelvanoreApplication::checkEncoder() {
+    m_lame = TLameInstallation::find(m_folders.pluginFolder);
+    if (m_lame.installed())
+        return;
+    // Everything that ends in lame: encoding, decoding, the conversions and rips to MP3.
+    for (const char *name : {"EncodeFile", "DecodeFile", "ReEncodeFile", "act_OGGtoMP3",
+                             "act_WMAtoMP3", "act_M4AtoMP3", "act_AACtoMP3", "MM_RipEncode"})
+        m_window->setActionAllowed(QString::fromLatin1(name), false);
+    m_prompter.showError(lameMissingText());
 }
 
 void ZelvanoreApplication::registerShutdownSteps() {

@@ -4,6 +4,7 @@
 #include "core/settingsrecord.h"
 #include "core/shutdownsequence.h"
 #include "core/ui/startuphooks.h"
+#include "encoding/lameinstallation.h"
 
 #include <QObject>
 #include <QStringList>
@@ -42,6 +43,7 @@ public:
     TProgramFlags &flags() { return m_flags; }
     TSettingsRecord &settings() { return m_settings; }
     SettingsFile *settingsFile() const { return m_settingsFile.get(); }
+    const TLameInstallation &lame() const { return m_lame; }
     TrayController *tray() const { return m_tray; }
 
     // Saves the file list as the automatic playlist after the settings (the playlist
@@ -60,6 +62,7 @@ private:
     void startAutoProfile();
     void startVersionCheck();
     void registerShutdownSteps();
+    void checkEncoder();
 
     Prompter &m_prompter;
     SecretStore &m_secrets;
@@ -72,6 +75,7 @@ private:
     TOrdnerVerwaltung m_folders;
     TProgramFlags m_flags;
     TSettingsRecord m_settings;
+    TLameInstallation m_lame;
     QStringList m_userGenres;
     StartupHooks m_hooks;
     ShutdownSequence m_shutdown;

@@ -23,5 +23,4 @@ struct StartupHooks {
     // Whether the internet can be reached, and the version check in its silent mode.
     std::function<bool()> internetAvailable;
     std::function<void()> silentVersionCheck;
-    std::function<void()> checkEncoder;
 };

@@ -20,7 +20,7 @@ QProcessEnvironment testEnvironment() {
     return env;
 }
 
-// The running program answers on its single-instance socket once its window exists.
+// The running program answers on its single-instance socket from early in its start.
 bool waitUntilListening(QProcess &process) {
     const QString name = SingleInstanceGuard::nameFor(QStringLiteral("zelvanore"));
     QElapsedTimer timer;
@@ -30,7 +30,6 @@ bool waitUntilListening(QProcess &process) {
         probe.connectToServer(name);
         if (probe.waitForConnected(200)) {
             probe.disconnectFromServer();
-            QTest::qWait(300); // let the first show finish
             return true;
         }
         QTest::qWait(100);
@@ -41,6 +40,19 @@ bool waitUntilListening(QProcess &process) {
 QString dataFolder() {
     return QDir::homePath() + QStringLiteral("/Documents/Zelvanore/");
 }
+
+// The settings are loaded (and the playlist folder made) when the window is first shown;
+// a signal that arrives after that is handled once the start has finished.
+bool waitUntilSettingsLoaded(QProcess &process) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000 && process.state() == QProcess::Running) {
+        if (QFileInfo(dataFolder() + QStringLiteral("Playlist")).isDir())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
 } // namespace
 
 class TestProcesses : public QObject {
@@ -50,6 +62,7 @@ private Q_SLOTS:
     void sigtermRunsTheNormalShutdown_data();
     void sigtermRunsTheNormalShutdown();
     void secondStartOnlyBringsTheFirstToFront();
+    void startsWithoutLame();
     void guardSignalsTheRunningInstance();
 };
 
@@ -79,6 +92,7 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
         QFileInfo(QDir::homePath() + QStringLiteral("/.local/share/Zelvanore/Plugins")).isDir());
     QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Zelvanore.ini")));
 
+    QVERIFY(waitUntilSettingsLoaded(zelvanore));
     ::kill(pid_t(zelvanore.processId()), signal);
     QVERIFY(zelvanore.waitForFinished(20000));
     QCOMPARE(zelvanore.exitStatus(), QProcess::NormalExit);
@@ -99,6 +113,8 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
     QCOMPARE(ini.keys("Options").first(), QStringLiteral("FileListResort"));
     QCOMPARE(ini.keys("Options").last(), QStringLiteral("QuitAfterRunoverShell"));
     QCOMPARE(ini.readString("Proxy", "ProxyPasswort"), QString());
+    // lame is installed here, so no message was shown at all.
+    QCOMPARE(zelvanore.readAllStandardError().count("Fehler:"), 0);
 }
 
 void TestProcesses::secondStartOnlyBringsTheFirstToFront() {
@@ -121,6 +137,23 @@ void TestProcesses::secondStartOnlyBringsTheFirstToFront() {
     first.terminate();
     QVERIFY(first.waitForFinished(20000));
     QCOMPARE(first.exitCode(), 0);
+}
+
+void TestProcesses::startsWithoutLame() {
+    QProcess zelvanore;
+    QProcessEnvironment env = testEnvironment();
+    env.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/leer"));
+    zelvanore.setProcessEnvironment(env);
+    zelvanore.start(program, {});
+    QVERIFY(zelvanore.waitForStarted());
+    QVERIFY(waitUntilSettingsLoaded(zelvanore));
+    zelvanore.terminate();
+    QVERIFY(zelvanore.waitForFinished(20000));
+    QCOMPARE(zelvanore.exitCode(), 0);
+    const QString shown = QString::fromUtf8(zelvanore.readAllStandardError());
+    QVERIFY2(shown.contains(QStringLiteral("Fehler: Encoder Plugin LAME.EXE nicht gefunden! "
+                                           "Encoding wird deaktiviert!")),
+             qPrintable(shown));
 }
 
 void TestProcesses::guardSignalsTheRunningInstance() {
