@@ -12,13 +12,13 @@ enum class BassReInitResult {
     InitFailed,   // initialising failed (message shown); the program must end
 };
 
-// Part 1.5: re-initialises the audio output on another device. mode 0 = decode only
+// Re-initialises the audio output on another device. mode 0 = decode only
 // (device 0), 1 = default device (-1), 2 = first device (1). Only when
-// `soundOutputAvailable` (Part 1.1: a sound device exists); otherwise does nothing.
+// `soundOutputAvailable` (a sound device exists); otherwise does nothing.
 BassReInitResult BassReInit(int mode, bool soundOutputAvailable, AudioOutputControl &output,
                             Prompter &prompter);
 
-// The specification's boolean: true only for Started.
+// The plain yes/no answer callers want: true only for Started.
 inline bool bassReInitSucceeded(BassReInitResult r) {
     return r == BassReInitResult::Started;
 }

@@ -20,7 +20,7 @@ public:
     static int trackCount(const QString &drive, int *error);
 };
 
-// Recording from a sound-card input (Part 4.6); built with the recording work (SDL capture).
+// Recording from a sound-card input; built with the recording work (SDL capture).
 class AudioRecorder {
 public:
     // The names of the capture devices.

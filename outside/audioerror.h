@@ -1,8 +1,8 @@
 #pragma once
 
-// Error codes of the program's audio engine. They keep the numbers of the audio library
-// the specification was written against, so `BassErrorText` (core/basserrortext.h) shows
-// the right German message for every one of them without a translation table.
+// Error codes of the program's audio engine. They use the numbers of the program's
+// audio error table, so `BassErrorText` (core/basserrortext.h) shows the right German
+// message for every one of them without a translation table.
 namespace AudioError {
 constexpr int Ok = 0;
 constexpr int Memory = 1;         // out of memory
