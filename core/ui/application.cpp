@@ -1,5 +1,6 @@
 #include "core/ui/application.h"
 
+#include "core/basserrortext.h"
 #include "core/prompter.h"
 #include "core/settingsfile.h"
 #include "core/startupfolders.h"
@@ -7,6 +8,7 @@
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
 #include "encoding/lameinstallation.h"
+#include "outside/audiolibrarycheck.h"
 #include "outside/specialfolders.h"
 #include "outside/uservaluestore.h"
 
@@ -60,21 +62,15 @@ bool ZelvanoreApplication::create() {
     m_tray = new TrayController(m_window.get(), m_window->trayMenu(), this);
     m_tray->setPlaylistPathSource([this] { return m_folders.playlistFolder; });
 
-    m_flags.soundOutputAvailable =
-        m_hooks.soundOutputAvailable ? m_hooks.soundOutputAvailable() : false;
+    m_flags.soundOutputAvailable = m_audioOutput.hasOutputDevice();
     restoreColumnWidths();
 
-    if (m_hooks.checkAudioLibrary && !m_hooks.checkAudioLibrary())
+    if (!checkAudioLibrary())
         return false;
     if (m_hooks.checkHelp)
         m_hooks.checkHelp();
-    if (m_flags.soundOutputAvailable && m_hooks.initAudioOutput && !m_hooks.initAudioOutput())
+    if (!startAudioOutput())
         return false;
-    if (!m_flags.soundOutputAvailable)
-        for (const char *name : {"PlayModeOnOff", "PlayOneSong", "acn_VolumeControl"})
-            m_window->setActionAllowed(QString::fromLatin1(name), false);
-    if (m_hooks.loadAudioPlugins)
-        m_hooks.loadAudioPlugins();
 
     m_window->setPrompter(&m_prompter);
     m_window->setFolders(&m_folders);
@@ -226,6 +222,41 @@ void ZelvanoreApplication::startVersionCheck() {
     m_hooks.silentVersionCheck();
 }
 
+bool ZelvanoreApplication::checkAudioLibrary() {
+    const AudioLibraryReport report = audioLibraryCheck();
+    if (report.ok)
+        return true;
+    m_prompter.showError(QStringLiteral("BASS.DLL Version 2.4 muß installiert sein!"));
+    return false;
+}
+
+bool ZelvanoreApplication::startAudioOutput() {
+    if (!m_flags.soundOutputAvailable) {
+        // No sound device is a normal state: the program runs with playing off.
+        for (const char *name : {"PlayModeOnOff", "PlayOneSong", "acn_VolumeControl"})
+            m_window->setActionAllowed(QString::fromLatin1(name), false);
+        return true;
+    }
+    if (!m_audioOutput.init(-1)) {
+        m_prompter.showError(QStringLiteral("Die Soundkarte kann nicht initialisiert werden!"));
+        return false;
+    }
+    if (!m_audioOutput.start()) {
+        m_prompter.showError(QStringLiteral("Kann die Ausgabe über BASS.DLL nicht starten!"));
+        return false;
+    }
+    return true;
+}
+
+void ZelvanoreApplication::freeAudioOutput() {
+    if (!m_audioOutput.isInitialised())
+        return;
+    if (!m_audioOutput.stop())
+        m_prompter.showError(BassErrorText(m_audioOutput.errorGetCode()));
+    if (!m_audioOutput.free())
+        m_prompter.showError(BassErrorText(m_audioOutput.errorGetCode()));
+}
+
 void ZelvanoreApplication::checkEncoder() {
     m_lame = TLameInstallation::find(m_folders.pluginFolder);
     if (m_lame.installed())
@@ -238,6 +269,7 @@ void ZelvanoreApplication::checkEncoder() {
 }
 
 void ZelvanoreApplication::registerShutdownSteps() {
+    m_shutdown.setStep(ShutdownSequence::FreeAudioEngine, [this] { freeAudioOutput(); });
     m_shutdown.setStep(ShutdownSequence::SaveSettings, [this] { saveSettings(); });
     m_shutdown.setStep(ShutdownSequence::SaveColumnWidths, [this] { saveColumnWidths(); });
     m_shutdown.setPowerOff(m_flags, m_shutdownService);

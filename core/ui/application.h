@@ -5,6 +5,7 @@
 #include "core/shutdownsequence.h"
 #include "core/ui/startuphooks.h"
 #include "encoding/lameinstallation.h"
+#include "outside/audiooutput.h"
 
 #include <QObject>
 #include <QStringList>
@@ -44,6 +45,7 @@ public:
     TSettingsRecord &settings() { return m_settings; }
     SettingsFile *settingsFile() const { return m_settingsFile.get(); }
     const TLameInstallation &lame() const { return m_lame; }
+    AudioOutput &audioOutput() { return m_audioOutput; }
     TrayController *tray() const { return m_tray; }
 
     // Saves the file list as the automatic playlist after the settings (the playlist
@@ -63,6 +65,9 @@ private:
     void startVersionCheck();
     void registerShutdownSteps();
     void checkEncoder();
+    bool checkAudioLibrary();
+    bool startAudioOutput();
+    void freeAudioOutput();
 
     Prompter &m_prompter;
     SecretStore &m_secrets;
@@ -76,6 +81,7 @@ private:
     TProgramFlags m_flags;
     TSettingsRecord m_settings;
     TLameInstallation m_lame;
+    AudioOutput m_audioOutput;
     QStringList m_userGenres;
     StartupHooks m_hooks;
     ShutdownSequence m_shutdown;

@@ -8,12 +8,8 @@
 // profiles, playlists, version check). Each subsystem fills its own; an empty step is
 // skipped.
 struct StartupHooks {
-    // While the main window is created. Returning false ends the program.
-    std::function<bool()> checkAudioLibrary;
-    std::function<bool()> initAudioOutput; // only when sound output is available
-    std::function<bool()> soundOutputAvailable;
+    // While the main window is created.
     std::function<void()> checkHelp;
-    std::function<void()> loadAudioPlugins;
     // When the main window is first shown.
     std::function<void()> checkPlugins;
     std::function<bool(const QString &path)> loadAutoProfile;

@@ -62,7 +62,7 @@ private Q_SLOTS:
     void sigtermRunsTheNormalShutdown_data();
     void sigtermRunsTheNormalShutdown();
     void secondStartOnlyBringsTheFirstToFront();
-    void startsWithoutLame();
+    void startsWithoutLameOrSoundDevice();
     void guardSignalsTheRunningInstance();
 };
 
@@ -83,6 +83,7 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
     zelvanore.start(program, {});
     QVERIFY(zelvanore.waitForStarted());
     QVERIFY2(waitUntilListening(zelvanore), zelvanore.readAllStandardError().constData());
+    QVERIFY(waitUntilSettingsLoaded(zelvanore));
 
     // The first start made the data folder with its sub-folders and the plug-in folder.
     for (const QString &sub :
@@ -92,7 +93,6 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
         QFileInfo(QDir::homePath() + QStringLiteral("/.local/share/Zelvanore/Plugins")).isDir());
     QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Zelvanore.ini")));
 
-    QVERIFY(waitUntilSettingsLoaded(zelvanore));
     ::kill(pid_t(zelvanore.processId()), signal);
     QVERIFY(zelvanore.waitForFinished(20000));
     QCOMPARE(zelvanore.exitStatus(), QProcess::NormalExit);
@@ -139,10 +139,11 @@ void TestProcesses::secondStartOnlyBringsTheFirstToFront() {
     QCOMPARE(first.exitCode(), 0);
 }
 
-void TestProcesses::startsWithoutLame() {
+void TestProcesses::startsWithoutLameOrSoundDevice() {
     QProcess zelvanore;
     QProcessEnvironment env = testEnvironment();
     env.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/leer"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("keiner")); // no sound device
     zelvanore.setProcessEnvironment(env);
     zelvanore.start(program, {});
     QVERIFY(zelvanore.waitForStarted());
@@ -154,6 +155,8 @@ void TestProcesses::startsWithoutLame() {
     QVERIFY2(shown.contains(QStringLiteral("Fehler: Encoder Plugin LAME.EXE nicht gefunden! "
                                            "Encoding wird deaktiviert!")),
              qPrintable(shown));
+    // Having no sound device is normal: nothing else was reported.
+    QCOMPARE(shown.count(QStringLiteral("Fehler:")), 1);
 }
 
 void TestProcesses::guardSignalsTheRunningInstance() {
