@@ -1,0 +1,243 @@
+#pragma once
+
+#include "core/filenamecase.h"
+#include "core/settingsrecord.h"
+
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class Prompter;
+class StatusLine;
+
+// Columns of the file list.
+enum FileListColumn : int {
+    ColOrdner = 0,
+    ColFile = 1,
+    ColSize = 2,
+    ColBitrate = 3,
+    ColSamplerate = 4,
+    ColMode = 5,
+    ColLength = 6,
+    FileListColumnCount = 7,
+};
+
+// German captions of the seven columns.
+QString FileListCaption(int column);
+
+// One row: the seven column texts, the kind and the canonical path that finds duplicates.
+struct TFileListRow {
+    std::array<QString, FileListColumnCount> cols;
+    quint8 kind = 0;
+    QString key;          // canonical path; empty for rows that are not files (CD tracks)
+    bool checked = false; // CD mode mark
+};
+
+// --- column formats and values ---
+QString FileListSizeText(qint64 bytes);       // 1234567 -> "1.234"
+QString FileListSamplerateText(quint32 rate); // 44100 -> "44.100"
+QString FileListLengthText(double seconds);   // 4500 -> "75:00"
+// The numeric value of a column text: size and sampling rate are the digits after
+// removing "."; bitrate and length the text up to the first blank with ".", "," and ":"
+// removed. Text that does not parse, a negative value and the other columns give 0.
+qint64 FileListNumericValue(int column, const QString &text);
+// Seconds of a length text "m:ss" (any number of minute digits); 0 when it does not parse.
+qint64 FileListLengthSeconds(const QString &text);
+
+// Measures a file and fills the row's columns. Returns the reader's status (kind 0 and
+// anything that is not a regular file count as 1). `row.cols[0..1]` and `key` are left
+// to the caller.
+quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &row);
+
+// Whether a cell passes one quick-filter text (already upper-cased, "*" already cleared).
+bool FileListFilterPasses(int column, const QString &filterUpper, const QString &cellText);
+
+// Sums over rows, and the texts of the status line.
+struct FileListTotals {
+    int count = 0;
+    qint64 kbytes = 0;
+    qint64 seconds = 0;
+};
+// "Anzahl markierter Dateien: %d | Speicher: %s Kb | Spielzeit: %s", or empty for fewer
+// than two marked rows.
+QString FileListMarkedSummaryText(const FileListTotals &marked);
+// Panels 1..3: "%d Dateien", "%s Kb", the playing time.
+std::array<QString, 3> FileListTotalsTexts(const FileListTotals &all);
+
+// The rows as a table model. Logic only: icons come from a provider the window sets.
+class TFileListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int KindRole = Qt::UserRole + 1;
+
+    using IconProvider = std::function<QVariant(quint8 kind)>;
+
+    explicit TFileListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+    const TFileListRow &row(int r) const { return m_rows.at(r); }
+    const QList<TFileListRow> &rows() const { return m_rows; }
+    void appendRows(const QList<TFileListRow> &rows);
+    void removeRowList(QList<int> rows);
+    void clearRows();
+    void setRowText(int r, int column, const QString &text);
+    void setRowKey(int r, const QString &key);
+    // Moves `rows` (any order) so that they stand together before the row `before`
+    // (rowCount() for the end), keeping their order.
+    void moveRowList(QList<int> rows, int before);
+
+    void setCdMode(bool on);
+    bool cdMode() const { return m_cdMode; }
+    void setChecked(int r, bool on);
+    void setAllChecked(bool on);
+
+    void setIconProvider(IconProvider provider) { m_icons = std::move(provider); }
+    void setShowIcons(bool on);
+
+Q_SIGNALS:
+    void checksChanged();
+
+private:
+    QList<TFileListRow> m_rows;
+    IconProvider m_icons;
+    bool m_showIcons = true;
+    bool m_cdMode = false;
+};
+
+// Reports the progress of adding files; the window shows its "Working..." box through it.
+class FileListProgress {
+public:
+    virtual ~FileListProgress() = default;
+    virtual void addingStarted() = 0;
+    // Called for every file; the implementation decides how often it repaints.
+    virtual void addingProgress(int percent) = 0;
+    virtual void addingFinished() = 0;
+};
+
+// The file list: rows, marks, sorting, quick filter and the work on marked rows. Row
+// numbers in this interface are 0-based (row n of the user's count is row n - 1 here).
+class TFileList : public QObject {
+    Q_OBJECT
+public:
+    // Folder scan for adding by kinds: the sound files of the chosen kinds below `folder`.
+    using FolderScan = std::function<QStringList(const QString &folder, const QList<quint8> &kinds,
+                                                 bool &cancelled)>;
+
+    TFileList(Prompter &prompter, TSettingsRecord::Options &options, QObject *parent = nullptr);
+
+    TFileListModel *model() { return &m_model; }
+    QItemSelectionModel *selectionModel() { return &m_selection; }
+    void setStatusLine(StatusLine *status) { m_status = status; }
+    void setProgress(FileListProgress *progress) { m_progress = progress; }
+
+    // --- filling ---
+    // Adds the files; 0 when every path became a row (or was already listed), else the
+    // status code of the last file that was not measured.
+    int AddFilesToFileList(const QStringList &paths);
+    // Takes the paths of the chosen kinds (WAV takes AIFF, MP4 takes M4A), scans the
+    // paths without an extension as folders, and adds the finds; with `confirm` the user
+    // is asked first. Returns false when nothing was added.
+    bool AddFilesByKinds(const QStringList &paths, const QList<quint8> &kinds, bool confirm,
+                         const FolderScan &scan);
+    void FileListClear();
+    bool isAdding() const { return m_adding; }
+
+    // --- row access (0-based) ---
+    int rowCount() const { return m_model.rowCount(); }
+    QString fullPath(int row) const;
+    QString folder(int row) const;
+    QString columnText(int row, int column) const;
+    qint64 numericValue(int row, int column) const;
+    void setColumnText(int row, int column, const QString &text);
+    quint8 kind(int row) const;
+
+    // --- marks (selection; check boxes in CD mode) ---
+    void setCdMode(bool on);
+    bool cdMode() const { return m_model.cdMode(); }
+    bool isMarked(int row) const;
+    QList<int> markedRows() const; // ascending
+    QStringList markedPaths() const;
+    void setMarked(int row, bool on);
+    void markAll();
+    void unmarkAll();
+    void invertMarks();
+    // Clears the selection, selects every row of the kinds; the number selected.
+    int markKinds(const QList<quint8> &kinds);
+    void selectFirstIfNone();
+
+    // --- sorting ---
+    int sortColumn() const { return m_options.fileListLastSortCol; }
+    bool sortAscending() const { return m_options.fileListSortAscending; }
+    bool resortOn() const { return m_options.fileListResort; }
+    // A header click: switches resorting on, toggles the direction on the same column.
+    // False (and nothing happens) in CD mode.
+    bool headerClicked(int column);
+    // Sorts by the current column and direction unless resorting is off or in CD mode.
+    void resort();
+    // Dragging rows within the list; switches resorting off.
+    bool dragRows(const QList<int> &rows, int before);
+
+    // --- totals ---
+    FileListTotals totalsOf(const QList<int> &rows) const;
+    FileListTotals totals() const;
+    QString markedSummary() const { return FileListMarkedSummaryText(totalsOf(markedRows())); }
+
+    // --- removing and file operations ---
+    // Removes the marked rows (files stay); selects the row at the first one's place.
+    void removeMarked();
+    // Asks, moves the marked files to the trash and removes the rows of the files that went.
+    bool trashMarked();
+    // Copies or moves the marked files into `folder`; messages as the user sees them.
+    bool copyOrMoveMarked(const QString &folder, bool move);
+    // Renames the marked rows; `ask` gets the current name and returns false on cancel.
+    void renameMarked(const std::function<bool(const QString &current, QString &entered)> &ask);
+    // Renames one row keeping its extension; on disk unless in CD mode. False on failure.
+    bool renameRow(int row, const QString &entered);
+    void changeCaseOfMarked(NameCase mode);
+
+    // --- quick filter ---
+    // Sets one column's filter text (upper-cased; "*" clears) and hides or brings back rows.
+    QString setFilterText(int column, const QString &text);
+    QString filterText(int column) const { return m_filters.at(column); }
+    // Brings back all hidden rows and clears the texts.
+    void clearFilters();
+    int hiddenCount() const { return int(m_hidden.size()); }
+
+Q_SIGNALS:
+    // Rows were added, removed or changed: the window updates its actions and totals.
+    void listChanged();
+    // The marks changed through a routine of the list.
+    void marksChanged();
+    // The current playlist differs from its file now.
+    void playlistChanged();
+
+private:
+    bool passesFilters(const TFileListRow &row) const;
+    void applyFilters();
+    void rebuildKeys();
+    void afterRowsChanged();
+    QString statusText(const QString &text);
+
+    Prompter &m_prompter;
+    TSettingsRecord::Options &m_options;
+    TFileListModel m_model;
+    QItemSelectionModel m_selection;
+    StatusLine *m_status = nullptr;
+    FileListProgress *m_progress = nullptr;
+    QSet<QString> m_keys;
+    bool m_keysValid = false;
+    bool m_adding = false;
+    std::array<QString, FileListColumnCount> m_filters;
+    QList<TFileListRow> m_hidden;
+};
