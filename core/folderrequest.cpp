@@ -97,3 +97,12 @@ bool OrdnerFavoriteUsable(const QString &favorite, const TOrdnerMode &mode, Prom
     }
     return true;
 }
+
+QString OrdnerFieldWithPick(const QString &fieldText, const QString &picked,
+                            const TOrdnerMode &mode) {
+    const QString folder = withTrailingSlash(picked);
+    if (!mode.multipleFolders())
+        return folder;
+    const qsizetype semicolon = fieldText.lastIndexOf(QLatin1Char(';'));
+    return semicolon < 0 ? folder : fieldText.left(semicolon + 1) + folder;
+}

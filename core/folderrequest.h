@@ -41,3 +41,8 @@ QString OrdnerCreateSub(const QString &parent, const QString &name, Prompter &pr
 // message was shown. One-folder modes refuse a favourite with ";"; every folder in it
 // must exist.
 bool OrdnerFavoriteUsable(const QString &favorite, const TOrdnerMode &mode, Prompter &prompter);
+
+// The path field after a folder was picked in the tree: the picked folder replaces the
+// field, or in the several-folders mode the part after the last ";".
+QString OrdnerFieldWithPick(const QString &fieldText, const QString &picked,
+                            const TOrdnerMode &mode);

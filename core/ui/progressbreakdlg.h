@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/folderscan.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QTimer;
+
+// "Suche in Ordner": runs a folder scan on a worker thread while the window shows the
+// folder count, each find and the progress; "Abbruch" sets the cancel flag, which the
+// worker reads between entries.
+class TProgressBreakDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TProgressBreakDlg(QWidget *parent = nullptr);
+    ~TProgressBreakDlg() override;
+
+    // Kinds searched when no override is given ("WAV", "MP3", ...), and the sub-folder
+    // switch.
+    void setKindNames(const QStringList &names) { m_kindNames = names; }
+    void setSubFolders(bool on) { m_subFolders = on; }
+
+    // Adds the matching files of the folder tree(s) (";"-separated) to `list`. An empty
+    // override searches the kinds; otherwise only that name. Returns false when the user
+    // cancelled (the finds up to then are added).
+    bool RecursivSuchen(const QString &folder, const QString &patternOverride, QStringList &list);
+    bool cancelled() const { return m_cancel.load(); }
+
+    QPushButton *breakButton() const { return m_break; }
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    QStringList m_kindNames;
+    bool m_subFolders = true;
+    std::atomic_bool m_cancel{false};
+    QThread *m_worker = nullptr;
+
+    QLabel *m_searchLabel = nullptr;
+    QLabel *m_countLabel = nullptr;
+    QLabel *m_pathLabel = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QPushButton *m_break = nullptr;
+    QTimer *m_blink = nullptr;
+};
+
+// The scanner the file list calls for a folder path: chosen kinds (1..7), the sub-folder
+// switch read at each call, the progress window over `parent`.
+using SoundFolderScanner =
+    std::function<QStringList(const QString &folder, const QList<quint8> &kinds, bool &cancelled)>;
+SoundFolderScanner MakeSoundFolderScanner(QWidget *parent, const bool *subFolderSwitch);
