@@ -1,9 +1,12 @@
 #include "core/ui/application.h"
 
 #include "core/basserrortext.h"
+#include "core/filelist.h"
 #include "core/prompter.h"
 #include "core/settingsfile.h"
 #include "core/startupfolders.h"
+#include "core/ui/filelistcontroller.h"
+#include "core/ui/filelistview.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
@@ -63,6 +66,11 @@ bool ZelvanoreApplication::create() {
     m_tray->setPlaylistPathSource([this] { return m_folders.playlistFolder; });
 
     m_flags.soundOutputAvailable = m_audioOutput.hasOutputDevice();
+    m_fileList = std::make_unique<TFileList>(m_prompter, m_settings.options);
+    auto *fileListView = new FileListView(*m_fileList);
+    m_window->setFileListWidget(fileListView);
+    m_fileListController = new FileListController(*m_window, *m_fileList, *fileListView, m_settings,
+                                                  m_folders, m_flags, m_prompter, this);
     restoreColumnWidths();
 
     if (!checkAudioLibrary())
@@ -126,6 +134,8 @@ void ZelvanoreApplication::loadSettings() {
 void ZelvanoreApplication::applySettingsToWindow() {
     const TSettingsRecord &s = m_settings;
     m_window->applyToolBarView(s.options.toolbarViewAs);
+    if (m_fileListController)
+        m_fileListController->applySettings();
     m_window->applyDockPlacement(TForm1::Panel::Editor, s.editWindow);
     m_window->applyDockPlacement(TForm1::Panel::OptionView, s.optionView);
     m_window->applyDockPlacement(TForm1::Panel::Cover, s.coverView);
@@ -145,6 +155,8 @@ void ZelvanoreApplication::applySettingsToWindow() {
 void ZelvanoreApplication::collectSettingsFromWindow() {
     TSettingsRecord &s = m_settings;
     s.options.toolbarViewAs = m_window->toolBarView();
+    if (m_fileListController)
+        m_fileListController->collectSettings(); // sort state lives in s.options already
     s.editWindow = m_window->dockPlacement(TForm1::Panel::Editor);
     s.optionView = m_window->dockPlacement(TForm1::Panel::OptionView);
     s.coverView = m_window->dockPlacement(TForm1::Panel::Cover);

@@ -16,6 +16,8 @@ class SecretStore;
 class SettingsFile;
 class ShutdownService;
 class TForm1;
+class TFileList;
+class FileListController;
 class TrayController;
 class UserValueStore;
 
@@ -47,6 +49,8 @@ public:
     const TLameInstallation &lame() const { return m_lame; }
     AudioOutput &audioOutput() { return m_audioOutput; }
     TrayController *tray() const { return m_tray; }
+    TFileList *fileList() const { return m_fileList.get(); }
+    FileListController *fileListController() const { return m_fileListController; }
 
     // Saves the file list as the automatic playlist after the settings (the playlist
     // subsystem fills it).
@@ -74,8 +78,10 @@ private:
     ShutdownService &m_shutdownService;
     std::unique_ptr<UserValueStore> m_userValues;
     std::unique_ptr<SettingsFile> m_settingsFile;
+    std::unique_ptr<TFileList> m_fileList; // outlives the window that shows it
     std::unique_ptr<TForm1> m_window;
     TrayController *m_tray = nullptr;
+    FileListController *m_fileListController = nullptr;
 
     TOrdnerVerwaltung m_folders;
     TProgramFlags m_flags;

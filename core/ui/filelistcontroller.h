@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/filelist.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <functional>
+
+class FileListView;
+class Prompter;
+class TForm1;
+struct TOrdnerVerwaltung;
+struct TProgramFlags;
+struct TSettingsRecord;
+
+// Attaches the file-list actions of the main window to the list and keeps the status
+// panels and the row-dependent actions up to date.
+class FileListController : public QObject, public FileListProgress {
+    Q_OBJECT
+public:
+    using OpenDialog = std::function<QStringList(const QString &startFolder)>;
+    using AskName = std::function<bool(const QString &current, QString &entered)>;
+    // The kinds the user picks for a drop at a screen point; empty when cancelled.
+    using KindChooser = std::function<QList<quint8>(const QPoint &globalPos)>;
+    // Loads a dropped playlist (".ZVT", ".M3U", ".PLS", ".CSV") into the list.
+    using PlaylistDrop = std::function<void(const QString &playlistPath)>;
+
+    FileListController(TForm1 &window, TFileList &list, FileListView &view,
+                       TSettingsRecord &settings, TOrdnerVerwaltung &folders, TProgramFlags &flags,
+                       Prompter &prompter, QObject *parent = nullptr);
+    ~FileListController() override;
+
+    // Enables the actions that need rows exactly while the list holds rows.
+    void EnableProgrammToolButton();
+    void refreshTotals();
+    void refreshMarkedSummary();
+
+    // The settings the list shows (icons, column order) and their way back before saving.
+    void applySettings();
+    void collectSettings();
+
+    void setCdMode(bool on);
+
+    // Replaceable parts: tests and the subsystems that come later plug in here.
+    void setOpenDialog(OpenDialog dialog) { m_openDialog = std::move(dialog); }
+    void setAskName(AskName ask) { m_askName = std::move(ask); }
+    void setFolderScan(TFileList::FolderScan scan) { m_scan = std::move(scan); }
+    void setKindChooser(KindChooser chooser) { m_kindChooser = std::move(chooser); }
+    void setPlaylistDrop(PlaylistDrop load) { m_playlistDrop = std::move(load); }
+
+    // The handlers, callable directly.
+    void InsertFilesExecute();
+    void DeleteFilesExecute();
+    void DeleteKorbExecute();
+    void ClearListExecute();
+    void KindMarkExecute(const QList<quint8> &kinds, const QString &kindText);
+    // FileCopy, FileMove and FileRename, told apart by the action's name.
+    void FileCopyExecute(const QString &actionName);
+    void ChangeCaseExecute(NameCase mode);
+    void EigenschaftenExecute();
+    void OpenFolderExecute();
+    void FilterExecute(bool on);
+    // A drop from outside: a playlist, or files and folders added by the chosen kinds.
+    void handleDrop(const QStringList &paths, const QPoint &globalPos);
+
+    // FileListProgress
+    void addingStarted() override;
+    void addingProgress(int percent) override;
+    void addingFinished() override;
+
+private:
+    int focusedRow() const;
+
+    TForm1 &m_window;
+    TFileList &m_list;
+    FileListView &m_view;
+    TSettingsRecord &m_settings;
+    TOrdnerVerwaltung &m_folders;
+    TProgramFlags &m_flags;
+    Prompter &m_prompter;
+    OpenDialog m_openDialog;
+    AskName m_askName;
+    TFileList::FolderScan m_scan;
+    KindChooser m_kindChooser;
+    PlaylistDrop m_playlistDrop;
+    QElapsedTimer m_pumpTimer;
+    int m_lastPercent = -1;
+};
