@@ -95,28 +95,23 @@ bool TProgressBreakDlg::RecursivSuchen(const QString &folder, const QString &pat
         QMetaObject::invokeMethod(
             self,
             [self, done] {
-                if (self)
-                    self->m_bar->setValue(done);
+                if (!self)
+                    return;
+                // The first folder collected ends the count: the bar gets its steps.
+                if (self->m_bar->maximum() == 0) {
+                    self->m_blink->stop();
+                    self->m_searchLabel->hide();
+                    self->m_bar->setRange(0, qMax(self->m_countLabel->text().toInt(), 1));
+                }
+                self->m_bar->setValue(done);
             },
             Qt::QueuedConnection);
     };
 
     FolderScanResult result;
-    m_worker = QThread::create([this, request, progress, &result, self] {
-        const int count = CountScanFolders(request, &m_cancel, progress);
-        QMetaObject::invokeMethod(
-            self,
-            [self, count] {
-                if (!self)
-                    return;
-                self->m_blink->stop();
-                self->m_searchLabel->hide();
-                self->m_bar->setRange(0, qMax(count, 1));
-            },
-            Qt::QueuedConnection);
-        if (!m_cancel)
-            result = CollectScanFiles(request, &m_cancel, progress);
-        result.foldersCounted = count;
+    const ScanRunner runner = m_runner ? m_runner : ScanRunner(RunFolderScan);
+    m_worker = QThread::create([this, request, progress, &result, runner] {
+        result = runner(request, &m_cancel, progress);
     });
     connect(m_worker, &QThread::finished, this, [this] { done(QDialog::Accepted); });
     m_worker->start();

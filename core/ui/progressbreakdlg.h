@@ -36,6 +36,12 @@ public:
 
     QPushButton *breakButton() const { return m_break; }
 
+    // The walk run on the worker; RunFolderScan unless replaced (tests hold the worker
+    // with it to press "Abbruch" while it runs).
+    using ScanRunner = std::function<FolderScanResult(
+        const FolderScanRequest &, const std::atomic_bool *, const FolderScanProgress &)>;
+    void setScanRunner(ScanRunner runner) { m_runner = std::move(runner); }
+
 public Q_SLOTS:
     void reject() override;
 
@@ -44,6 +50,7 @@ private:
     bool m_subFolders = true;
     std::atomic_bool m_cancel{false};
     QThread *m_worker = nullptr;
+    ScanRunner m_runner;
 
     QLabel *m_searchLabel = nullptr;
     QLabel *m_countLabel = nullptr;
