@@ -1,15 +1,12 @@
 #include "metadata/id3v1.h"
 
 #include "metadata/genres.h"
+#include "metadata/replacefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -210,7 +207,7 @@ bool scanTrailer(QFile &file, Trailer &t) {
     return true;
 }
 
-bool copyRange(QFile &in, QSaveFile &out, qint64 start, qint64 end) {
+bool copyRange(QFile &in, TReplaceFile &out, qint64 start, qint64 end) {
     if (!in.seek(start))
         return false;
     qint64 left = end - start;
@@ -218,21 +215,17 @@ bool copyRange(QFile &in, QSaveFile &out, qint64 start, qint64 end) {
         const QByteArray chunk = in.read(std::min(left, copyChunk));
         if (chunk.isEmpty())
             return false;
-        if (out.write(chunk) != chunk.size())
+        if (!out.write(chunk))
             return false;
         left -= chunk.size();
     }
     return true;
 }
 
-// Write protection as the user meant it. isWritable() asks the system, which lets root
-// write anything; the owner's write bit is checked too, so a file the user made read-only
-// stays untouched even for root. The folder must take the temporary file.
-bool writeProtected(const QString &path) {
-    const QFileInfo info(path);
-    if (!info.isWritable() || !(QFile::permissions(path) & QFileDevice::WriteOwner))
-        return true;
-    return !QFileInfo(info.absolutePath()).isWritable();
+// The new file is made beside the old one, so the folder must take it. The file's own
+// write bit does not matter: a read-only file is replaced and stays read-only.
+bool folderWriteProtected(const QString &path) {
+    return !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
 }
 
 QByteArray paddedNumber(qint64 value, int digits) {
@@ -398,7 +391,8 @@ bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
         return false;
     }
     // Write to the file a symbolic link points at, so the link itself stays a link.
-    const QString target = info.canonicalFilePath();
+    TReplaceFile out(path);
+    const QString target = out.target();
     QFile in(target);
     Trailer t;
     if (!in.open(QIODevice::ReadOnly) || !scanTrailer(in, t)) {
@@ -410,7 +404,7 @@ bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
     if (!writeTags && !t.id3v1 && !(dropLyrics && hasLyrics))
         return true; // nothing to cut
 
-    if (writeProtected(target)) {
+    if (folderWriteProtected(target)) {
         m_status = Status::ReadOnly;
         return false;
     }
@@ -458,18 +452,9 @@ bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
 
     // The new file is complete before it replaces the old one; on any failure the
     // temporary file is dropped and the original stays as it was.
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open()) {
         m_status = Status::WriteError;
         return false;
-    }
-    out.setPermissions(QFile::permissions(target));
-    struct stat st {};
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
-        // Keeps the owner when root tags another user's file; refused otherwise, which
-        // leaves the file with its writer as owner, as any editor would.
-        [[maybe_unused]] const int ignored = ::fchown(out.handle(), st.st_uid, st.st_gid);
     }
 
     bool ok = copyRange(in, out, 0, t.audioEnd);
@@ -483,7 +468,7 @@ bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
             break;
         case Block::Lyrics3:
             if (lyricsDue) {
-                ok = out.write(lyricsBlock) == lyricsBlock.size();
+                ok = out.write(lyricsBlock);
                 lyricsPlaced = true;
             } else if (!dropLyrics) {
                 ok = copyRange(in, out, b.start, b.end);
@@ -494,12 +479,10 @@ bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
         }
     }
     if (ok && lyricsDue && !lyricsPlaced)
-        ok = out.write(lyricsBlock) == lyricsBlock.size();
+        ok = out.write(lyricsBlock);
     if (ok && writeTags)
-        ok = out.write(record) == record.size();
+        ok = out.write(record);
     if (!ok) {
-        out.cancelWriting();
-        out.commit(); // removes the temporary file
         m_status = Status::WriteError;
         return false;
     }

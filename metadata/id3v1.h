@@ -19,7 +19,7 @@ public:
         Ok,
         NotFound,   // the file does not exist
         ReadError,  // could not be opened or read
-        ReadOnly,   // the file or its folder is write-protected; nothing was written
+        ReadOnly,   // the folder takes no new file; nothing was written
         WriteError, // the new file could not be written completely; original untouched
     };
 

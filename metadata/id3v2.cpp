@@ -288,7 +288,7 @@ bool TID3v2::ReadFromFile(const QString &path) {
 }
 
 bool TID3v2::SaveToFile(const QString &path) {
-    if (!QFileInfo(path).isFile() || !isFileWritable(path))
+    if (!QFileInfo(path).isFile())
         return false;
     TID3v2Tag tag;
     const int r = tag.ReadFromFile(path);

@@ -1,8 +1,9 @@
 #include "metadata/id3v2common.h"
 
+#include "metadata/replacefile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <unistd.h>
@@ -212,43 +213,29 @@ bool isFileWritable(const QString &path) {
 }
 
 namespace {
-bool writeAll(QIODevice &out, const QByteArray &bytes) {
-    return out.write(bytes) == bytes.size();
-}
-
 int rewriteAtomically(const QString &path, QFile &src, qint64 oldTagSize,
                       const QByteArray &newTag) {
     const qint64 tail = src.size() - oldTagSize;
-    QSaveFile out(path);
-    // Never fall back to writing the original directly: that is what could tear it.
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    TReplaceFile out(path);
+    if (!out.open())
         return TempFileNotCreated;
-    if (!writeAll(out, newTag)) {
-        out.cancelWriting();
+    if (!out.write(newTag))
         return WriteError;
-    }
-    if (!src.seek(oldTagSize)) {
-        out.cancelWriting();
+    if (!src.seek(oldTagSize))
         return ReadError;
-    }
     qint64 copied = 0;
     constexpr qint64 chunk = 1 << 20;
     while (copied < tail) {
         const QByteArray block = src.read(qMin(chunk, tail - copied));
         if (block.isEmpty())
             break;
-        if (!writeAll(out, block)) {
-            out.cancelWriting();
+        if (!out.write(block))
             return WriteError;
-        }
         copied += block.size();
     }
-    if (copied != tail) {
-        out.cancelWriting();
+    if (copied != tail)
         return CopyIncomplete;
-    }
-    // commit() flushes, syncs and renames; on failure it removes the temporary file.
+    // On failure the temporary file goes and the original stays as it was.
     return out.commit() ? Done : WriteError;
 }
 } // namespace
@@ -257,8 +244,9 @@ int replaceTagRegion(const QString &path, qint64 oldTagSize, const QByteArray &n
                      bool inPlace) {
     if (!QFileInfo(path).isFile())
         return FileMissing;
+    // A read-only file is only ever replaced whole, never opened for writing.
     if (!isFileWritable(path))
-        return NotOpenedForWriting;
+        inPlace = false;
     QFile src(path);
     if (!src.open(QIODevice::ReadOnly))
         return NotOpenedForReading;

@@ -53,8 +53,9 @@ struct Header {
 };
 Header parseHeader(const QByteArray &first10);
 
-// Whether the program may change this file. Root ignores permission bits, so a file the
-// user marked read-only (owner write bit cleared) counts as read-only as well.
+// Whether the file itself may be opened for writing. Root ignores permission bits, so a
+// file the user marked read-only (owner write bit cleared) counts as read-only as well.
+// Such a file is still tagged, but only by replacing it whole.
 bool isFileWritable(const QString &path);
 
 // Result codes shared with TID3v2Tag.
@@ -76,8 +77,9 @@ enum Result {
 // Replaces the first `oldTagSize` bytes of the file with `newTag`, keeping every byte
 // behind them (audio, APEv2, Lyrics3, ID3v1). When `inPlace` is allowed, `newTag` is as
 // long as the old region and that region is at most one page, the region is overwritten
-// with a single write. Otherwise the whole file is written to a temporary file in the same
-// folder and renamed over the original, so a failure leaves the original untouched.
+// with a single write. Otherwise, and always for a read-only file, the whole file is
+// written to a temporary file in the same folder and renamed over the original with the
+// original's permissions, so a failure leaves the original untouched.
 int replaceTagRegion(const QString &path, qint64 oldTagSize, const QByteArray &newTag,
                      bool inPlace);
 // Largest region written in place.

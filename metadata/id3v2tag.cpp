@@ -446,8 +446,6 @@ int TID3v2Tag::WriteToFile(const QString &path) {
     FileName = path;
     if (!QFileInfo(path).isFile())
         return FileMissing;
-    if (!isFileWritable(path))
-        return NotOpenedForWriting;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return NotOpenedForReading;

@@ -1,6 +1,7 @@
 #include "metadata/genres.h"
 #include "metadata/id3v1.h"
 #include "support/audiofixtures.h"
+#include "support/folderguards.h"
 
 #include <QDir>
 #include <QFile>
@@ -557,29 +558,65 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
-    // Root may write anything; a file whose owner took away the write bit is still
-    // treated as write-protected and left as it is.
-    void readOnlyFileUntouched_data() {
+    // A file the user marked read-only is tagged all the same, by replacing it, and stays
+    // read-only.
+    void readOnlyFileTagged_data() {
         QTest::addColumn<bool>("save");
         QTest::newRow("save") << true;
         QTest::newRow("remove") << false;
     }
 
-    void readOnlyFileUntouched() {
+    void readOnlyFileTagged() {
         QFETCH(bool, save);
         const QString path = freshCopy();
         TID3v1 tag;
         tag.setTitle(QStringLiteral("alt"));
+        tag.setLyrics(QStringLiteral("alte Zeilen"));
+        QVERIFY(tag.SaveToFile(path));
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path, readOnly));
+        tag.setTitle(QStringLiteral("neu"));
+        QVERIFY(save ? tag.SaveToFile(path) : tag.RemoveFromFile(path));
+        QCOMPARE(tag.lastStatus(), TID3v1::Status::Ok);
+        QCOMPARE(QFile::permissions(path) & permissionMask, readOnly & permissionMask);
+        TID3v1 back;
+        QVERIFY(back.ReadFromFile(path));
+        QCOMPARE(back.exists(), save);
+        QCOMPARE(back.lyricsExists(), save);
+        QCOMPARE(back.title(), save ? QStringLiteral("neu") : QString());
+        QCOMPARE(readAll(path).left(m_audio.size()), m_audio);
+        QCOMPARE(QFileInfo(path).size(),
+                 m_audio.size() + (save ? 128 + back.lyricsSize() + 15 : 0));
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(u' ')));
+    }
+
+    // The new file cannot be made in a folder that takes no files: the write fails and
+    // leaves the file as it was.
+    void writeProtectedFolder_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save") << true;
+        QTest::newRow("remove") << false;
+    }
+
+    void writeProtectedFolder() {
+        QFETCH(bool, save);
+        const QString folder = m_dir.filePath(QStringLiteral("gesperrt%1").arg(++m_copies));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = copyInto(m_fixture, folder, QStringLiteral("f.mp3"));
+        TID3v1 tag;
+        tag.setTitle(QStringLiteral("alt"));
         QVERIFY(tag.SaveToFile(path));
         const QByteArray before = readAll(path);
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
-        tag.setTitle(QStringLiteral("neu"));
-        QVERIFY(save ? !tag.SaveToFile(path) : !tag.RemoveFromFile(path));
-        QCOMPARE(tag.lastStatus(), TID3v1::Status::ReadOnly);
-        QCOMPARE(readAll(path), before);
-        QCOMPARE(QFile::permissions(path) & permissionMask,
-                 (QFile::ReadOwner | QFile::ReadGroup) & permissionMask);
-        QVERIFY(leftovers().isEmpty());
+        {
+            FolderGuards::WriteProtectedFolder locked(folder);
+            if (!locked.ok())
+                QSKIP("no way to make a folder unwritable here");
+            tag.setTitle(QStringLiteral("neu"));
+            QVERIFY(save ? !tag.SaveToFile(path) : !tag.RemoveFromFile(path));
+            QCOMPARE(tag.lastStatus(), TID3v1::Status::ReadOnly);
+            QCOMPARE(readAll(path), before);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"f.mp3"});
     }
 
     // A write that fails half-way (here: the file size limit, as a full disk would) must

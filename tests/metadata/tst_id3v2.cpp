@@ -1,6 +1,7 @@
 #include "metadata/id3v2.h"
 #include "metadata/id3v2tag.h"
 #include "support/audiofixtures.h"
+#include "support/folderguards.h"
 #include "support/id3v2fixtures.h"
 
 #include <QDir>
@@ -347,21 +348,51 @@ t.save(sys.argv[1], v2_version=%1)
         QCOMPARE(readAll(path), m_audio);
     }
 
-    // Read-only files are not changed, although root could write them.
-    void readOnlyFileIsLeftAlone() {
+    // A file the user marked read-only is tagged by replacing it and stays read-only.
+    void readOnlyFileIsTagged() {
         QTemporaryDir dir;
         const QString path = freshCopy(dir);
         QVERIFY(mutagenWrite(path, 3, 0, QStringLiteral("A"), {}, {}, {}, {}, {}, {}));
-        const QByteArray before = readAll(path);
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path, readOnly));
         TID3v2 w;
         QVERIFY(w.ReadFromFile(path));
         w.SetTitle(QStringLiteral("B"));
-        QVERIFY(!w.SaveToFile(path));
-        QVERIFY(!w.RemoveFromFile(path));
-        QCOMPARE(readAll(path), before);
+        QVERIFY(w.SaveToFile(path));
+        QCOMPARE(QFile::permissions(path) & 0x7077, readOnly & 0x7077);
+        TID3v2 r;
+        QVERIFY(r.ReadFromFile(path));
+        QCOMPARE(r.Title(), QStringLiteral("B"));
+        QCOMPARE(behindTag(readAll(path)), m_audio);
+
+        QVERIFY(w.RemoveFromFile(path));
+        QCOMPARE(readAll(path), m_audio);
+        QCOMPARE(QFile::permissions(path) & 0x7077, readOnly & 0x7077);
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, QStringList{QStringLiteral("t.mp3")});
+    }
+
+    // A new tag and a removal both replace the file, which a folder that takes no new file
+    // does not allow: both fail and change nothing. (A tag that fits is written in place,
+    // which needs only the file, so that case is not here.)
+    void writeProtectedFolderLeftAlone() {
+        QTemporaryDir dir;
+        const QString untagged = freshCopy(dir, QStringLiteral("u.mp3"));
+        const QString tagged = freshCopy(dir, QStringLiteral("t.mp3"));
+        QVERIFY(mutagenWrite(tagged, 3, 0, QStringLiteral("A"), {}, {}, {}, {}, {}, {}));
+        const QByteArray before = readAll(tagged);
+        FolderGuards::WriteProtectedFolder locked(dir.path());
+        if (!locked.ok())
+            QSKIP("no way to make a folder unwritable here");
+        TID3v2 w;
+        w.SetTitle(QStringLiteral("B"));
+        QVERIFY(!w.SaveToFile(untagged));
+        QVERIFY(!w.Exists);
+        QVERIFY(!w.RemoveFromFile(tagged));
+        QCOMPARE(readAll(untagged), m_audio);
+        QCOMPARE(readAll(tagged), before);
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, (QStringList{QStringLiteral("t.mp3"), QStringLiteral("u.mp3")}));
     }
 
     void missingFile() {

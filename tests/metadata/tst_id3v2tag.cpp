@@ -1,6 +1,7 @@
 #include "metadata/id3v2.h"
 #include "metadata/id3v2tag.h"
 #include "support/audiofixtures.h"
+#include "support/folderguards.h"
 #include "support/id3v2fixtures.h"
 
 #include <QBuffer>
@@ -13,8 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/mount.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 using namespace AudioFixtures;
 using namespace Id3v2Fixtures;
@@ -29,6 +29,10 @@ QByteArray nastyBytes() {
     for (int i = 0; i < 300; ++i)
         b += QByteArray("\xFF\x00\xFF\xE0\xFF\xFF\x12", 7);
     return b + char(0xFF);
+}
+ino_t inodeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 } // namespace
 
@@ -348,14 +352,11 @@ private Q_SLOTS:
     void diskFullDuringRewrite() {
         QTemporaryDir dir;
         const QString mnt = dir.filePath(QStringLiteral("small"));
-        QVERIFY(QDir().mkpath(mnt));
-        if (::geteuid() != 0 ||
-            ::mount("tmpfs", QFile::encodeName(mnt).constData(), "tmpfs", 0, "size=400k") != 0)
+        // Declared after the folder, so it is unmounted before the folder is removed,
+        // whichever check fails.
+        FolderGuards::TmpfsMount small(mnt, "size=400k");
+        if (!small.ok())
             QSKIP("cannot mount a small tmpfs here");
-        struct Unmount {
-            QByteArray at;
-            ~Unmount() { ::umount(at.constData()); }
-        } unmount{QFile::encodeName(mnt)};
 
         const QString big = makeMp3(dir.path(), QStringLiteral("big.mp3"), 15.0);
         QVERIFY(!big.isEmpty());
@@ -378,16 +379,55 @@ private Q_SLOTS:
         QCOMPARE(QDir(mnt).entryList(QDir::Files | QDir::Hidden), QStringList{"d.mp3"});
     }
 
-    void readOnlyAndMissing() {
+    // A read-only file is tagged by replacing it whole, even when the new tag would fit
+    // in place, and keeps its permissions.
+    void readOnlyFileTagged() {
         QTemporaryDir dir;
         const QString path = copyInto(m_mp3, dir.path(), QStringLiteral("r.mp3"));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         TID3v2Tag t;
-        QCOMPARE(t.ReadFromFile(path), 9);
-        QCOMPARE(t.WriteToFile(path), 4);
+        t.SetText(TID3v2FrameKind::Title, QStringLiteral("Eins"));
+        QCOMPARE(t.WriteToFile(path), 0);
+        const qint64 size = QFileInfo(path).size();
+        // Same size again: a writable file is written in place.
+        t.SetText(TID3v2FrameKind::Title, QStringLiteral("Zwei"));
+        const ino_t before = inodeOf(path);
+        QCOMPARE(t.WriteToFile(path), 0);
+        QCOMPARE(inodeOf(path), before);
+
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path, readOnly));
+        t.SetText(TID3v2FrameKind::Title, QStringLiteral("Drei"));
+        QCOMPARE(t.WriteToFile(path), 0);
+        QVERIFY(inodeOf(path) != before);
+        QCOMPARE(QFileInfo(path).size(), size);
+        QCOMPARE(QFile::permissions(path) & 0x7077, readOnly & 0x7077);
+        TID3v2Tag r;
+        QCOMPARE(r.ReadFromFile(path), 0);
+        QCOMPARE(r.GetText(TID3v2FrameKind::Title), QStringLiteral("Drei"));
+        QCOMPARE(behindTag(readAll(path)), m_audio);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.mp3"});
+    }
+
+    // No new file can be made in a folder that takes none: code 2, file unchanged.
+    void writeProtectedFolder() {
+        QTemporaryDir dir;
+        const QString path = copyInto(m_mp3, dir.path(), QStringLiteral("g.mp3"));
+        FolderGuards::WriteProtectedFolder locked(dir.path());
+        if (!locked.ok())
+            QSKIP("no way to make a folder unwritable here");
+        TID3v2Tag t;
+        t.SetText(TID3v2FrameKind::Title, QStringLiteral("Gesperrt"));
+        QCOMPARE(t.WriteToFile(path), 2);
         QCOMPARE(readAll(path), m_audio);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"g.mp3"});
+    }
+
+    void missingFile() {
+        QTemporaryDir dir;
+        TID3v2Tag t;
         QCOMPARE(t.ReadFromFile(dir.filePath(QStringLiteral("fehlt.mp3"))), 1);
         QCOMPARE(t.WriteToFile(dir.filePath(QStringLiteral("fehlt.mp3"))), 1);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("fehlt.mp3"))));
     }
 };
 

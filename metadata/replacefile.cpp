@@ -1,0 +1,68 @@
+#include "metadata/replacefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TReplaceFile::TReplaceFile(const QString &path) {
+    const QFileInfo info(path);
+    m_target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
+TReplaceFile::~TReplaceFile() = default; // QTemporaryFile removes an uncommitted file
+
+bool TReplaceFile::open() {
+    const QFileInfo info(m_target);
+    // Hidden and unique, so a file list showing the folder meanwhile does not pick it up.
+    m_temp.setFileTemplate(info.absolutePath() + QLatin1String("/.") + info.fileName() +
+                           QLatin1String(".XXXXXX"));
+    m_ok = m_temp.open();
+    if (!m_ok)
+        return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+        // Owner first: a change of owner clears set-id bits that the mode then restores.
+        // Refused unless root; the file then belongs to its writer, as with any editor.
+        [[maybe_unused]] const int ignored = ::fchown(m_temp.handle(), st.st_uid, st.st_gid);
+        // The descriptor stays writable whatever mode the file gets now.
+        if (::fchmod(m_temp.handle(), st.st_mode & 07777) != 0)
+            m_ok = false;
+    }
+    return m_ok;
+}
+
+bool TReplaceFile::write(const QByteArray &bytes) {
+    if (m_ok && m_temp.write(bytes) != bytes.size())
+        m_ok = false;
+    return m_ok;
+}
+
+bool TReplaceFile::commit() {
+    if (!m_ok || !m_temp.flush() || ::fsync(m_temp.handle()) != 0) {
+        m_ok = false;
+        m_temp.remove();
+        return false;
+    }
+    m_temp.close();
+    if (::rename(QFile::encodeName(m_temp.fileName()).constData(),
+                 QFile::encodeName(m_target).constData()) != 0) {
+        m_ok = false;
+        m_temp.remove();
+        return false;
+    }
+    m_temp.setAutoRemove(false);
+    // The rename itself lasts only once the folder is on disk.
+    const int dir =
+        ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    m_ok = false;
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
+
+// Builds the new content of a user's file in a temporary file in the same folder and
+// renames it over the original, so a failure at any point leaves the old file whole.
+// Only the folder has to be writable: a file the user marked read-only can be tagged,
+// and the new file carries the original's permission bits (and owner, when root writes),
+// so the mark stays. A symbolic link is followed; the link itself stays a link.
+//
+// QSaveFile refuses a read-only target and gives the new file default permissions, which
+// is why the tag writers use this instead.
+class TReplaceFile {
+public:
+    explicit TReplaceFile(const QString &path);
+    // Without commit() the temporary file is removed and the original left as it was.
+    ~TReplaceFile();
+    TReplaceFile(const TReplaceFile &) = delete;
+    TReplaceFile &operator=(const TReplaceFile &) = delete;
+
+    // The file that commit() replaces (the link target for a link).
+    QString target() const { return m_target; }
+
+    // Creates the temporary file; false when the folder does not take a new file.
+    bool open();
+    // False when not every byte was taken.
+    bool write(const QByteArray &bytes);
+    // Flushes, syncs and renames over the target. False removes the temporary file.
+    bool commit();
+
+private:
+    QString m_target;
+    QTemporaryFile m_temp;
+    bool m_ok = false; // open and every write so far complete
+};
