@@ -12,6 +12,10 @@ constexpr quint64 maxHeaderSize = quint64(64) << 20;
 constexpr int guidSize = 16;
 constexpr int objectHeaderSize = guidSize + 8;
 constexpr int headerObjectSize = objectHeaderSize + 4 + 2;
+// Top-level objects looked at for the info reader; real headers hold a dozen.
+constexpr quint32 maxCountedObjects = 4096;
+// Stream properties up to the end of the WAVEFORMATEX fields the info reader needs.
+constexpr quint64 audioStreamObjectSize = 94;
 
 using Guid = std::array<quint8, guidSize>;
 
@@ -36,6 +40,8 @@ constexpr Guid extendedContent = guid(0xD2D0A440, 0xE307, 0x11D2, 0x97F000A0C95E
 constexpr Guid headerExtension = guid(0x5FBF03B5, 0xA92E, 0x11CF, 0x8EE300C00C205365);
 constexpr Guid metadataObject = guid(0xC5F8CBEA, 0x5BAF, 0x4877, 0x8467AA8C44FA4CCA);
 constexpr Guid metadataLibrary = guid(0x44231C94, 0x9498, 0x49D1, 0xA1411D134E457054);
+constexpr Guid streamProperties = guid(0xB7DC0791, 0xA9B7, 0x11CF, 0x8EE600C00C205365);
+constexpr Guid audioMedia = guid(0xF8699E40, 0x5B4D, 0x11CF, 0xA8FD00805F5C442B);
 
 // Reads little-endian values from a byte range; any read past the end sets `bad` and
 // answers zero, so a lying length ends the parse instead of reading foreign memory.
@@ -173,20 +179,23 @@ void readMetadata(Reader &r, QList<TAsfAttribute> &out) {
     }
 }
 
-void readFileProperties(Reader &r, QList<TAsfAttribute> &out) {
+TAsfFileProperties readFileProperties(Reader &r) {
+    TAsfFileProperties p;
     r.guid(); // file id
-    const quint64 fileSize = r.u64();
+    p.fileSize = r.u64();
     r.u64(); // creation date
     r.u64(); // data packets
-    const quint64 playDuration = r.u64();
+    p.playDuration = r.u64();
     r.u64(); // send duration
-    const quint64 prerollMs = r.u64();
-    r.u32(); // flags
+    p.preroll = r.u64();
+    p.flags = r.u32();
     r.u32(); // minimum packet size
     r.u32(); // maximum packet size
-    const quint32 maxBitrate = r.u32();
-    if (r.bad())
-        return;
+    p.maxBitrate = r.u32();
+    return p;
+}
+
+void addFileAttributes(const TAsfFileProperties &p, QList<TAsfAttribute> &out) {
     const auto number = [](const char *name, TAsfAttribute::Type type, quint64 value) {
         TAsfAttribute a;
         a.name = QString::fromLatin1(name);
@@ -195,26 +204,72 @@ void readFileProperties(Reader &r, QList<TAsfAttribute> &out) {
         return a;
     };
     // The duration without the preroll, as the player counts it; never below zero.
-    const quint64 preroll = prerollMs > playDuration / 10000 ? playDuration : prerollMs * 10000;
-    out.prepend(number("Bitrate", TAsfAttribute::DWord, maxBitrate));
-    out.prepend(number("Duration", TAsfAttribute::QWord, playDuration - preroll));
-    out.prepend(number("FileSize", TAsfAttribute::QWord, fileSize));
+    const quint64 preroll = p.preroll > p.playDuration / 10000 ? p.playDuration : p.preroll * 10000;
+    out.prepend(number("Bitrate", TAsfAttribute::DWord, p.maxBitrate));
+    out.prepend(number("Duration", TAsfAttribute::QWord, p.playDuration - preroll));
+    out.prepend(number("FileSize", TAsfAttribute::QWord, p.fileSize));
 }
 
-// Walks the objects in [begin, end). False when an object's size is impossible.
-bool readObjects(const QByteArray &data, qsizetype begin, qsizetype end, TAsfHeader &h, int depth) {
+// The audio format of a stream properties object; nothing for other media and for an
+// object too short to hold the format.
+std::optional<TAsfAudioStream> readAudioStream(Reader &r) {
+    if (quint64(r.left()) < audioStreamObjectSize - objectHeaderSize)
+        return std::nullopt;
+    const Guid type = r.guid();
+    r.guid();                             // error correction type
+    r.u64();                              // time offset
+    const quint32 formatLength = r.u32(); // type-specific data
+    r.u32();                              // error correction data length
+    r.u16();                              // flags
+    r.u32();                              // reserved
+    TAsfAudioStream a;
+    a.formatTag = r.u16();
+    a.channels = r.u16();
+    a.samplerate = r.u32();
+    a.bytesPerSecond = r.u32();
+    if (r.bad() || type != audioMedia || formatLength < 16)
+        return std::nullopt;
+    return a;
+}
+
+struct Walk {
+    const QByteArray &data;
+    TAsfHeader &h;
+    quint32 counted = 0; // top-level objects the header object counts
+    bool damaged = false;
+};
+
+// Walks the objects in [begin, end). False when an object's size is impossible: nothing
+// behind it on this level can be found. A broken object body only marks the walk damaged.
+bool readObjects(Walk &w, qsizetype begin, qsizetype end, int depth) {
+    const QByteArray &data = w.data;
+    TAsfHeader &h = w.h;
     qsizetype pos = begin;
-    while (end - pos >= objectHeaderSize) {
+    for (quint32 index = 0; end - pos >= objectHeaderSize; ++index) {
+        const bool counted = depth == 0 && index < w.counted;
         Reader head(data, pos, end);
         const Guid id = head.guid();
         const quint64 size = head.u64();
-        if (size < quint64(objectHeaderSize) || size > quint64(end - pos))
+        if (size < quint64(objectHeaderSize) || size > quint64(end - pos)) {
+            if (counted) {
+                h.fileProperties.reset();
+                h.audioStream.reset();
+            }
             return false;
+        }
         const qsizetype objectEnd = pos + qsizetype(size);
         Reader body(data, pos + objectHeaderSize, objectEnd);
         if (id == fileProperties) {
-            readFileProperties(body, h.attributes);
-            h.hasFileProperties = !body.bad();
+            const TAsfFileProperties p = readFileProperties(body);
+            if (!body.bad()) {
+                h.hasFileProperties = true;
+                addFileAttributes(p, h.attributes);
+                if (counted)
+                    h.fileProperties = p;
+            }
+        } else if (id == streamProperties) {
+            if (counted && !h.audioStream)
+                h.audioStream = readAudioStream(body);
         } else if (id == contentDescription) {
             readContentDescription(body, h.attributes);
         } else if (id == extendedContent) {
@@ -226,12 +281,12 @@ bool readObjects(const QByteArray &data, qsizetype begin, qsizetype end, TAsfHea
             body.u16();  // reserved
             const quint32 dataSize = body.u32();
             if (body.bad() || dataSize > quint64(body.left()))
-                return false;
-            if (!readObjects(data, body.pos(), body.pos() + qsizetype(dataSize), h, depth + 1))
-                return false;
+                body.fail();
+            else if (!readObjects(w, body.pos(), body.pos() + qsizetype(dataSize), depth + 1))
+                w.damaged = true;
         }
         if (body.bad())
-            return false;
+            w.damaged = true;
         pos = objectEnd;
     }
     return true;
@@ -242,6 +297,8 @@ bool readObjects(const QByteArray &data, qsizetype begin, qsizetype end, TAsfHea
 TAsfHeader::Status TAsfHeader::read(const QString &path) {
     attributes.clear();
     hasFileProperties = false;
+    fileProperties.reset();
+    audioStream.reset();
     if (!QFileInfo::exists(path))
         return Status::NotFound;
     QFile file(path);
@@ -254,12 +311,14 @@ TAsfHeader::Status TAsfHeader::read(const QString &path) {
     if (head.guid() != headerGuid)
         return Status::NotAsf;
     const quint64 size = head.u64();
+    const quint32 count = head.u32();
     if (size < quint64(headerObjectSize) || size > quint64(file.size()) || size > maxHeaderSize)
         return Status::Damaged;
     const QByteArray data = start + file.read(qint64(size) - headerObjectSize);
     if (quint64(data.size()) != size)
         return Status::ReadError;
-    if (!readObjects(data, headerObjectSize, data.size(), *this, 0))
+    Walk walk{data, *this, qMin(count, maxCountedObjects)};
+    if (!readObjects(walk, headerObjectSize, data.size(), 0) || walk.damaged)
         return Status::Damaged;
     return Status::Ok;
 }

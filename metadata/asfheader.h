@@ -5,10 +5,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // The descriptive part of an ASF (WMA/WMV) file's header: the attributes of the content
-// description, extended content description, metadata and metadata library objects, and
-// the file properties. Only reads; every size and count from the file is checked against
-// the bytes that are really there.
+// description, extended content description, metadata and metadata library objects, the
+// file properties and the format of the first audio stream. Only reads; every size and count from
+// the file is checked against the bytes that are really there.
 struct TAsfAttribute {
     // ASF data types as stored in the file.
     enum Type : quint16 {
@@ -27,6 +29,24 @@ struct TAsfAttribute {
     QByteArray bytes;   // Bytes, Guid
 };
 
+// The file properties object, as stored.
+struct TAsfFileProperties {
+    quint64 fileSize = 0;
+    quint64 playDuration = 0; // 100 ns units, preroll included
+    quint64 preroll = 0;      // milliseconds
+    quint32 flags = 0;        // bit 0 broadcast, bit 1 seekable
+    quint32 maxBitrate = 0;   // bits per second
+};
+
+// The format of an audio stream, from its stream properties object.
+struct TAsfAudioStream {
+    quint16 formatTag = 0;
+    quint16 channels = 0;
+    quint32 samplerate = 0;
+    quint32 bytesPerSecond = 0;
+};
+
+// One walk over the header objects serves the tag reader and the file list's info reader.
 struct TAsfHeader {
     // In file order. The content description object gives "Title", "Author",
     // "Copyright", "Description" and "Rating" (strings, only when not empty). The file
@@ -34,6 +54,14 @@ struct TAsfHeader {
     // the preroll, 100 ns units) and "Bitrate" (DWord, maximum bit rate), first.
     QList<TAsfAttribute> attributes;
     bool hasFileProperties = false;
+
+    // For the info reader, from the objects the header object counts (at most 4096) at
+    // the top level only: the last complete file properties object and the first audio
+    // stream. Both stay empty when a counted object's size is impossible. A damaged
+    // object that is framed correctly (a broken tag object, say) does not hide them:
+    // the walk goes on behind it, though the status is Damaged.
+    std::optional<TAsfFileProperties> fileProperties;
+    std::optional<TAsfAudioStream> audioStream;
 
     enum class Status { Ok, NotFound, ReadError, NotAsf, Damaged };
     Status read(const QString &path);

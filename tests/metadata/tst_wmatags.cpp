@@ -1,3 +1,4 @@
+#include "metadata/asfheader.h"
 #include "metadata/wmatags.h"
 #include "support/audiofixtures.h"
 #include "support/recordingprompter.h"
@@ -107,6 +108,17 @@ QByteArray header(const QList<QByteArray> &objects) {
     return guid("75B22630-668E-11CF-A6D9-00AA0062CE6C") + le(30 + body.size(), 8) +
            le(objects.size(), 4) + "\x01\x02" + body;
 }
+
+QByteArray streamProperties(const char *mediaType, quint16 channels, quint32 rate,
+                            quint32 bytesPerSecond) {
+    const QByteArray format = le(0x161, 2) + le(channels, 2) + le(rate, 4) + le(bytesPerSecond, 4) +
+                              le(2230, 2) + le(16, 2) + le(0, 2);
+    const QByteArray b = guid(mediaType) + guid("20FB5700-5B55-11CF-A8FD-00805F5C442B") + le(0, 8) +
+                         le(format.size(), 4) + le(0, 4) + le(1, 2) + le(0, 4) + format;
+    return object("B7DC0791-A9B7-11CF-8EE6-00C00C205365", b);
+}
+const char *const audioMedia = "F8699E40-5B4D-11CF-A8FD-00805F5C442B";
+const char *const videoMedia = "BC19EFC0-5B4D-11CF-A8FD-00805F5C442B";
 
 // A data object with no packets, so the file ends where an ASF file may end.
 QByteArray emptyData() {
@@ -290,6 +302,65 @@ private Q_SLOTS:
         QVERIFY(!ReadWmaTags(path, tags, prompter));
         QCOMPARE(prompter.errors(), QStringList{loadError});
         QVERIFY(tags.title.isEmpty()); // cleared, never half-filled from a broken header
+    }
+
+    // What the info reader takes from the same walk: the file properties and the first
+    // audio stream among the objects the header counts.
+    void fileAndStreamProperties_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("tagsOk");
+        QTest::addColumn<bool>("hasFile");
+        QTest::addColumn<int>("channels"); // 0: no audio stream found
+
+        const QByteArray file = fileProperties(5000, 62000000, 1500, 128000);
+        const QByteArray stereo = streamProperties(audioMedia, 2, 44100, 16000);
+        const QByteArray mono = streamProperties(audioMedia, 1, 22050, 4000);
+        const QByteArray video = streamProperties(videoMedia, 2, 44100, 16000);
+        const QByteArray brokenText =
+            contentDescription({"Titel", "", "", "", ""}).replace(24, 2, le(0xffff, 2));
+        const auto counted = [](QByteArray h, quint32 count) {
+            return h.replace(24, 4, le(count, 4));
+        };
+        QTest::newRow("file and stream") << header({file, stereo}) << true << true << 2;
+        QTest::newRow("first audio stream wins")
+            << header({file, video, mono, stereo}) << true << true << 1;
+        QTest::newRow("video only") << header({file, video}) << true << true << 0;
+        QTest::newRow("stream too short")
+            << header({file, stereo.left(60).replace(16, 8, le(60, 8))}) << true << true << 0;
+        QTest::newRow("broken text object before the stream")
+            << header({file, brokenText, stereo}) << false << true << 2;
+        QTest::newRow("count ends before the stream")
+            << counted(header({file, stereo}), 1) << true << true << 0;
+        QTest::newRow("count zero") << counted(header({file, stereo}), 0) << true << false << 0;
+        QTest::newRow("impossible size among the counted")
+            << counted(header({file, stereo, file.left(24).replace(16, 8, le(1, 8))}), 3) << false
+            << false << 0;
+        QTest::newRow("impossible size behind the counted")
+            << counted(header({file, stereo, file.left(24).replace(16, 8, le(1, 8))}), 2) << false
+            << true << 2;
+    }
+
+    void fileAndStreamProperties() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, hasFile);
+        QFETCH(int, channels);
+        QFETCH(bool, tagsOk);
+        TAsfHeader h;
+        const TAsfHeader::Status status = h.read(fileWith(bytes + emptyData()));
+        QCOMPARE(status == TAsfHeader::Status::Ok, tagsOk);
+        QCOMPARE(h.fileProperties.has_value(), hasFile);
+        if (hasFile) {
+            QCOMPARE(h.fileProperties->playDuration, 62000000u);
+            QCOMPARE(h.fileProperties->preroll, 1500u);
+            QCOMPARE(h.fileProperties->flags, 2u);
+            QCOMPARE(h.fileProperties->maxBitrate, 128000u);
+        }
+        QCOMPARE(h.audioStream.has_value(), channels != 0);
+        if (channels != 0) {
+            QCOMPARE(int(h.audioStream->channels), channels);
+            QCOMPARE(h.audioStream->samplerate, channels == 2 ? 44100u : 22050u);
+            QCOMPARE(h.audioStream->bytesPerSecond, channels == 2 ? 16000u : 4000u);
+        }
     }
 
     void missingFileIsSilent() {
