@@ -506,7 +506,8 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
             key = full;
         if (m_keys.contains(key))
             continue;
-        if (info.isFile() && !info.isWritable()) {
+        // Read-only means the owner's write bit is off (what "Entfernen" puts back).
+        if (info.isFile() && !(info.permissions() & QFileDevice::WriteOwner)) {
             bool removeProtection = removeReadOnlyAll;
             if (!removeReadOnlyAll && !keepReadOnlyAll) {
                 const quint32 answer = m_prompter.messageDlgPL(
@@ -946,6 +947,8 @@ bool TFileList::copyOrMoveMarked(const QString &target, bool move) {
 
 bool TFileList::renameRow(int row, const QString &entered) {
     if (row < 0 || row >= rowCount())
+        return false;
+    if (!IsPlainFileName(entered)) // a name only, never a path elsewhere
         return false;
     const QString oldName = m_model.row(row).cols[ColFile];
     const QString newName = NameKeepingExtension(oldName, entered);
