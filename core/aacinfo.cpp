@@ -1,9 +1,7 @@
 #include "core/soundinfo.h"
-#include "metadata/mpeginfo.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -135,17 +133,12 @@ bool readAdts(QFile &file, qint64 start, qint64 fileSize, AacHeader &h) {
 
 void ReadAacInfo(const QString &path, TMP4Record &record) {
     record = TMP4Record();
-    if (!QFileInfo::exists(path)) {
-        record.Status = InfoFileMissing;
+    InfoSource source;
+    if (!OpenInfoSource(path, source, record.Status))
         return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        record.Status = InfoNoValidHeader;
-        return;
-    }
-    const qint64 fileSize = file.size();
-    const qint64 tagSize = Id3v2TagSizeAt(file, 0);
+    QFile &file = source.file;
+    const qint64 fileSize = source.fileSize;
+    const qint64 tagSize = source.audioStart;
     QByteArray head;
     if (file.seek(tagSize))
         head = file.read(512);

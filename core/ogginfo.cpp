@@ -1,9 +1,7 @@
 #include "core/soundinfo.h"
-#include "metadata/mpeginfo.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -89,17 +87,12 @@ quint64 lastGranule(QFile &file, qint64 fileSize, qint64 streamStart, quint32 se
 
 void ReadOggInfo(const QString &path, TOGGRecord &record) {
     record = TOGGRecord();
-    if (!QFileInfo::exists(path)) {
-        record.Status = InfoFileMissing;
+    InfoSource source;
+    if (!OpenInfoSource(path, source, record.Status))
         return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        record.Status = InfoNoValidHeader;
-        return;
-    }
-    const qint64 fileSize = file.size();
-    const qint64 tagSize = Id3v2TagSizeAt(file, 0);
+    QFile &file = source.file;
+    const qint64 fileSize = source.fileSize;
+    const qint64 tagSize = source.audioStart;
     VorbisId id;
     if (!readIdentification(file, tagSize, id)) {
         record.Status = InfoNoValidHeader;

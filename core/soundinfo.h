@@ -2,6 +2,7 @@
 
 #include "core/soundfile.h"
 
+#include <QFile>
 #include <QString>
 
 class Prompter;
@@ -18,3 +19,14 @@ void ReadAacInfo(const QString &path, TMP4Record &record);
 // `prompter` and reading goes on with empty values.
 void ReadWavInfo(const QString &path, TWAVRecord &record, Prompter &prompter);
 void ReadMp4Info(const QString &path, TMP4Record &record, Prompter &prompter);
+
+// The common start of the readers of raw streams (Ogg, AAC): the file open for reading,
+// its size and where the audio starts behind a leading ID3v2 tag.
+struct InfoSource {
+    QFile file;
+    qint64 fileSize = 0;
+    qint64 audioStart = 0; // size of the leading ID3v2 tag, 0 without one
+};
+// False with `status` set when the file is missing (InfoFileMissing) or cannot be opened
+// (InfoNoValidHeader).
+bool OpenInfoSource(const QString &path, InfoSource &source, quint8 &status);

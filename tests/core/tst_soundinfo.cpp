@@ -52,22 +52,11 @@ bool ffprobe(const QString &path, Probe &p) {
     return p.samplerate > 0;
 }
 
-// Writes a sine through ffmpeg with the given codec switches.
+// A sine of `channels` channels through ffmpeg with the given codec switches.
 bool ffmpegSine(const QString &out, double seconds, int rate, int channels,
                 const QStringList &codec) {
-    const QStringList args =
-        QStringList{
-            QStringLiteral("-v"),
-            QStringLiteral("error"),
-            QStringLiteral("-y"),
-            QStringLiteral("-f"),
-            QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
-            QStringLiteral("sine=frequency=440:duration=%1:sample_rate=%2").arg(seconds).arg(rate),
-            QStringLiteral("-ac"),
-            QString::number(channels)} +
-        codec + QStringList{out};
-    return AudioFixtures::run(QStringLiteral("ffmpeg"), args).ok && QFileInfo(out).size() > 0;
+    return AudioFixtures::makeSine(
+        out, QStringList{QStringLiteral("-ac"), QString::number(channels)} + codec, seconds, rate);
 }
 
 // Big-endian bit writer for hand-made ADIF headers.

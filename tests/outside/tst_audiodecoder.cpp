@@ -1,8 +1,8 @@
-#include "outside/audiodecoder.h"
 #include "outside/audiocdstream.h"
+#include "outside/audiodecoder.h"
 #include "outside/audiolibrarycheck.h"
 #include "outside/audiowavheader.h"
-#include "outside/tst_audiofixtures.h"
+#include "support/audiofixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,7 +56,7 @@ void TestAudioDecoder::initTestCase() {
         {"stereo.m4a", stereo + QStringList{"-c:a", "aac"}},
     };
     for (const F &f : fixtures)
-        QVERIFY2(makeSineFixture(fixture(f.name), f.args), f.name);
+        QVERIFY2(AudioFixtures::makeSine(fixture(f.name), f.args), f.name);
 }
 
 void TestAudioDecoder::decodesEveryKind_data() {
@@ -67,14 +67,21 @@ void TestAudioDecoder::decodesEveryKind_data() {
     QTest::addColumn<quint32>("type");
     QTest::addColumn<double>("tolerance"); // seconds around the 2 s of the source
     const auto t = [](AudioStreamType type) { return quint32(type); };
-    QTest::newRow("WAV 44.1 kHz stereo") << "stereo.wav" << 44100 << 2 << false << t(AudioStreamType::WavPcm) << 0.0;
-    QTest::newRow("WAV 22.05 kHz mono") << "mono22.wav" << 22050 << 1 << false << t(AudioStreamType::WavPcm) << 0.0;
-    QTest::newRow("WAV 8-bit mono") << "mono8.wav" << 44100 << 1 << true << t(AudioStreamType::WavPcm) << 0.0;
-    QTest::newRow("AIFF") << "stereo.aiff" << 44100 << 2 << false << t(AudioStreamType::Aiff) << 0.0;
-    QTest::newRow("MP3 (gapless)") << "stereo.mp3" << 44100 << 2 << false << t(AudioStreamType::Mp3) << 0.0;
-    QTest::newRow("Ogg Vorbis") << "stereo.ogg" << 44100 << 2 << false << t(AudioStreamType::OggVorbis) << 0.0;
+    QTest::newRow("WAV 44.1 kHz stereo")
+        << "stereo.wav" << 44100 << 2 << false << t(AudioStreamType::WavPcm) << 0.0;
+    QTest::newRow("WAV 22.05 kHz mono")
+        << "mono22.wav" << 22050 << 1 << false << t(AudioStreamType::WavPcm) << 0.0;
+    QTest::newRow("WAV 8-bit mono")
+        << "mono8.wav" << 44100 << 1 << true << t(AudioStreamType::WavPcm) << 0.0;
+    QTest::newRow("AIFF") << "stereo.aiff" << 44100 << 2 << false << t(AudioStreamType::Aiff)
+                          << 0.0;
+    QTest::newRow("MP3 (gapless)")
+        << "stereo.mp3" << 44100 << 2 << false << t(AudioStreamType::Mp3) << 0.0;
+    QTest::newRow("Ogg Vorbis") << "stereo.ogg" << 44100 << 2 << false
+                                << t(AudioStreamType::OggVorbis) << 0.0;
     QTest::newRow("WMA") << "stereo.wma" << 44100 << 2 << false << t(AudioStreamType::Wma) << 0.1;
-    QTest::newRow("AAC (ADTS)") << "stereo.aac" << 44100 << 2 << false << t(AudioStreamType::Aac) << 0.1;
+    QTest::newRow("AAC (ADTS)") << "stereo.aac" << 44100 << 2 << false << t(AudioStreamType::Aac)
+                                << 0.1;
     QTest::newRow("MP4") << "stereo.mp4" << 44100 << 2 << false << t(AudioStreamType::Mp4) << 0.0;
     QTest::newRow("M4A") << "stereo.m4a" << 44100 << 2 << false << t(AudioStreamType::Mp4) << 0.0;
 }
@@ -114,8 +121,9 @@ void TestAudioDecoder::decodesEveryKind() {
         if (block.isEmpty())
             break;
         for (int i = 0; i + 1 < block.size(); i += 2) {
-            const int v = eightBit ? std::abs(int(quint8(block[i])) - 128) * 256
-                                   : std::abs(int(qint16(quint8(block[i]) | (quint8(block[i + 1]) << 8))));
+            const int v =
+                eightBit ? std::abs(int(quint8(block[i])) - 128) * 256
+                         : std::abs(int(qint16(quint8(block[i]) | (quint8(block[i + 1]) << 8))));
             peak = std::max(peak, v);
         }
         total += block.size();
@@ -134,10 +142,15 @@ void TestAudioDecoder::brokenFiles_data() {
     QTest::newRow("missing file") << "missing.wav" << QByteArray("@none") << 2;
     QTest::newRow("a folder") << "folder.mp3" << QByteArray("@dir") << 2;
     QTest::newRow("zero bytes") << "zero.wav" << QByteArray() << 41;
-    QTest::newRow("text named .mp3") << "text.mp3" << QByteArray("this is a text, not music\n") << 41;
-    QTest::newRow("WAV header cut short") << "short.wav" << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16) << 41;
-    QByteArray unknownCodec("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x09\x09\x02\x00\x44\xac\x00\x00"
-                            "\x10\xb1\x02\x00\x04\x00\x10\x00" "data\x00\x00\x00\x00", 44);
+    QTest::newRow("text named .mp3")
+        << "text.mp3" << QByteArray("this is a text, not music\n") << 41;
+    QTest::newRow("WAV header cut short")
+        << "short.wav" << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16) << 41;
+    QByteArray unknownCodec(
+        "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x09\x09\x02\x00\x44\xac\x00\x00"
+        "\x10\xb1\x02\x00\x04\x00\x10\x00"
+        "data\x00\x00\x00\x00",
+        44);
     QTest::newRow("WAV with an unknown codec") << "codec.wav" << unknownCodec << 44;
     QByteArray noise(100000, Qt::Uninitialized);
     quint32 x = 12345;
@@ -225,27 +238,31 @@ void TestAudioDecoder::seekAndRestart() {
 
 void TestAudioDecoder::oggTags() {
     const QString path = fixture("tagged.ogg");
-    QVERIFY(makeSineFixture(path, {"-c:a", "libvorbis", "-metadata", "ARTIST=Die Ärzte",
-                                   "-metadata", "TITLE=Schrei nach Liebe", "-metadata",
-                                   "ALBUM=Die Bestie in Menschengestalt", "-metadata",
-                                   "TRACKNUMBER=4", "-metadata", "GENRE=Punk", "-metadata",
-                                   "DATE=1993", "-metadata", "COMMENT=Ölig"}, 0.5));
+    QVERIFY(AudioFixtures::makeSine(path,
+                                    {"-c:a", "libvorbis", "-metadata", "ARTIST=Die Ärzte",
+                                     "-metadata", "TITLE=Schrei nach Liebe", "-metadata",
+                                     "ALBUM=Die Bestie in Menschengestalt", "-metadata",
+                                     "TRACKNUMBER=4", "-metadata", "GENRE=Punk", "-metadata",
+                                     "DATE=1993", "-metadata", "COMMENT=Ölig"},
+                                    0.5));
     int error = 0;
     auto dec = AudioDecoder::open(path, &error);
     QVERIFY(dec);
     QCOMPARE(quint32(dec->info().ctype), quint32(AudioStreamType::OggVorbis));
     const QList<QByteArray> tags = dec->tags();
-    for (const char *expected : {"ARTIST=Die Ärzte", "TITLE=Schrei nach Liebe",
-                                 "ALBUM=Die Bestie in Menschengestalt", "TRACKNUMBER=4",
-                                 "GENRE=Punk", "DATE=1993", "COMMENT=Ölig"})
+    for (const char *expected :
+         {"ARTIST=Die Ärzte", "TITLE=Schrei nach Liebe", "ALBUM=Die Bestie in Menschengestalt",
+          "TRACKNUMBER=4", "GENRE=Punk", "DATE=1993", "COMMENT=Ölig"})
         QVERIFY2(tags.contains(QByteArray(expected)), expected);
 }
 
 void TestAudioDecoder::mp3AndM4aTags() {
     for (const char *name : {"tagged.mp3", "tagged.m4a"}) {
         const QString path = fixture(name);
-        QVERIFY(makeSineFixture(path, {"-metadata", "artist=Kraftwerk", "-metadata",
-                                       "title=Autobahn", "-metadata", "track=3"}, 0.5));
+        QVERIFY(AudioFixtures::makeSine(path,
+                                        {"-metadata", "artist=Kraftwerk", "-metadata",
+                                         "title=Autobahn", "-metadata", "track=3"},
+                                        0.5));
         int error = 0;
         auto dec = AudioDecoder::open(path, &error);
         QVERIFY(dec);

@@ -1,6 +1,6 @@
 #include "outside/audiodecoder.h"
 #include "outside/audioencoderfeed.h"
-#include "outside/tst_audiofixtures.h"
+#include "support/audiofixtures.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -37,7 +37,7 @@ void TestAudioEncoderFeed::initTestCase() {
     QVERIFY(dir.isValid());
     QVERIFY(QFileInfo::exists("/usr/bin/lame"));
     ogg = dir.filePath("source.ogg");
-    QVERIFY(makeSineFixture(ogg, {"-ac", "2", "-c:a", "libvorbis"}, 5.0));
+    QVERIFY(AudioFixtures::makeSine(ogg, {"-ac", "2", "-c:a", "libvorbis"}, 5.0));
 }
 
 std::unique_ptr<AudioDecoder> TestAudioEncoderFeed::openSource() {
@@ -139,7 +139,8 @@ void TestAudioEncoderFeed::lameRejectsItsArguments() {
         ok = feed.run(65536, {});
     QVERIFY(!ok);
     QCOMPARE(feed.errorGetCode(), -1);
-    QVERIFY2(feed.childErrorOutput().contains("no-such-switch"), qPrintable(feed.childErrorOutput()));
+    QVERIFY2(feed.childErrorOutput().contains("no-such-switch"),
+             qPrintable(feed.childErrorOutput()));
 }
 
 QTEST_GUILESS_MAIN(TestAudioEncoderFeed)

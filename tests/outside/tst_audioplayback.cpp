@@ -1,9 +1,9 @@
-#include "core/bassreinit.h"
 #include "core/basserrortext.h"
+#include "core/bassreinit.h"
 #include "outside/audiodecoder.h"
 #include "outside/audiooutput.h"
 #include "outside/audioplaystream.h"
-#include "outside/tst_audiofixtures.h"
+#include "support/audiofixtures.h"
 #include "support/recordingprompter.h"
 
 #include <QElapsedTimer>
@@ -36,7 +36,7 @@ void TestAudioPlayback::initTestCase() {
     QVERIFY(dir.isValid());
     QVERIFY(!qEnvironmentVariable("SDL_DISKAUDIOFILE").isEmpty());
     wav = dir.filePath("short.wav");
-    QVERIFY(makeSineFixture(wav, {"-ac", "2"}, 0.5));
+    QVERIFY(AudioFixtures::makeSine(wav, {"-ac", "2"}, 0.5));
 }
 
 void TestAudioPlayback::playsToTheDevice() {
@@ -80,7 +80,7 @@ void TestAudioPlayback::playsToTheDevice() {
 
 void TestAudioPlayback::pauseStopAndPosition() {
     const QString longer = dir.filePath("longer.ogg");
-    QVERIFY(makeSineFixture(longer, {"-c:a", "libvorbis"}, 3.0));
+    QVERIFY(AudioFixtures::makeSine(longer, {"-c:a", "libvorbis"}, 3.0));
     AudioOutput output;
     QVERIFY(output.init(1)); // the first device; the disk driver lists none, so its default
     QVERIFY(output.start());

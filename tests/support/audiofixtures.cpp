@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
 
@@ -55,6 +56,19 @@ QString makeMp3(const QString &folder, const QString &name, double seconds) {
             {QStringLiteral("--silent"), QStringLiteral("-b"), QStringLiteral("128"), wav, mp3});
     QFile::remove(wav);
     return r.ok && QFile::exists(mp3) ? mp3 : QString();
+}
+
+bool makeSine(const QString &path, const QStringList &ffmpegOptions, double seconds, int rate) {
+    QStringList args{
+        QStringLiteral("-v"),
+        QStringLiteral("error"),
+        QStringLiteral("-y"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(rate).arg(seconds)};
+    args << ffmpegOptions << path;
+    return run(QStringLiteral("ffmpeg"), args).ok && QFileInfo(path).size() > 0;
 }
 
 QString copyInto(const QString &source, const QString &folder, const QString &name) {

@@ -15,6 +15,12 @@ bool writeSineWav(const QString &path, double seconds = 1.0, int rate = 44100, i
 QString makeMp3(const QString &folder, const QString &name = QStringLiteral("sine.mp3"),
                 double seconds = 1.0);
 
+// Writes `seconds` of a 440 Hz sine to `path` through ffmpeg; `ffmpegOptions` are its
+// output options (channels, codec, container, metadata). True when ffmpeg succeeded and
+// the file is not empty.
+bool makeSine(const QString &path, const QStringList &ffmpegOptions, double seconds = 2.0,
+              int rate = 44100);
+
 // Copies `source` into `folder` under `name` (replacing an older copy); the new path, or
 // empty on failure. Tests write into such copies, never into a shared fixture.
 QString copyInto(const QString &source, const QString &folder, const QString &name);
