@@ -8,6 +8,7 @@
 #include "core/ui/filelistcontroller.h"
 #include "core/ui/filelistview.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/ordnermain.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
 #include "encoding/lameinstallation.h"
@@ -82,6 +83,9 @@ bool ZelvanoreApplication::create() {
 
     m_window->setPrompter(&m_prompter);
     m_window->setFolders(&m_folders);
+    m_window->setFolderDialog(MakeOrdnerMainDialog(m_window.get(), m_prompter, m_folders,
+                                                   &m_settings.options.searchSubOrdner,
+                                                   m_userValues.get()));
     m_window->setHandler(QStringLiteral("Beenden"), [this] { quit(); });
     connect(m_window.get(), &TForm1::aboutToClose, this, [this] { m_shutdown.run(); });
     connect(m_window.get(), &TForm1::toolBarViewChosen, this,

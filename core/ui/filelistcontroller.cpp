@@ -6,34 +6,22 @@
 #include "core/settingsrecord.h"
 #include "core/soundfile.h"
 #include "core/ui/filelistview.h"
+#include "core/ui/filterset.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/progressbreakdlg.h"
 #include "core/ui/prozessavi.h"
+#include "core/ui/soundtypselect.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
-
-// Stand-in folder scan until the folder search window is wired in: every file of the
-// kinds below the folder, sub-folders included.
-QStringList plainFolderScan(const QString &folder, const QList<quint8> &kinds, bool &cancelled) {
-    cancelled = false;
-    QStringList found;
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (kinds.contains(SoundFileKind(path)))
-            found << path;
-    }
-    found.sort();
-    return found;
-}
 
 const QString kFilters = QStringLiteral(
     "WAV; Aif; Aiff Dateien (*.wav *.aif *.aiff);;MP3 Dateien (*.mp3);;OGG Dateien "
@@ -49,9 +37,11 @@ FileListController::FileListController(TForm1 &window, TFileList &list, FileList
       m_folders(folders), m_flags(flags), m_prompter(prompter) {
     m_list.setProgress(this);
     m_list.setStatusLine(&m_window);
-    m_scan = plainFolderScan;
-    m_kindChooser = [](const QPoint &) {
-        return QList<quint8>{WavFile, Mp3File, OggFile, WmaFile, AacFile, Mp4File, M4aFile};
+    m_scan = MakeSoundFolderScanner(&m_window, &m_settings.options.searchSubOrdner);
+    m_kindChooser = [this](const QPoint &at) {
+        if (SoundTypFormShow(at, &m_window, m_kindSelection).isEmpty())
+            return QList<quint8>();
+        return m_kindSelection.kinds();
     };
     m_openDialog = [this](const QString &start) {
         QString selected = QStringLiteral(
@@ -93,6 +83,8 @@ FileListController::FileListController(TForm1 &window, TFileList &list, FileList
     bind("act_allBig", [this] { ChangeCaseExecute(NameCase::AllBig); });
     bind("act_ExtSmall", [this] { ChangeCaseExecute(NameCase::ExtSmall); });
     bind("Eigenschaften", [this] { EigenschaftenExecute(); });
+    bind("OrdnerSuche", [this] { OrdnerSucheExecute(); });
+    bind("Def_Mark", [this] { Def_MarkExecute(); });
     bind("PUP_OpenFolder", [this] { OpenFolderExecute(); });
     bind("PUP_OpenExplore", [this] { OpenFolderExecute(); });
     m_window.setHandler(QStringLiteral("MM_Filter"), [this] {
@@ -305,4 +297,45 @@ void FileListController::addingFinished() {
     m_view.setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
     m_window.ActivateAVI(-1);
+}
+
+namespace {
+// The marking window works on the list through its rows and marks.
+class FileListRows final : public TFilterRowSource {
+public:
+    explicit FileListRows(TFileList &list) : m_list(list) {}
+    int rowCount() const override { return m_list.rowCount(); }
+    QString columnText(int row, int column) const override {
+        return m_list.columnText(row, column);
+    }
+    void setMarked(int row, bool marked) override { m_list.setMarked(row, marked); }
+    void clearMarks() override { m_list.unmarkAll(); }
+
+private:
+    TFileList &m_list;
+};
+} // namespace
+
+void FileListController::OrdnerSucheExecute() {
+    QWidget *button = m_window.toolButton(QStringLiteral("OrdnerToolbutton"));
+    const QPoint at = button && button->isVisible()
+                          ? button->mapToGlobal(QPoint(0, button->height()))
+                          : m_window.mapToGlobal(QPoint(40, 40));
+    const QString kindText = SoundTypFormShow(at, &m_window, m_kindSelection);
+    if (kindText.isEmpty())
+        return;
+    QString chosen;
+    m_window.GetOrdner(m_folders.lastChosenFolder,
+                       QStringLiteral("Suchen nach \"") + kindText + QStringLiteral("\" Dateien."),
+                       chosen, false, 3);
+    if (chosen.isEmpty())
+        return;
+    m_list.AddFilesByKinds({chosen}, m_kindSelection.kinds(), true, m_scan);
+}
+
+void FileListController::Def_MarkExecute() {
+    FileListRows rows(m_list);
+    TFilterSet dialog(rows, m_filterMemory, m_prompter, &m_window);
+    dialog.exec();
+    refreshMarkedSummary();
 }

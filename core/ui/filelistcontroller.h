@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/filelist.h"
+#include "core/markfilter.h"
+#include "core/ui/filterset.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -60,6 +62,10 @@ public:
     void ChangeCaseExecute(NameCase mode);
     void EigenschaftenExecute();
     void OpenFolderExecute();
+    // "Finde Soundfiles": kinds, then a folder text, then the scan with its question.
+    void OrdnerSucheExecute();
+    // The marking window over the list's rows.
+    void Def_MarkExecute();
     void FilterExecute(bool on);
     // A drop from outside: a playlist, or files and folders added by the chosen kinds.
     void handleDrop(const QStringList &paths, const QPoint &globalPos);
@@ -84,6 +90,8 @@ private:
     TFileList::FolderScan m_scan;
     KindChooser m_kindChooser;
     PlaylistDrop m_playlistDrop;
+    TSoundTypSelection m_kindSelection; // remembered for the run
+    TFilterSetMemory m_filterMemory;
     QElapsedTimer m_pumpTimer;
     int m_lastPercent = -1;
 };

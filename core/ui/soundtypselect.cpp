@@ -74,15 +74,6 @@ void TSoundTypSelectForm::takeOver() {
     accept();
 }
 
-TSoundTypSelection &SoundTypRunSelection() {
-    static TSoundTypSelection selection;
-    return selection;
-}
-
-QString SoundTypFormShow(const QPoint &at, QWidget *parent) {
-    return SoundTypFormShow(at, parent, SoundTypRunSelection());
-}
-
 QString SoundTypFormShow(const QPoint &at, QWidget *parent, TSoundTypSelection &selection) {
     TSoundTypSelectForm form(selection, parent);
     form.adjustSize();

@@ -32,11 +32,7 @@ private:
     QString m_result;
 };
 
-// The kind switches for this run of the program (all on at start).
-TSoundTypSelection &SoundTypRunSelection();
-
 // Shows the pop-up at a screen point, kept on the desktop, and returns the chosen kind
-// names joined by ", " or an empty text when cancelled. Without a selection the run's
-// own is used and remembered.
-QString SoundTypFormShow(const QPoint &at, QWidget *parent);
+// names joined by ", " or an empty text when cancelled. The caller keeps `selection` for
+// the run, so the pop-up opens with the last choice.
 QString SoundTypFormShow(const QPoint &at, QWidget *parent, TSoundTypSelection &selection);
