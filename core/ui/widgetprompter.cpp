@@ -33,7 +33,7 @@ void WidgetPrompter::showInfo(const QString &text) {
 
 bool WidgetPrompter::askYesNo(const QString &text) {
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Bestätigung"), displayText(text),
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), displayText(text),
                     QMessageBox::NoButton, m_owner);
     QPushButton *yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
