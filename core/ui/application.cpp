@@ -59,7 +59,7 @@ bool ZelvanoreApplication::create() {
     const QString dataFolder = startup.dataFolder(m_userValues->userDataDir());
     m_settingsFile = std::make_unique<SettingsFile>(dataFolder, m_prompter, m_secrets);
     const EarlySettings early = m_settingsFile->readEarly();
-    m_userGenres = early.userGenres;
+    m_userGenres.setList(early.userGenres);
     startup.resolve(m_folders, m_userValues->userDataDir(), early.toMyMusic, early.toPlugins);
     startup.createFolders(m_folders);
 
@@ -131,7 +131,7 @@ void ZelvanoreApplication::loadSettings() {
     if (QWidget *list = m_window->fileListWidget())
         env.fileListTop = list->mapTo(m_window.get(), QPoint(0, 0)).y();
     m_settings = m_settingsFile->load(m_folders, env);
-    m_userGenres = m_settings.userGenres;
+    m_userGenres.setList(m_settings.userGenres);
     applySettingsToWindow();
 }
 
@@ -170,7 +170,7 @@ void ZelvanoreApplication::collectSettingsFromWindow() {
     s.options.gridLine = m_window->viewSwitch(gridLinesSwitch);
     s.options.statusbar = !m_window->viewSwitch(statusBarSwitch);
     s.options.playerMode = m_window->playMode();
-    s.userGenres = m_userGenres;
+    s.userGenres = m_userGenres.list();
     const QRect geometry = m_window->windowGeometryForSaving();
     s.window.left = geometry.left();
     s.window.top = geometry.top();

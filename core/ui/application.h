@@ -5,6 +5,9 @@
 #include "core/shutdownsequence.h"
 #include "core/ui/startuphooks.h"
 #include "encoding/lameinstallation.h"
+#include "metadata/genres.h"
+#include "metadata/id3v1.h"
+#include "metadata/id3v2.h"
 #include "outside/audiooutput.h"
 
 #include <QObject>
@@ -48,6 +51,9 @@ public:
     SettingsFile *settingsFile() const { return m_settingsFile.get(); }
     const TLameInstallation &lame() const { return m_lame; }
     AudioOutput &audioOutput() { return m_audioOutput; }
+    TID3v1 &id3v1() { return m_id3v1; }
+    TID3v2 &id3v2() { return m_id3v2; }
+    TUserGenres &userGenres() { return m_userGenres; }
     TrayController *tray() const { return m_tray; }
     TFileList *fileList() const { return m_fileList.get(); }
     FileListController *fileListController() const { return m_fileListController; }
@@ -88,7 +94,10 @@ private:
     TSettingsRecord m_settings;
     TLameInstallation m_lame;
     AudioOutput m_audioOutput;
-    QStringList m_userGenres;
+    // One tag object of each kind serves every reader and writer of the run.
+    TID3v1 m_id3v1;
+    TID3v2 m_id3v2;
+    TUserGenres m_userGenres;
     StartupHooks m_hooks;
     ShutdownSequence m_shutdown;
     std::function<void()> m_saveFileList;
