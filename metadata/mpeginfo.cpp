@@ -4,6 +4,7 @@
 #include <QIODevice>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 const std::array<QString, 4> ChannelModeTexts = {
@@ -146,11 +147,24 @@ TMpegHeader TMpegInfo::ParseFrameHeader(const uchar *bytes, qsizetype size, qsiz
     return h;
 }
 
+namespace {
+// Where a Xing or Info tag sits: behind the header and the side information.
+qsizetype vbrTagOffset(const TMpegHeader &header, qsizetype frameStart) {
+    const bool mono = header.ChannelMode == 3;
+    return frameStart + (header.Version == 1 ? (mono ? 21 : 36) : (mono ? 13 : 21));
+}
+
+bool isInfoFrame(const TMpegHeader &header, const uchar *bytes, qsizetype size,
+                 qsizetype frameStart) {
+    const qsizetype tag = vbrTagOffset(header, frameStart);
+    return tag + 4 <= size && std::memcmp(bytes + tag, "Info", 4) == 0;
+}
+} // namespace
+
 TVbrInfo TMpegInfo::FindXingHeader(const TMpegHeader &header, const uchar *bytes, qsizetype size,
                                    qsizetype frameStart) {
     TVbrInfo info;
-    const bool mono = header.ChannelMode == 3;
-    const qsizetype tag = frameStart + (header.Version == 1 ? (mono ? 21 : 36) : (mono ? 13 : 21));
+    const qsizetype tag = vbrTagOffset(header, frameStart);
     if (tag + 11 >= size)
         return info;
     const uchar *t = bytes + tag;
@@ -230,8 +244,9 @@ int TMpegInfo::ReadFromStream(QIODevice &stream) {
             vbr = FindVbriHeader(h1, fb, fbSize, fs);
             chained = vbr.Found; // a VBRI frame needs no further check
         }
+        TMpegHeader h2;
         if (!chained) {
-            const TMpegHeader h2 = ParseFrameHeader(fb, fbSize, fs + l1);
+            h2 = ParseFrameHeader(fb, fbSize, fs + l1);
             if (!h2.Valid)
                 continue;
             const qint64 third = p + l1 + h2.FrameLength;
@@ -267,9 +282,12 @@ int TMpegInfo::ReadFromStream(QIODevice &stream) {
                 continue; // does not fit the bitrate field
             bitrate = qint64(std::trunc(avg));
         } else {
+            // A CBR stream may open with an "Info" frame written at a smaller bitrate than
+            // the audio (ffmpeg does so); the stream's own bitrate is in the next frame.
+            const TMpegHeader &rate = isInfoFrame(h1, fb, fbSize, fs) ? h2 : h1;
             payload = FileSize - p;
-            frameCount = qint64(std::trunc(double(payload) / double(l1)));
-            bitrate = h1.Bitrate;
+            frameCount = qint64(std::trunc(double(payload) / double(rate.FrameLength)));
+            bitrate = rate.Bitrate;
         }
         if (bitrate <= 0 || frameCount > std::numeric_limits<qint32>::max())
             continue;

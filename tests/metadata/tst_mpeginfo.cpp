@@ -139,6 +139,8 @@ private Q_SLOTS:
     void crafted_data();
     void crafted();
     void lameFiles_data();
+    void ffmpegInfoFrame_data();
+    void ffmpegInfoFrame();
     void lameFiles();
     void leadingTag_data();
     void leadingTag();
@@ -365,6 +367,37 @@ void TestMpegInfo::lameFiles() {
                  qPrintable(QStringLiteral("%1 vs %2").arg(info.Bitrate).arg(probed)));
     else
         QCOMPARE(int(info.Bitrate), probed);
+    QVERIFY2(qAbs(info.Duration - m.length) <= 1.0,
+             qPrintable(QStringLiteral("%1 vs %2").arg(info.Duration).arg(m.length)));
+}
+
+void TestMpegInfo::ffmpegInfoFrame_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("kbits");
+    // ffmpeg opens a CBR stream with an "Info" frame of a smaller bitrate than the audio.
+    QTest::newRow("32 kHz mono 48 kbit/s") << 32000 << 48;
+    QTest::newRow("8 kHz mono 8 kbit/s") << 8000 << 8;
+}
+
+void TestMpegInfo::ffmpegInfoFrame() {
+    QFETCH(int, rate);
+    QFETCH(int, kbits);
+    const QString path = m_dir.filePath(QStringLiteral("ffmpeg%1.mp3").arg(rate));
+    const auto r = AudioFixtures::run(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=d=60:sample_rate=%1").arg(rate), QStringLiteral("-ac"),
+         QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+         QStringLiteral("-b:a"), QStringLiteral("%1k").arg(kbits), path});
+    QVERIFY2(r.ok, r.err.constData());
+    Mutagen m;
+    QVERIFY2(mutagenInfo(path, m), "mutagen did not read the file");
+
+    const TMpegInfo info = measure(path);
+    QVERIFY(info.Valid);
+    QVERIFY(!info.Vbr);
+    QCOMPARE(int(info.Bitrate), kbits);
     QVERIFY2(qAbs(info.Duration - m.length) <= 1.0,
              qPrintable(QStringLiteral("%1 vs %2").arg(info.Duration).arg(m.length)));
 }
