@@ -59,9 +59,10 @@ struct MPEGRecord {
     quint8 Status = InfoMeasured;
 };
 
-// The sampling rate is 32-bit here: Ogg, WMA and AAC streams may run at 88.2 or 96 kHz,
-// which a 16-bit field would wrap.
-struct TOGGRecord {
+// Ogg Vorbis, WMA, AAC, MP4 and M4A share one record shape. The sampling rate is 32-bit
+// here: these streams may run at 88.2 or 96 kHz, which a 16-bit field would wrap.
+// For MP4 and M4A `Bitrate` holds the sample resolution (8 or 16).
+struct TCompressedRecord {
     quint32 FileSize = 0;
     quint16 Bitrate = 0;
     double Duration = 0;
@@ -70,27 +71,9 @@ struct TOGGRecord {
     bool VBR = false;
     quint8 Status = InfoMeasured;
 };
-
-struct TWMARecord {
-    quint32 FileSize = 0;
-    quint16 Bitrate = 0;
-    double Duration = 0;
-    quint32 Samplerate = 0;
-    QString ChannelMode;
-    bool VBR = false;
-    quint8 Status = InfoMeasured;
-};
-
-// AAC, MP4 and M4A. For MP4 and M4A `Bitrate` holds the sample resolution (8 or 16).
-struct TMP4Record {
-    quint32 FileSize = 0;
-    quint16 Bitrate = 0;
-    double Duration = 0;
-    quint32 Samplerate = 0;
-    QString ChannelMode;
-    bool VBR = false;
-    quint8 Status = InfoMeasured;
-};
+using TOGGRecord = TCompressedRecord;
+using TWMARecord = TCompressedRecord;
+using TMP4Record = TCompressedRecord;
 
 // Size of the file in bytes, or in whole kilobytes (bytes / 1000) when `inBytes` is false;
 // 0 for a missing file.

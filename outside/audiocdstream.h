@@ -9,7 +9,7 @@
 
 class AudioDecoder;
 
-// CD streams (Parts 4.1, 4.2): a track of an audio CD as a decode or play stream.
+// CD streams: a track of an audio CD as a decode or play stream.
 // Declared now so callers can be written against it; the CD work builds it on libcdio.
 // Until then every call fails with NotAvailable.
 class AudioCdStream {
