@@ -1,3 +1,4 @@
+#include "encoding/lameinstallation.h"
 #include "encoding/lamesettings.h"
 #include "support/audiofixtures.h"
 
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void decodeSwitches();
     void realLameAcceptsText_data();
     void realLameAcceptsText();
+    void versionFromInstalledLame();
 };
 
 void TestLameSettings::switchText_data() {
@@ -702,6 +704,21 @@ void TestLameSettings::realLameAcceptsText() {
     QVERIFY2(r.ok, qPrintable(text + "\n" + QString::fromLocal8Bit(r.err)));
     QVERIFY2(!r.err.contains("nrecognized") && !r.err.contains("nknown"), r.err.constData());
     QVERIFY(QFileInfo(out).size() > 1000);
+}
+
+void TestLameSettings::versionFromInstalledLame() {
+    QTemporaryDir plugins; // empty: the lame on PATH is found
+    QVERIFY(plugins.isValid());
+    const TLameInstallation lame = TLameInstallation::find(plugins.path() + "/");
+    if (!lame.installed())
+        QSKIP("lame is not installed");
+    const TLameVersion v = TLameVersion::from(lame);
+    QCOMPARE(v.major, lame.probe.major);
+    QCOMPARE(v.minor, lame.probe.minor);
+    QCOMPARE(v.versionText, lame.probe.versionText);
+    QCOMPARE(v.newGeneration, v.major == 3 && v.minor > 97);
+    QCOMPARE(v.multiThread, lame.multiThread);
+    QVERIFY(!v.versionText.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLameSettings)
