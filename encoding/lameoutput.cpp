@@ -1,0 +1,245 @@
+#include "encoding/lameoutput.h"
+
+#include "encoding/prozessvar.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+// lame's decoder backs up over its frame counter with BS and, on a terminal, draws the
+// histogram with ANSI cursor codes; neither belongs in a label or the log.
+QString cleanRecord(QString record) {
+    static const QRegularExpression ansi(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]"));
+    record.remove(ansi);
+    record.remove(QLatin1Char('\b'));
+    return record;
+}
+
+bool asksForAttention(const QString &line) {
+    return line.contains(QLatin1String("WARNING"), Qt::CaseInsensitive) ||
+           line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive) ||
+           line.contains(QLatin1String("USAGE"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QStringList TLameRecordJoiner::Join(const QByteArray &bytes, bool finished, QString &carried) {
+    QString text = carried + FDecoder.decode(bytes);
+    carried.clear();
+    QStringList records;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        records << text.mid(start, i - start);
+        start = i + 1;
+    }
+    const QString rest = text.mid(start);
+    if (finished) {
+        if (!rest.isEmpty())
+            records << rest;
+    } else {
+        carried = rest;
+    }
+    return records;
+}
+
+TLameOutputReader::TLameOutputReader(TProzessVar &state, QStringList &log)
+    : FState(state), FLog(log) {}
+
+void TLameOutputReader::Read(const QByteArray &bytes, bool finished, bool standardError,
+                             const QDateTime &now) {
+    const QStringList records = standardError ? FErrJoiner.Join(bytes, finished, FState.carriedLine)
+                                              : FOutJoiner.Join(bytes, finished, FOutCarried);
+    QStringList lines;
+    for (const QString &record : records) {
+        const QString line = cleanRecord(record);
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    // Every piece is scanned for log-worthy lines, however often it arrives.
+    ScanLines(lines);
+
+    if (finished)
+        return;
+    // The latest progress record of the piece; a piece that ends with another line (the
+    // tag note after the last frame) must not drop the percentage back to 0.
+    const QString *progress = nullptr;
+    for (const QString &line : lines)
+        if (IsProgressRecord(line))
+            progress = &line;
+    if (!progress)
+        return;
+    if (FState.lastDisplay.isValid() && FState.lastDisplay.msecsTo(now) < 1000)
+        return;
+    FState.lastDisplay = now;
+    FDisplay.totalElapsed = FormatJobTime(FState.jobStart.secsTo(now));
+    FDisplay.fileElapsed = FormatJobTime(FState.fileStart.secsTo(now));
+    ShowProgress(*progress, now);
+    FState.lastLine = *progress;
+    ++FDisplay.updates;
+}
+
+void TLameOutputReader::ShowTotals(const QDateTime &) {
+    FState.totalPercent = FState.total > 0 ? 100 * FState.done / FState.total : 0;
+    FDisplay.totalPercentText = QString::number(FState.totalPercent) + QLatin1Char('%');
+    FDisplay.totalBar = int(std::clamp<qint64>(FState.totalPercent, 0, 100));
+    FDisplay.title = QString::number(FState.totalPercent) + QStringLiteral("% - Zelvanore");
+}
+
+void TEncodeOutputReader::ScanLines(const QStringList &lines) {
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("LAME"))) {
+            FDisplay.version = line;
+            FLog << line;
+        } else if (line.startsWith(QLatin1String("CPU f"))) {
+            FDisplay.cpuInfo = line;
+            FLog << line;
+        } else if (line.startsWith(QLatin1String("Using "))) {
+            FDisplay.filter = line.mid(6).trimmed();
+            FLog << line;
+        } else if (line.startsWith(QLatin1String("Encoding as "))) {
+            FDisplay.codingInfo = line.mid(12).trimmed();
+            FLog << line;
+        } else if (line.startsWith(QLatin1String("Encoding "))) {
+            // "Encoding <input> to <output>": file names are no verdict of lame's.
+            FLog << line;
+        } else if (line.startsWith(QLatin1String("average"))) {
+            FLog << line << QString();
+        } else if (asksForAttention(line)) {
+            FLog << line;
+            FErrorFlag = true;
+        }
+    }
+}
+
+bool TEncodeOutputReader::IsProgressRecord(const QString &line) const {
+    return line.contains(QLatin1String("%)")) && line.contains(QLatin1Char('|'));
+}
+
+void TEncodeOutputReader::ShowProgress(const QString &line, const QDateTime &) {
+    if (FState.percentColumn == 0) {
+        const qsizetype mark = line.indexOf(QLatin1Char('%'));
+        if (mark > 3)
+            FState.percentColumn = mark - 3;
+    }
+    QString text = line.mid(FState.percentColumn, 3).trimmed();
+    if (text.startsWith(QLatin1Char('(')))
+        text = text.mid(1).trimmed();
+    bool ok = false;
+    qint64 percent = text.toLongLong(&ok);
+    if (!ok) {
+        // The column moved (wider frame counter): read the bracket itself.
+        static const QRegularExpression bracket(QStringLiteral("\\(\\s*(\\d{1,3})%\\)"));
+        const QRegularExpressionMatch m = bracket.match(line);
+        if (m.hasMatch()) {
+            text = m.captured(1);
+            percent = text.toLongLong(&ok);
+        }
+    }
+    if (!ok) {
+        text = QStringLiteral("0");
+        percent = 0;
+    }
+    percent = std::clamp<qint64>(percent, 0, 100);
+    FState.filePercent = percent;
+    FDisplay.filePercentText = text + QLatin1Char('%');
+    FDisplay.fileBar = int(percent);
+
+    if (percent >= 1) {
+        const QStringList columns = line.split(QLatin1Char('|'));
+        if (columns.size() >= 3) {
+            const QString estimate = PadLameTime(columns.at(1).right(8).trimmed());
+            const qint64 seconds = JobTimeSeconds(estimate);
+            if (seconds >= 0) {
+                FDisplay.fileEstimate = estimate;
+                if (FState.fileSize > 0)
+                    FDisplay.totalEstimate =
+                        FormatJobTime(seconds * FState.total / FState.fileSize);
+            }
+        }
+    }
+    FState.done = FState.doneBefore + FState.fileSize * percent / 100;
+    ShowTotals(QDateTime());
+}
+
+void TDecodeOutputReader::ScanLines(const QStringList &lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.startsWith(QLatin1String("input"))) {
+            // lame 3.100 names the stream on the same line; older versions on the next.
+            QString info = line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed();
+            if (info.isEmpty() && i + 1 < lines.size())
+                info = lines.at(i + 1).trimmed();
+            FDisplay.codingInfo = info;
+            FLog << line;
+        } else if (line.startsWith(QLatin1String("output"))) {
+            FLog << line;
+        } else if (line.startsWith(QLatin1String("skipping"))) {
+            FDisplay.filter =
+                i + 1 < lines.size() && lines.at(i + 1).startsWith(QLatin1String("skipping"))
+                    ? line.trimmed() + QLatin1Char(' ') + lines.at(i + 1).trimmed()
+                    : line.trimmed();
+            FLog << line;
+        } else if (asksForAttention(line)) {
+            // A damaged MP3 is as much a failure as a bad WAV on the way in.
+            FLog << line;
+            FErrorFlag = true;
+        }
+    }
+}
+
+bool TDecodeOutputReader::IsProgressRecord(const QString &line) const {
+    return line.contains(QLatin1String("e#"));
+}
+
+void TDecodeOutputReader::ShowProgress(const QString &line, const QDateTime &now) {
+    static const QRegularExpression frames(QStringLiteral("^\\s*(\\d+)\\s*/\\s*(\\d+)"));
+    const QRegularExpressionMatch m = frames.match(line.mid(line.indexOf(QLatin1String("e#")) + 2));
+    if (!m.hasMatch())
+        return;
+    const qint64 frame = m.captured(1).toLongLong();
+    const qint64 total = m.captured(2).toLongLong();
+    if (total <= 0)
+        return;
+    const qint64 percent = std::clamp<qint64>(frame * 100 / total, 0, 100);
+    FState.filePercent = percent;
+    FDisplay.filePercentText = QString::number(percent) + QLatin1Char('%');
+    FDisplay.fileBar = int(percent);
+    FState.done = FState.doneBefore + FState.fileSize * percent / 100;
+    // lame's decoder gives no time estimate: project the job's pace so far.
+    const double elapsed = double(FState.jobStart.secsTo(now));
+    if (FState.done > 0) {
+        FDisplay.fileEstimate =
+            FormatJobTime(qint64(double(FState.fileSize) * elapsed / double(FState.done)));
+        FDisplay.totalEstimate =
+            FormatJobTime(qint64(double(FState.total) * elapsed / double(FState.done)));
+    }
+    ShowTotals(now);
+}
+
+QString PadLameTime(const QString &text) {
+    static const QRegularExpression shape(QStringLiteral("^(\\d{1,2}:)?\\d{1,2}:\\d{2}$"));
+    if (!shape.match(text).hasMatch())
+        return QString();
+    const QString full = QStringLiteral("00:00:00");
+    return text.size() >= 8 ? text : full.left(8 - text.size()) + text;
+}
+
+qint64 JobTimeSeconds(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return -1;
+    qint64 seconds = 0;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const qint64 value = part.toLongLong(&ok);
+        if (!ok || value < 0)
+            return -1;
+        seconds = seconds * 60 + value;
+    }
+    return seconds;
+}

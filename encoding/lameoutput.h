@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+
+struct TProzessVar;
+
+// Joins pieces of a child's output into records. lame ends its progress records with CR
+// and its other lines with LF; either (and CR-LF) ends a record. While the child runs,
+// the unfinished end is carried into the next piece; the last piece (finished) flushes it.
+// Bytes are decoded as UTF-8 with state kept between pieces, so a character split across
+// two pieces survives.
+class TLameRecordJoiner {
+public:
+    QStringList Join(const QByteArray &bytes, bool finished, QString &carried);
+
+private:
+    QStringDecoder FDecoder{QStringDecoder::Utf8};
+};
+
+// What the progress window shows; the window copies it into its labels and bars.
+struct TLameDisplay {
+    QString version;          // Label30
+    QString cpuInfo;          // Label31
+    QString filter;           // Label32
+    QString codingInfo;       // Label33
+    QString totalElapsed;     // Label11
+    QString fileElapsed;      // Label21
+    QString fileEstimate;     // Label20
+    QString totalEstimate;    // Label10
+    QString filePercentText;  // LabelFile
+    QString totalPercentText; // LabelGes
+    int fileBar = 0;          // ProgressBar2
+    int totalBar = 0;         // ProgressBar1
+    QString title;            // program title and tray hint
+    int updates = 0;          // how often the progress part was refreshed
+};
+
+// Common part of the encode and decode readers: joining, throttling, the job log and the
+// error flag. Records of standard output and standard error are joined separately.
+class TLameOutputReader {
+public:
+    TLameOutputReader(TProzessVar &state, QStringList &log);
+    virtual ~TLameOutputReader() = default;
+
+    // One piece of output. `finished`: the child has ended (the runner's last calls).
+    // `now` is the time the piece arrived; the progress display is refreshed at most
+    // once per second of it.
+    void Read(const QByteArray &bytes, bool finished, bool standardError, const QDateTime &now);
+
+    // A line of lame asked for attention: the job keeps running, the log is kept.
+    bool ErrorFlag() const { return FErrorFlag; }
+    const TLameDisplay &Display() const { return FDisplay; }
+
+protected:
+    virtual void ScanLines(const QStringList &lines) = 0;
+    // Refreshes the progress part from the latest progress record of a piece.
+    virtual void ShowProgress(const QString &line, const QDateTime &now) = 0;
+    virtual bool IsProgressRecord(const QString &line) const = 0;
+    void ShowTotals(const QDateTime &now);
+
+    TProzessVar &FState;
+    QStringList &FLog;
+    TLameDisplay FDisplay;
+    bool FErrorFlag = false;
+
+private:
+    TLameRecordJoiner FErrJoiner;
+    TLameRecordJoiner FOutJoiner;
+    QString FOutCarried; // standard error's unfinished line lives in the job state
+};
+
+class TEncodeOutputReader final : public TLameOutputReader {
+public:
+    using TLameOutputReader::TLameOutputReader;
+
+protected:
+    void ScanLines(const QStringList &lines) override;
+    void ShowProgress(const QString &line, const QDateTime &now) override;
+    bool IsProgressRecord(const QString &line) const override;
+};
+
+class TDecodeOutputReader final : public TLameOutputReader {
+public:
+    using TLameOutputReader::TLameOutputReader;
+
+protected:
+    void ScanLines(const QStringList &lines) override;
+    void ShowProgress(const QString &line, const QDateTime &now) override;
+    bool IsProgressRecord(const QString &line) const override;
+};
+
+// lame's estimated time ("0:14", "12:34", "1:02:03") as "hh:nn:ss"; empty when unreadable.
+QString PadLameTime(const QString &text);
+// Seconds of a "hh:nn:ss" text; -1 when unreadable.
+qint64 JobTimeSeconds(const QString &text);
