@@ -92,7 +92,12 @@ void TLameOutputReader::ShowTotals(const QDateTime &) {
 
 void TEncodeOutputReader::ScanLines(const QStringList &lines) {
     for (const QString &line : lines) {
-        if (line.startsWith(QLatin1String("LAME"))) {
+        const bool afterNames = FAfterEncodingLine;
+        FAfterEncodingLine = false;
+        if (afterNames && line.trimmed().startsWith(QLatin1String("to "))) {
+            // Long paths make lame put "to <output>" on a line of its own.
+            FLog << line;
+        } else if (line.startsWith(QLatin1String("LAME"))) {
             FDisplay.version = line;
             FLog << line;
         } else if (line.startsWith(QLatin1String("CPU f"))) {
@@ -107,6 +112,7 @@ void TEncodeOutputReader::ScanLines(const QStringList &lines) {
         } else if (line.startsWith(QLatin1String("Encoding "))) {
             // "Encoding <input> to <output>": file names are no verdict of lame's.
             FLog << line;
+            FAfterEncodingLine = true;
         } else if (line.startsWith(QLatin1String("average"))) {
             FLog << line << QString();
         } else if (asksForAttention(line)) {
@@ -169,6 +175,14 @@ void TEncodeOutputReader::ShowProgress(const QString &line, const QDateTime &) {
 void TDecodeOutputReader::ScanLines(const QStringList &lines) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
+        const bool wasSkipping = FLastWasSkipping;
+        FLastWasSkipping = line.startsWith(QLatin1String("skipping"));
+        if (FLastWasSkipping) {
+            FDisplay.filter =
+                wasSkipping ? FDisplay.filter + QLatin1Char(' ') + line.trimmed() : line.trimmed();
+            FLog << line;
+            continue;
+        }
         if (line.startsWith(QLatin1String("input"))) {
             // lame 3.100 names the stream on the same line; older versions on the next.
             QString info = line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed();
@@ -177,12 +191,6 @@ void TDecodeOutputReader::ScanLines(const QStringList &lines) {
             FDisplay.codingInfo = info;
             FLog << line;
         } else if (line.startsWith(QLatin1String("output"))) {
-            FLog << line;
-        } else if (line.startsWith(QLatin1String("skipping"))) {
-            FDisplay.filter =
-                i + 1 < lines.size() && lines.at(i + 1).startsWith(QLatin1String("skipping"))
-                    ? line.trimmed() + QLatin1Char(' ') + lines.at(i + 1).trimmed()
-                    : line.trimmed();
             FLog << line;
         } else if (asksForAttention(line)) {
             // A damaged MP3 is as much a failure as a bad WAV on the way in.

@@ -81,6 +81,9 @@ protected:
     void ScanLines(const QStringList &lines) override;
     void ShowProgress(const QString &line, const QDateTime &now) override;
     bool IsProgressRecord(const QString &line) const override;
+
+private:
+    bool FAfterEncodingLine = false;
 };
 
 class TDecodeOutputReader final : public TLameOutputReader {
@@ -91,6 +94,9 @@ protected:
     void ScanLines(const QStringList &lines) override;
     void ShowProgress(const QString &line, const QDateTime &now) override;
     bool IsProgressRecord(const QString &line) const override;
+
+private:
+    bool FLastWasSkipping = false;
 };
 
 // lame's estimated time ("0:14", "12:34", "1:02:03") as "hh:nn:ss"; empty when unreadable.
