@@ -1,0 +1,135 @@
+#pragma once
+
+#include "encoding/job.h"
+#include "encoding/lameoutput.h"
+#include "encoding/redirector.h"
+#include "metadata/jobtags.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Prompter;
+class TID3v1;
+class TID3v2;
+struct TProzessVar;
+struct TLameSettings;
+struct TLameVersion;
+
+// What one encode, decode or re-encode job needs to know; taken once at its start.
+struct TEncodeJobSettings {
+    JobKind kind = JobEncode; // JobEncode, JobDecode or JobReEncode
+    QString lamePath;
+    QString switches;          // lame's switch text, see EncodeJobSwitches
+    QStringList switchSummary; // summary lines of the switches for the log
+    bool besideSource = false; // UseEAOrdner (never for a re-encode)
+    bool subFolder = false;    // cb_EncodeCreateSubordner
+    QString encodeFolder;
+    bool noHeaderWrite = false;    // chk_MP3NoHeaderWrite: encode outputs stay untagged
+    int priority = 1;              // LamePrio: 0 low, 1 normal, 2 high, 3 highest
+    bool eraseAfterEncode = false; // EraseFilesAfterEncode
+    bool eraseList = false;        // EraseList
+    bool codeFilesLoad = false;    // CodeFilesLoad
+    bool protokoll = false;        // Protokoll: save the log even without error
+    bool shutdownAfterJob = false; // the progress window's shut-down box
+    QString logFolder;
+};
+
+// How one file of the job ended.
+struct TEncodeFileResult {
+    QString input;
+    QString output;
+    bool ok = false;           // the output exists, is not empty and lame reported no error
+    bool encoderError = false; // lame printed an error, warning or usage line
+    bool tagged = false;
+};
+
+// The job's end and the after-job actions the caller carries out.
+struct TEncodeJobResult {
+    bool cancelled = false;
+    bool errorFlag = false; // some file failed or lame complained
+    QList<TEncodeFileResult> files;
+    QStringList produced; // outputs that succeeded, in job order
+    QStringList toLoad;   // to add to the file list (CodeFilesLoad)
+    QStringList toTrash;  // sources to move to the recycle bin (only of good outputs)
+    bool clearList = false;
+    bool shutdownRequested = false; // TProgramFlags::shutdownAfterJobRequested
+    QString logFile;                // the saved log; empty when none was saved
+};
+
+// The switch text for a job: the decoding switches for JobDecode, else the encoding
+// switches, whose summary lines go into `summary` for the log.
+QString EncodeJobSwitches(JobKind kind, const TLameSettings &s, const TLameVersion &version,
+                          QStringList &summary);
+
+// Runs the job list file by file, one lame each, on the thread that owns it (it needs
+// that thread's event loop). A progress window connects to the signals and forwards its
+// buttons to RequestCancel, Pause/Resume and SetPriority.
+class TEncodeJob : public QObject {
+    Q_OBJECT
+
+public:
+    TEncodeJob(TJobList &jobList, const TEncodeJobSettings &settings, TProzessVar &state,
+               Prompter &prompter, TID3v1 &v1, TID3v2 &v2, QObject *parent = nullptr);
+    ~TEncodeJob() override;
+
+    // Resets the job state, writes the log head and starts the first file once the event
+    // loop runs. Returns false when a job is already running.
+    bool Start();
+    bool Running() const { return FRunning; }
+
+    // The progress window's "Abbrechen" or close box: pauses lame, asks "Sie möchten den
+    // Vorgang Abbrechen?", resumes it; Yes ends the job and removes the partial output.
+    // True when the job was cancelled.
+    bool RequestCancel();
+    bool Pause();
+    bool Resume();
+    // The priority list: 0 low .. 3 highest; applies to the running lame and the next.
+    void SetPriority(int index);
+
+    // Number of the file running now (1-based) and its output; 0 / empty between files.
+    int CurrentNumber() const { return FCurrentNumber; }
+    QString CurrentOutput() const { return FCurrentOutput; }
+    const QStringList &Log() const { return FLog; }
+    const TEncodeJobResult &Result() const { return FResult; }
+    const TLameDisplay &Display() const { return FDisplay; }
+
+Q_SIGNALS:
+    // Label22, Label23, Label24 and Label303 ("Encode:"/"Decode:").
+    void fileStarted(int number, int count, const QString &input, const QString &output);
+    void displayChanged(const TLameDisplay &display);
+    void fileFinished(const TEncodeFileResult &result);
+    // The job is over (also after a cancel); the window closes.
+    void jobFinished(const TEncodeJobResult &result);
+
+private:
+    void NextFile();
+    void FileEnded();
+    void Finish();
+    void OnOutput(const QByteArray &bytes, bool standardError);
+    bool HandlesInput(const QString &path) const;
+
+    TJobList &FJobList;
+    TEncodeJobSettings FSettings;
+    TProzessVar &FState;
+    Prompter &FPrompter;
+    TID3v1 &FV1;
+    TID3v2 &FV2;
+
+    TRedirector FRunner;
+    std::unique_ptr<TLameOutputReader> FReader;
+    TLameDisplay FDisplay;
+    TEncodeID3Tag FTag;
+    QStringList FLog;
+    TEncodeJobResult FResult;
+    bool FRunning = false;
+    bool FCancelled = false;
+    int FCurrentNumber = 0;
+    QString FCurrentInput;
+    QString FCurrentOutput;
+    QDateTime FOldOutputTime; // the output as it was before lame ran
+    qint64 FOldOutputSize = -1;
+};

@@ -1,0 +1,338 @@
+#include "encoding/encodejob.h"
+#include "encoding/lameinstallation.h"
+#include "encoding/lamesettings.h"
+#include "encoding/prozessvar.h"
+#include "metadata/id3v1.h"
+#include "metadata/id3v2.h"
+#include "metadata/mpeginfo.h"
+#include "metadata/readtags.h"
+
+#include "support/audiofixtures.h"
+#include "support/recordingprompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Accepts a file only when an MPEG audio frame chain is found behind its ID3v2 tag.
+bool isMp3(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 tag = Id3v2TagSizeAt(f, 0);
+    f.seek(tag);
+    TMpegInfo info;
+    return info.ReadFromStream(f) == 0 && info.Valid && info.FrameCount > 0;
+}
+
+qint64 sizeKb(const QStringList &paths) {
+    qint64 total = 0;
+    for (const QString &p : paths)
+        total += QFileInfo(p).size() / 1000;
+    return total;
+}
+
+} // namespace
+
+class TstEncodeJob : public QObject {
+    Q_OBJECT
+
+private:
+    TLameInstallation FLame;
+    TLameVersion FVersion;
+    TID3v1 FV1;
+    TID3v2 FV2;
+
+    TEncodeJobSettings settingsFor(JobKind kind, const QString &encodeFolder,
+                                   const QString &logFolder) {
+        TEncodeJobSettings s;
+        s.kind = kind;
+        s.lamePath = FLame.path;
+        s.switches = EncodeJobSwitches(kind, TLameSettings(), FVersion, s.switchSummary);
+        s.encodeFolder = encodeFolder;
+        s.logFolder = logFolder;
+        return s;
+    }
+
+    // Runs a job to its end; the job list is built from `inputs`.
+    static TEncodeJobResult run(TEncodeJob &job, QSignalSpy &finished) {
+        if (!job.Start())
+            return {};
+        if (!finished.wait(120000) && finished.isEmpty())
+            return {};
+        return finished.constFirst().constFirst().value<TEncodeJobResult>();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        FLame = TLameInstallation::find(QString());
+        if (!FLame.installed())
+            QSKIP("lame is not installed");
+        FVersion = TLameVersion::from(FLame);
+    }
+
+    // Three WAV files (the middle one may be junk or leave an older output behind) with the
+    // after-job options: which outputs count, which are tagged, and what the caller is asked
+    // to do afterwards.
+    void encodeJob_data() {
+        QTest::addColumn<QString>("middle"); // "good", "junk", "junkStale" (older output)
+        QTest::addColumn<bool>("erase");
+        QTest::addColumn<bool>("eraseList");
+        QTest::addColumn<bool>("load");
+        QTest::addColumn<bool>("shutdown");
+        QTest::addColumn<bool>("protokoll");
+
+        QTest::newRow("clean, no options") << "good" << false << false << false << false << false;
+        QTest::newRow("clean, all options") << "good" << true << true << true << true << true;
+        QTest::newRow("junk, all options") << "junk" << true << true << true << true << false;
+        QTest::newRow("junk with an older output")
+            << "junkStale" << true << false << true << false << false;
+    }
+
+    void encodeJob() {
+        QFETCH(QString, middle);
+        QFETCH(bool, erase);
+        QFETCH(bool, eraseList);
+        QFETCH(bool, load);
+        QFETCH(bool, shutdown);
+        QFETCH(bool, protokoll);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("in"));
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        QDir(dir.path()).mkpath(QStringLiteral("log"));
+        const QString out = dir.filePath(QStringLiteral("out/"));
+        const QStringList inputs{dir.filePath(QStringLiteral("in/Erstes Lied.wav")),
+                                 dir.filePath(QStringLiteral("in/zwei.wav")),
+                                 dir.filePath(QStringLiteral("in/-drei.wav"))};
+        QVERIFY(AudioFixtures::writeSineWav(inputs[0], 1.0));
+        if (middle == QLatin1String("good"))
+            QVERIFY(AudioFixtures::writeSineWav(inputs[1], 1.5, 32000, 1));
+        else // lame reads anything as raw samples, but refuses nine channels
+            QVERIFY(AudioFixtures::writeSineWav(inputs[1], 0.5, 44100, 9));
+        QVERIFY(AudioFixtures::writeSineWav(inputs[2], 0.5, 44100, 2));
+        const QStringList outputs{out + QStringLiteral("Erstes Lied.mp3"),
+                                  out + QStringLiteral("zwei.mp3"),
+                                  out + QStringLiteral("-drei.mp3")};
+        const QByteArray stale("an older file that is no MP3");
+        if (middle == QLatin1String("junkStale"))
+            QVERIFY(AudioFixtures::writeAll(outputs[1], stale));
+
+        TJobList list;
+        list.paths = inputs;
+        list.total = sizeKb(inputs);
+        TProzessVar state;
+        RecordingPrompter prompter;
+        TEncodeJobSettings s = settingsFor(JobEncode, out, dir.filePath(QStringLiteral("log")));
+        s.eraseAfterEncode = erase;
+        s.eraseList = eraseList;
+        s.codeFilesLoad = load;
+        s.shutdownAfterJob = shutdown;
+        s.protokoll = protokoll;
+        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        QSignalSpy started(&job, &TEncodeJob::fileStarted);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        const TEncodeJobResult r = run(job, finished);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!job.Running());
+
+        const bool junk = middle != QLatin1String("good");
+        QCOMPARE(started.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(started.at(i).at(0).toInt(), i + 1);
+            QCOMPARE(started.at(i).at(1).toInt(), 3);
+            QCOMPARE(started.at(i).at(3).toString(), outputs[i]);
+        }
+        QCOMPARE(r.files.size(), 3);
+        QVERIFY(!r.cancelled);
+        QCOMPARE(r.errorFlag, junk);
+
+        QStringList expectedProduced;
+        for (int i = 0; i < 3; ++i) {
+            const bool good = !(junk && i == 1);
+            QCOMPARE(r.files[i].input, inputs[i]);
+            QCOMPARE(r.files[i].output, outputs[i]);
+            QCOMPARE(r.files[i].ok, good);
+            QCOMPARE(r.files[i].tagged, good);
+            if (!good)
+                continue;
+            expectedProduced << outputs[i];
+            QVERIFY2(isMp3(outputs[i]), qPrintable(outputs[i]));
+            const TTagRecord tag = ReadTags(outputs[i], true, FV1, FV2);
+            QVERIFY(tag.TagKind == 2 || tag.TagKind == 3);
+            QCOMPARE(tag.V2Title, QFileInfo(outputs[i]).completeBaseName());
+            QCOMPARE(tag.V2Track.section(QLatin1Char('/'), 0, 0), QString::number(i + 1));
+        }
+        QCOMPARE(r.produced, expectedProduced);
+        if (middle == QLatin1String("junkStale"))
+            QCOMPARE(AudioFixtures::readAll(outputs[1]), stale); // never tagged or touched
+
+        // After-job actions: only an error-free job erases, clears or loads.
+        QCOMPARE(r.toTrash, (erase && !junk) ? inputs : QStringList());
+        QCOMPARE(r.clearList, eraseList && !junk);
+        QCOMPARE(r.toLoad, (load && !junk) ? outputs : QStringList());
+        QCOMPARE(r.shutdownRequested, shutdown);
+        QVERIFY(list.paths.isEmpty());
+
+        const QStringList &log = job.Log();
+        QCOMPARE(log.value(0), QStringLiteral("Protokoll"));
+        QCOMPARE(log.count(QStringLiteral(">--------------------------------------<")), 3);
+        QVERIFY(log.contains(QStringLiteral("=========")));
+        const auto startsWith = [&log](const QString &head) {
+            for (const QString &line : log)
+                if (line.startsWith(head))
+                    return true;
+            return false;
+        };
+        QVERIFY(startsWith(QStringLiteral("Ende Zeit: ")));
+        QVERIFY(startsWith(QStringLiteral("Benötigt Zeit: ")));
+        QVERIFY(startsWith(QStringLiteral("LAME")));
+        QCOMPARE(log.contains(QStringLiteral("Alle Dateien werden in den Papierkorb verschoben.")),
+                 erase && !junk);
+        QCOMPARE(log.contains(QStringLiteral("Dateiliste wird gelöscht.")), eraseList && !junk);
+        QCOMPARE(log.contains(QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(outputs[1])),
+                 junk);
+        QCOMPARE(log.contains(QStringLiteral("PC wird herunter gefahren.")), shutdown);
+
+        // The log is saved with Protokoll on or after an error, and only an error is shown.
+        QCOMPARE(!r.logFile.isEmpty(), protokoll || junk);
+        if (!r.logFile.isEmpty()) {
+            QVERIFY(r.logFile.startsWith(dir.filePath(QStringLiteral("log/")) +
+                                         QStringLiteral("Zelvanore_Encode_LogFile_")));
+            const QString saved = QString::fromUtf8(AudioFixtures::readAll(r.logFile));
+            QVERIFY(saved.contains(QStringLiteral("Benötigt Zeit: ")));
+            QVERIFY(saved.contains(QStringLiteral("Erz. Datum: ")));
+        }
+        QCOMPARE(prompter.errors(),
+                 junk ? QStringList{QStringLiteral("Es ist ein Fehler bei der Codierung "
+                                                   "aufgetreten!\rEs wird nun das Protokoll "
+                                                   "angezeigt!")}
+                      : QStringList());
+    }
+
+    void decodeBack() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString mp3 = AudioFixtures::makeMp3(dir.path(), QStringLiteral("zurück.mp3"), 1.0);
+        QVERIFY(!mp3.isEmpty());
+        TJobList list;
+        list.paths = {mp3};
+        list.total = sizeKb(list.paths);
+        TProzessVar state;
+        RecordingPrompter prompter;
+        TEncodeJobSettings s = settingsFor(JobDecode, dir.path(), dir.path());
+        s.besideSource = true;
+        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        const TEncodeJobResult r = run(job, finished);
+        const QString wav = dir.filePath(QStringLiteral("zurück.wav"));
+        QCOMPARE(r.produced, QStringList{wav});
+        QVERIFY(!r.errorFlag);
+        const QByteArray bytes = AudioFixtures::readAll(wav);
+        QVERIFY(bytes.startsWith("RIFF"));
+        QCOMPARE(bytes.mid(8, 4), QByteArray("WAVE"));
+        // One second of 44.1 kHz stereo, give or take the decoder's padding.
+        QVERIFY(bytes.size() > 44100 * 4 / 2);
+        QVERIFY(prompter.errors().isEmpty());
+    }
+
+    void reEncodeCopiesTag() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString mp3 = AudioFixtures::makeMp3(dir.path(), QStringLiteral("alt.mp3"), 1.0);
+        QVERIFY(!mp3.isEmpty());
+        FV2.Clear();
+        FV2.SetTitle(QStringLiteral("Quellentitel"));
+        FV2.SetArtist(QStringLiteral("Künstlerin"));
+        QVERIFY(FV2.SaveToFile(mp3));
+        TJobList list;
+        list.paths = {mp3};
+        list.total = sizeKb(list.paths);
+        TProzessVar state;
+        RecordingPrompter prompter;
+        // Encode folder = source folder: the output must not overwrite its own source.
+        TEncodeJobSettings s = settingsFor(JobReEncode, dir.path() + QLatin1Char('/'), dir.path());
+        s.besideSource = true;
+        s.eraseAfterEncode = true;
+        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        const TEncodeJobResult r = run(job, finished);
+        const QString recoded = dir.filePath(QStringLiteral("alt_Recode.MP3"));
+        QCOMPARE(r.produced, QStringList{recoded});
+        QVERIFY(isMp3(recoded));
+        QVERIFY(isMp3(mp3));
+        const TTagRecord tag = ReadTags(recoded, true, FV1, FV2);
+        QCOMPARE(tag.V2Title, QStringLiteral("Quellentitel"));
+        QCOMPARE(tag.V2Artist, QStringLiteral("Künstlerin"));
+        QVERIFY(r.toTrash.isEmpty()); // a re-encode never erases its sources
+    }
+
+    // Cancel while the second of three files runs: Yes ends the job and removes the
+    // partial output, No lets the job run to its end.
+    void cancel_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+
+    void cancel() {
+        QFETCH(bool, answer);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString out = dir.filePath(QStringLiteral("out/"));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("out")));
+        const QStringList inputs{dir.filePath(QStringLiteral("a.wav")),
+                                 dir.filePath(QStringLiteral("b.wav")),
+                                 dir.filePath(QStringLiteral("c.wav"))};
+        QVERIFY(AudioFixtures::writeSineWav(inputs[0], 0.5));
+        QVERIFY(AudioFixtures::writeSineWav(inputs[1], 240.0)); // long enough to catch it
+        QVERIFY(AudioFixtures::writeSineWav(inputs[2], 0.5));
+        TJobList list;
+        list.paths = inputs;
+        list.total = sizeKb(inputs);
+        TProzessVar state;
+        RecordingPrompter prompter;
+        prompter.yesNoAnswers.enqueue(answer);
+        TEncodeJobSettings s = settingsFor(JobEncode, out, dir.path());
+        s.eraseAfterEncode = true;
+        s.shutdownAfterJob = true;
+        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        QVERIFY(job.Start());
+        const QString second = out + QStringLiteral("b.mp3");
+        QTRY_VERIFY_WITH_TIMEOUT(job.CurrentNumber() == 2 && QFileInfo(second).size() > 0, 60000);
+        QCOMPARE(job.CurrentOutput(), second);
+        QCOMPARE(job.RequestCancel(), answer);
+        QCOMPARE(prompter.questions(),
+                 QStringList{QStringLiteral("Sie möchten den Vorgang Abbrechen?")});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 120000);
+        const TEncodeJobResult r = finished.constFirst().constFirst().value<TEncodeJobResult>();
+        QCOMPARE(r.cancelled, answer);
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("a.mp3")));
+        if (answer) {
+            QVERIFY(!QFileInfo::exists(second));
+            QVERIFY(!QFileInfo::exists(out + QStringLiteral("c.mp3")));
+            QCOMPARE(r.files.size(), 2);
+            QVERIFY(!r.files[1].ok);
+            QCOMPARE(r.produced, QStringList{out + QStringLiteral("a.mp3")});
+            QVERIFY(r.toTrash.isEmpty());
+            QVERIFY(!r.shutdownRequested);
+            QVERIFY(job.Log().contains(QStringLiteral("=========")));
+        } else {
+            QCOMPARE(r.files.size(), 3);
+            QVERIFY(isMp3(second));
+            QCOMPARE(r.produced.size(), 3);
+            QCOMPARE(r.toTrash, inputs);
+            QVERIFY(r.shutdownRequested);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEncodeJob)
+#include "tst_encodejob.moc"
