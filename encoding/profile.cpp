@@ -66,7 +66,8 @@ void readProfil(const IniFile &ini, TProfil &profile, bool mp3GainInstalled) {
     s.FreeFormat = ini.readBool(kTab1, "CBRFreeFormat", false);
     s.ExpertLAMEGroupBox = ini.readBool(kTab1, "LAMECommandLineEnabled", false);
     s.ExpertLAMEEdit = ini.readString(kTab1, "LAMECommandLine");
-    // The preset sets the sliders it needs; a file may hold other slider values.
+    // The preset rules run once more after the first section, as the dialog does when
+    // it is filled, so the sliders always match the chosen preset.
     s.setPreset(s.cbx_Presets);
 
     s.cbx_ResampeFRQ = readIndex(ini, kTab2, "Ausgabefrequenz", 0, lameResampleTexts());

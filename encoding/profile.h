@@ -85,3 +85,19 @@ void rememberProfileFolder(TOrdnerVerwaltung &folders, const QString &chosenFile
 // or an empty text; a missing file shows the error box and switches the option off.
 QString loadAutoProfile(const TOrdnerVerwaltung &folders, bool &autoProfilOption, TProfil &profile,
                         bool mp3GainInstalled, Prompter &prompter);
+
+// The file dialogs: the save dialog opens in the profile folder, asks before overwriting
+// and adds the default suffix; the open dialog opens in the last profile folder and
+// accepts only an existing file.
+inline QString profileSaveDialogTitle() {
+    return QStringLiteral("Profil speichern...");
+}
+inline QString profileOpenDialogTitle() {
+    return QStringLiteral("Profil laden...");
+}
+inline QString profileDialogFilter() {
+    return QStringLiteral("Zelvanore Profil (*.zvs)");
+}
+inline QString profileDefaultSuffix() {
+    return QStringLiteral("zvs");
+}

@@ -469,6 +469,12 @@ void TestProfile::unreadableFile() {
     QCOMPARE(prompter.errors().size(), 1);
     QVERIFY(prompter.errors().first().contains(path));
     QVERIFY(p == before);
+
+    // Saving over it must not replace what cannot be read and kept.
+    prompter.shown.clear();
+    QVERIFY(!SaveProfil(path, p, prompter));
+    QCOMPARE(prompter.errors().size(), 1);
+    QVERIFY(QFileInfo(path).isDir());
 }
 
 void TestProfile::unwritableFolder() {
