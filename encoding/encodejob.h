@@ -96,6 +96,10 @@ public:
     const QStringList &Log() const { return FLog; }
     const TEncodeJobResult &Result() const { return FResult; }
     const TLameDisplay &Display() const { return FDisplay; }
+    // Label303.
+    QString CodingCaption() const {
+        return FSettings.kind == JobDecode ? QStringLiteral("Decode:") : QStringLiteral("Encode:");
+    }
 
 Q_SIGNALS:
     // Label22, Label23, Label24 and Label303 ("Encode:"/"Decode:").

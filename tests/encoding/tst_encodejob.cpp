@@ -137,8 +137,14 @@ private Q_SLOTS:
         s.protokoll = protokoll;
         TEncodeJob job(list, s, state, prompter, FV1, FV2);
         QSignalSpy started(&job, &TEncodeJob::fileStarted);
+        QSignalSpy display(&job, &TEncodeJob::displayChanged);
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
         const TEncodeJobResult r = run(job, finished);
+        QVERIFY(!display.isEmpty());
+        const TLameDisplay last = display.constLast().constFirst().value<TLameDisplay>();
+        QCOMPARE(last.fileBar, 100);
+        QCOMPARE(last.filePercentText, QStringLiteral("100%"));
+        QVERIFY(last.version.startsWith(QLatin1String("LAME")));
         QCOMPARE(finished.size(), 1);
         QVERIFY(!job.Running());
 
@@ -182,6 +188,11 @@ private Q_SLOTS:
 
         const QStringList &log = job.Log();
         QCOMPARE(log.value(0), QStringLiteral("Protokoll"));
+        QVERIFY(!s.switchSummary.isEmpty());
+        for (const QString &line : s.switchSummary) // the switches are summed up at the head
+            QVERIFY(log.indexOf(line) >= 0 &&
+                    log.indexOf(line) <
+                        log.indexOf(QStringLiteral(">--------------------------------------<")));
         QCOMPARE(log.count(QStringLiteral(">--------------------------------------<")), 3);
         QVERIFY(log.contains(QStringLiteral("=========")));
         const auto startsWith = [&log](const QString &head) {
@@ -216,6 +227,77 @@ private Q_SLOTS:
                       : QStringList());
     }
 
+    // An output only counts when lame wrote it and did not complain: a warning with a
+    // written file, a file lame could not read, and one it refused without an error word.
+    void failedOutput_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("extraSwitches");
+        QTest::addColumn<bool>("outputWritten");
+        QTest::addColumn<bool>("encoderError");
+
+        QTest::newRow("warning, output written") << int(JobEncode) << "laut.wav"
+                                                 << "--scale 100 --clipdetect" << true << true;
+        QTest::newRow("unreadable MP3") << int(JobDecode) << "kaputt.mp3"
+                                        << "" << false << true;
+        QTest::newRow("nine channels") << int(JobEncode) << "neun.wav"
+                                       << "" << false << false;
+    }
+
+    void failedOutput() {
+        QFETCH(int, kind);
+        QFETCH(QString, input);
+        QFETCH(QString, extraSwitches);
+        QFETCH(bool, outputWritten);
+        QFETCH(bool, encoderError);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString in = dir.filePath(input);
+        if (input == QLatin1String("laut.wav"))
+            QVERIFY(AudioFixtures::writeSineWav(in, 1.0, 8000, 1));
+        else if (input == QLatin1String("neun.wav"))
+            QVERIFY(AudioFixtures::writeSineWav(in, 0.5, 44100, 9));
+        else
+            QVERIFY(AudioFixtures::writeAll(in, QByteArray(5000, '\x5a')));
+        TJobList list;
+        list.paths = {in};
+        list.total = sizeKb(list.paths);
+        TProzessVar state;
+        RecordingPrompter prompter;
+        TEncodeJobSettings s = settingsFor(JobKind(kind), dir.path(), dir.path());
+        s.besideSource = true;
+        s.switches += extraSwitches;
+        s.eraseAfterEncode = true;
+        s.codeFilesLoad = true;
+        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        const TEncodeJobResult r = run(job, finished);
+        QCOMPARE(r.files.size(), 1);
+        const QString out = r.files[0].output;
+        QCOMPARE(QFileInfo(out).completeBaseName(), QFileInfo(in).completeBaseName());
+        QCOMPARE(r.files[0].encoderError, encoderError);
+        QCOMPARE(QFileInfo::exists(out), outputWritten);
+        QVERIFY(!r.files[0].ok);
+        QVERIFY(!r.files[0].tagged);
+        QVERIFY(r.errorFlag);
+        QVERIFY(r.produced.isEmpty());
+        QVERIFY(r.toTrash.isEmpty());
+        QVERIFY(r.toLoad.isEmpty());
+        QVERIFY(QFileInfo::exists(in));
+        QVERIFY(!r.logFile.isEmpty());
+        QCOMPARE(prompter.errors().size(), 1);
+        if (outputWritten) // written but not tagged
+            QCOMPARE(ReadTags(out, false, FV1, FV2).TagKind, quint8(0));
+        if (encoderError) {
+            bool logged = false;
+            for (const QString &line : job.Log())
+                logged = logged || line.contains(QLatin1String("warning"), Qt::CaseInsensitive) ||
+                         line.contains(QLatin1String("error"), Qt::CaseInsensitive);
+            QVERIFY(logged);
+        }
+    }
+
     void decodeBack() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -235,6 +317,7 @@ private Q_SLOTS:
         QCOMPARE(r.produced, QStringList{wav});
         QVERIFY(!r.errorFlag);
         const QByteArray bytes = AudioFixtures::readAll(wav);
+        QCOMPARE(job.CodingCaption(), QStringLiteral("Decode:"));
         QVERIFY(bytes.startsWith("RIFF"));
         QCOMPARE(bytes.mid(8, 4), QByteArray("WAVE"));
         // One second of 44.1 kHz stereo, give or take the decoder's padding.
@@ -267,6 +350,7 @@ private Q_SLOTS:
         QCOMPARE(r.produced, QStringList{recoded});
         QVERIFY(isMp3(recoded));
         QVERIFY(isMp3(mp3));
+        QCOMPARE(job.CodingCaption(), QStringLiteral("Encode:"));
         const TTagRecord tag = ReadTags(recoded, true, FV1, FV2);
         QCOMPARE(tag.V2Title, QStringLiteral("Quellentitel"));
         QCOMPARE(tag.V2Artist, QStringLiteral("Künstlerin"));
