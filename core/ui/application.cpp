@@ -211,20 +211,11 @@ void ZelvanoreApplication::saveColumnWidths() {
 }
 
 void ZelvanoreApplication::startAutoProfile() {
-    if (!m_settings.options.autoProfil)
-        return;
-    const QString path = m_folders.autoProfile;
-    if (QFileInfo(path).isFile()) {
-        if (m_hooks.loadAutoProfile && m_hooks.loadAutoProfile(path))
-            m_window->ShowStatus(QStringLiteral("Profil \"") + path +
-                                 QStringLiteral("\" wurde geladen."));
-        return;
-    }
-    m_prompter.showError(QStringLiteral("Fehler beim laden des Profils \"") + path +
-                         QStringLiteral("\"\rEs werden die Standardwerte eingesetzt. "
-                                        "Ordnerangabe überprüfen!\r\rDie Einstellung "
-                                        "\"automatisch Profil laden\" wird jetzt deaktiviert!"));
-    m_settings.options.autoProfil = false;
+    const bool mp3GainInstalled = !locateMp3Gain(m_folders.pluginFolder).isEmpty();
+    const QString status = loadAutoProfile(m_folders, m_settings.options.autoProfil, m_profil,
+                                           mp3GainInstalled, m_prompter);
+    if (!status.isEmpty())
+        m_window->ShowStatus(status);
 }
 
 void ZelvanoreApplication::startVersionCheck() {

@@ -5,6 +5,7 @@
 #include "core/shutdownsequence.h"
 #include "core/ui/startuphooks.h"
 #include "encoding/lameinstallation.h"
+#include "encoding/profile.h"
 #include "metadata/genres.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
@@ -50,6 +51,7 @@ public:
     TSettingsRecord &settings() { return m_settings; }
     SettingsFile *settingsFile() const { return m_settingsFile.get(); }
     const TLameInstallation &lame() const { return m_lame; }
+    TProfil &profil() { return m_profil; }
     AudioOutput &audioOutput() { return m_audioOutput; }
     TID3v1 &id3v1() { return m_id3v1; }
     TID3v2 &id3v2() { return m_id3v2; }
@@ -93,6 +95,7 @@ private:
     TProgramFlags m_flags;
     TSettingsRecord m_settings;
     TLameInstallation m_lame;
+    TProfil m_profil; // the encoder settings of the run, from the auto profile or the dialog
     AudioOutput m_audioOutput;
     // One tag object of each kind serves every reader and writer of the run.
     TID3v1 m_id3v1;

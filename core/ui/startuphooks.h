@@ -12,7 +12,6 @@ struct StartupHooks {
     std::function<void()> checkHelp;
     // When the main window is first shown.
     std::function<void()> checkPlugins;
-    std::function<bool(const QString &path)> loadAutoProfile;
     std::function<void()> fillPlaylistTree;
     // Loads the previous list or what the command line names.
     std::function<void(const QStringList &arguments)> commandLine;
