@@ -65,7 +65,8 @@ void TestAudioPlayback::playsToTheDevice() {
     stream.reset();
     QVERIFY(output.free());
 
-    // The device received exactly the decoded PCM, then silence.
+    // The device received exactly the decoded PCM in one piece, with only silence around
+    // it: a loaded machine may let the device run a few empty periods before the data.
     QFile file(qEnvironmentVariable("SDL_DISKAUDIOFILE"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray played = file.readAll();
@@ -74,8 +75,10 @@ void TestAudioPlayback::playsToTheDevice() {
     QVERIFY(dec);
     const QByteArray pcm = dec->read(length);
     QCOMPARE(pcm.size(), length);
-    QVERIFY(played.left(length) == pcm);
-    QVERIFY(played.mid(length).count('\0') == played.size() - length);
+    const qsizetype at = played.indexOf(pcm);
+    QVERIFY2(at >= 0, "the decoded PCM did not reach the device in one piece");
+    QCOMPARE(played.left(at).count('\0'), at);
+    QCOMPARE(played.mid(at + length).count('\0'), played.size() - at - length);
 }
 
 void TestAudioPlayback::pauseStopAndPosition() {
