@@ -64,49 +64,26 @@ struct InputInfo {
 InputInfo readInputInfo(const QString &path) {
     InputInfo info;
     QuietPrompter quiet;
-    switch (SoundFileKind(path)) {
-    case WavFile: {
+    const quint8 kind = SoundFileKind(path);
+    if (kind == WavFile) {
         TWAVRecord r;
         ReadWavInfo(path, r, quiet);
-        info.status = r.Status;
-        info.samplerate = r.Samplerate;
-        break;
-    }
-    case Mp3File: {
+        info = {r.Status, r.Samplerate};
+    } else if (kind == Mp3File) {
         MPEGRecord r;
         ReadMp3Info(path, r);
-        info.status = r.Status;
-        info.samplerate = r.Samplerate;
-        break;
-    }
-    case OggFile: {
-        TOGGRecord r;
-        ReadOggInfo(path, r);
-        info.status = r.Status;
-        info.samplerate = r.Samplerate;
-        break;
-    }
-    case WmaFile: {
-        TWMARecord r;
-        ReadWmaInfo(path, r);
-        info.status = r.Status;
-        info.samplerate = r.Samplerate;
-        break;
-    }
-    case AacFile: {
-        TMP4Record r;
-        ReadAacInfo(path, r);
-        info.status = r.Status;
-        info.samplerate = r.Samplerate;
-        break;
-    }
-    default: {
-        TMP4Record r;
-        ReadMp4Info(path, r, quiet);
-        info.status = r.Status;
-        info.samplerate = r.Samplerate;
-        break;
-    }
+        info = {r.Status, r.Samplerate};
+    } else {
+        TCompressedRecord r;
+        if (kind == OggFile)
+            ReadOggInfo(path, r);
+        else if (kind == WmaFile)
+            ReadWmaInfo(path, r);
+        else if (kind == AacFile)
+            ReadAacInfo(path, r);
+        else
+            ReadMp4Info(path, r, quiet);
+        info = {r.Status, r.Samplerate};
     }
     // The engine reports a file it cannot open by leaving the sampling rate at 0.
     if (info.status == InfoMeasured && info.samplerate == 0)
