@@ -33,5 +33,8 @@ struct TProgramFlags {
     bool helpAvailable = false;
     bool shutdownAfterJobRequested = false; // a finished job asked to power off at close
     bool cdMode = false;                    // the file list shows the tracks of an audio CD
+    // cb_EncodeCreateSubordner: jobs mirror the source's folder below the encode folder.
+    // Not stored; off at every start.
+    bool encodeCreateSubordner = false;
     quintptr aacPluginHandle = 0;
 };
