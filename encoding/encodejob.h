@@ -89,6 +89,10 @@ public:
     bool Resume();
     // The priority list: 0 low .. 3 highest; applies to the running lame and the next.
     void SetPriority(int index);
+    // The progress window's boxes may change while the job runs; the job's end reads them.
+    void SetEraseAfterEncode(bool on) { FSettings.eraseAfterEncode = on; }
+    void SetShutdownAfterJob(bool on) { FSettings.shutdownAfterJob = on; }
+    const TEncodeJobSettings &Settings() const { return FSettings; }
 
     // Number of the file running now (1-based) and its output; 0 / empty between files.
     int CurrentNumber() const { return FCurrentNumber; }

@@ -12,6 +12,9 @@
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
 #include "encoding/lameinstallation.h"
+#include "encoding/ui/encodeaction.h"
+#include "encoding/ui/profileactions.h"
+#include "encoding/ui/progresswindow.h"
 #include "outside/audiolibrarycheck.h"
 #include "outside/specialfolders.h"
 #include "outside/uservaluestore.h"
@@ -91,7 +94,39 @@ bool ZelvanoreApplication::create() {
     connect(m_window.get(), &TForm1::toolBarViewChosen, this,
             [this](int view) { m_settings.options.toolbarViewAs = view; });
     registerShutdownSteps();
+    createEncodeAction();
     return true;
+}
+
+void ZelvanoreApplication::createEncodeAction() {
+    const TEncodeAction::Context context{*m_fileList, m_settings, m_folders, m_flags,   m_profil,
+                                         m_lame,      m_id3v1,    m_id3v2,   m_prompter};
+    m_encodeAction = new TEncodeAction(context, m_window.get(), this);
+    m_encodeAction->setStatusLine(m_window.get());
+    m_encodeAction->setTitleSink([this](const QString &title) {
+        m_window->setWindowTitle(title);
+        if (m_settings.options.sysTray && m_tray->icon())
+            m_tray->icon()->setToolTip(title);
+    });
+    m_encodeAction->setMinimiseProgram([this] { m_tray->minimizeProgram(); });
+    m_encodeAction->setCloseMainWindow([this] { quit(); });
+    m_tray->setJobWindowsSource([this] {
+        QList<QWidget *> windows;
+        if (TProgress *progress = m_encodeAction->progressWindow())
+            windows << progress;
+        return windows;
+    });
+    m_profileActions = new TProfileActions(
+        m_profil, m_folders, m_prompter,
+        [this] { return !locateMp3Gain(m_folders.pluginFolder).isEmpty(); }, m_window.get(), this);
+    m_window->setHandler(QStringLiteral("Profilladen"),
+                         [this] { m_profileActions->Profilladen(); });
+    m_window->setHandler(QStringLiteral("Profilspeichern"),
+                         [this] { m_profileActions->Profilspeichern(); });
+    for (const char *name : {"EncodeFile", "DecodeFile", "ReEncodeFile"}) {
+        const QString action = QString::fromLatin1(name);
+        m_window->setHandler(action, [this, action] { m_encodeAction->EncodeFileExecute(action); });
+    }
 }
 
 void ZelvanoreApplication::firstShown(const QStringList &arguments) {
@@ -214,8 +249,10 @@ void ZelvanoreApplication::startAutoProfile() {
     const bool mp3GainInstalled = !locateMp3Gain(m_folders.pluginFolder).isEmpty();
     const QString status = loadAutoProfile(m_folders, m_settings.options.autoProfil, m_profil,
                                            mp3GainInstalled, m_prompter);
-    if (!status.isEmpty())
-        m_window->ShowStatus(status);
+    if (status.isEmpty())
+        return;
+    m_window->ShowStatus(status);
+    m_profileActions->setLabel(m_folders.autoProfile);
 }
 
 void ZelvanoreApplication::startVersionCheck() {

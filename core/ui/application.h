@@ -22,6 +22,8 @@ class ShutdownService;
 class TForm1;
 class TFileList;
 class FileListController;
+class TEncodeAction;
+class TProfileActions;
 class TrayController;
 class UserValueStore;
 
@@ -59,6 +61,8 @@ public:
     TrayController *tray() const { return m_tray; }
     TFileList *fileList() const { return m_fileList.get(); }
     FileListController *fileListController() const { return m_fileListController; }
+    TEncodeAction *encodeAction() const { return m_encodeAction; }
+    TProfileActions *profileActions() const { return m_profileActions; }
 
     // Saves the file list as the automatic playlist after the settings (the playlist
     // subsystem fills it).
@@ -76,6 +80,7 @@ private:
     void startAutoProfile();
     void startVersionCheck();
     void registerShutdownSteps();
+    void createEncodeAction();
     void checkEncoder();
     bool checkAudioLibrary();
     bool startAudioOutput();
@@ -90,6 +95,8 @@ private:
     std::unique_ptr<TForm1> m_window;
     TrayController *m_tray = nullptr;
     FileListController *m_fileListController = nullptr;
+    TEncodeAction *m_encodeAction = nullptr;
+    TProfileActions *m_profileActions = nullptr;
 
     TOrdnerVerwaltung m_folders;
     TProgramFlags m_flags;

@@ -1,0 +1,59 @@
+#include "encoding/jobstart.h"
+
+#include "encoding/lamesettings.h"
+
+JobKind JobKindForAction(const QString &actionName) {
+    if (actionName == QLatin1String("DecodeFile"))
+        return JobDecode;
+    if (actionName == QLatin1String("ReEncodeFile"))
+        return JobReEncode;
+    return JobEncode;
+}
+
+TJobQuestion EncodeJobQuestion(JobKind kind, bool besideSource, const QString &encodeFolder) {
+    QString kindName = QStringLiteral("WAV");
+    QString question = QStringLiteral("in MP3 Konvertieren?");
+    if (kind == JobDecode) {
+        kindName = QStringLiteral("MP3");
+        question = QStringLiteral("in WAV Konvertieren?");
+    } else if (kind == JobReEncode) {
+        kindName = QStringLiteral("MP3");
+        question = QStringLiteral("Re-Encoden?");
+    }
+    // A re-encode never writes beside its sources.
+    const bool beside = besideSource && kind != JobReEncode;
+    TJobQuestion q;
+    q.message = QStringLiteral("Jetzt alle ") + kindName +
+                QStringLiteral("-Dateien aus der Dateiliste ") + question +
+                QStringLiteral("\r\rDateien werden gespeichert in:\r") +
+                (beside ? QStringLiteral("Ordner der Quelldatei.") : encodeFolder);
+    if (!beside)
+        q.checkBoxText =
+            QStringLiteral("Im Zielordner, Subordner aus dem Ordner der Quelldatei erzeugen.");
+    return q;
+}
+
+QString EncodeFolderMissingText(const QString &encodeFolder) {
+    return QStringLiteral("\rDas Verzeichniss für [Datei Speichern in]:\r\r\"") + encodeFolder +
+           QStringLiteral("\"\r\rwurde nicht gefunden! Was möchten Sie tun?");
+}
+
+QString EncodeFolderNotCreatedText(const QString &encodeFolder) {
+    return QStringLiteral("Ordner \"%1\" konnte nicht angelegt werden!\rDer Vorgang wird "
+                          "abgebrochen!")
+        .arg(encodeFolder);
+}
+
+JobListSettings JobListSettingsFor(JobKind kind, const TLameSettings &lame, bool besideSource,
+                                   bool subFolder, const QString &encodeFolder) {
+    JobListSettings s;
+    s.besideSource = besideSource && kind != JobReEncode;
+    s.subFolder = subFolder;
+    s.encodeFolder = encodeFolder;
+    s.minSlider = lame.MinTrackBar;
+    // In constant mode the hidden maximum slider adds no switch, so it must not refuse a
+    // file the constant bitrate can encode.
+    s.maxSlider = lame.mode == LameBitrateMode::Constant ? lame.MinTrackBar : lame.MaxTrackBar;
+    s.expertOrPreset = lame.ExpertLAMEGroupBox || lame.cbx_Presets > 0;
+    return s;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "encoding/job.h"
+
+#include <QString>
+
+struct TLameSettings;
+
+// Which job the encode actions start: "DecodeFile" decodes, "ReEncodeFile" re-encodes,
+// every other name encodes.
+JobKind JobKindForAction(const QString &actionName);
+
+// The confirmation before a job: its message and the sub-folder check box (empty when
+// the box is not offered).
+struct TJobQuestion {
+    QString message;
+    QString checkBoxText;
+};
+TJobQuestion EncodeJobQuestion(JobKind kind, bool besideSource, const QString &encodeFolder);
+
+// The question when the encode folder is missing, and the error when it cannot be made.
+QString EncodeFolderMissingText(const QString &encodeFolder);
+QString EncodeFolderNotCreatedText(const QString &encodeFolder);
+
+// What the job list builder needs of the options for `kind`.
+JobListSettings JobListSettingsFor(JobKind kind, const TLameSettings &lame, bool besideSource,
+                                   bool subFolder, const QString &encodeFolder);

@@ -1,0 +1,183 @@
+#include "encoding/ui/encodeaction.h"
+
+#include "core/filelist.h"
+#include "core/fileoperations.h"
+#include "core/ordnerverwaltung.h"
+#include "core/prompter.h"
+#include "core/settingsrecord.h"
+#include "core/statusline.h"
+#include "encoding/encodejob.h"
+#include "encoding/jobstart.h"
+#include "encoding/lameinstallation.h"
+#include "encoding/lamesettings.h"
+#include "encoding/profile.h"
+#include "encoding/ui/progresswindow.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+QStringList allRowPaths(const TFileList &list) {
+    QStringList paths;
+    paths.reserve(list.rowCount());
+    for (int row = 0; row < list.rowCount(); ++row)
+        paths << list.fullPath(row);
+    return paths;
+}
+
+// Clears the flag again however the handler is left.
+struct RunningGuard {
+    bool &flag;
+    explicit RunningGuard(bool &f) : flag(f) { flag = true; }
+    ~RunningGuard() { flag = false; }
+};
+} // namespace
+
+TEncodeAction::TEncodeAction(const Context &context, QWidget *mainWindow, QObject *parent)
+    : QObject(parent), m_ctx(context), m_mainWindow(mainWindow),
+      m_logViewer(
+          [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }) {}
+
+bool TEncodeAction::EncodeFileExecute(const QString &actionName) {
+    if (m_running)
+        return false;
+    RunningGuard guard(m_running);
+    const JobKind kind = JobKindForAction(actionName);
+    auto listSettings = [&](JobKind listKind) {
+        return JobListSettingsFor(listKind, m_ctx.profil.lame, m_ctx.settings.options.toSaveNoUse,
+                                  m_ctx.flags.encodeCreateSubordner, m_ctx.folders.encodeFolder);
+    };
+
+    // A re-encode takes the MP3 rows as they are: its list is built before the question.
+    if (kind == JobReEncode &&
+        !Fill_With_Filter_To_WAVMP3List(JobDecode, false, allRowPaths(m_ctx.fileList),
+                                        listSettings(JobDecode), m_ctx.prompter, m_jobList))
+        return false;
+    if (!confirm(kind) || !ensureEncodeFolder(kind)) {
+        m_jobList.Clear();
+        return false;
+    }
+    if (kind != JobReEncode &&
+        !Fill_With_Filter_To_WAVMP3List(kind, true, allRowPaths(m_ctx.fileList), listSettings(kind),
+                                        m_ctx.prompter, m_jobList))
+        return false;
+    return runJob(kind);
+}
+
+bool TEncodeAction::confirm(JobKind kind) {
+    for (;;) {
+        const bool beside = m_ctx.settings.options.toSaveNoUse && kind != JobReEncode;
+        const TJobQuestion q = EncodeJobQuestion(kind, beside, m_ctx.folders.encodeFolder);
+        const quint32 answer = m_ctx.prompter.messageDlgPL(
+            q.message, QStringLiteral("Abbrechen"), q.checkBoxText,
+            QStringLiteral("Ordner wechseln"), QString(), QStringLiteral("Ja"));
+        switch (messageDlgPLButton(answer)) {
+        case 2:
+            m_ctx.flags.encodeCreateSubordner =
+                !q.checkBoxText.isEmpty() && messageDlgPLChecked(answer);
+            return true;
+        case 4:
+            if (m_quickSaveFolder)
+                m_quickSaveFolder();
+            continue;
+        default:
+            return false;
+        }
+    }
+}
+
+bool TEncodeAction::ensureEncodeFolder(JobKind kind) {
+    const bool beside = m_ctx.settings.options.toSaveNoUse && kind != JobReEncode;
+    QString &folder = m_ctx.folders.encodeFolder;
+    if (beside || (!folder.isEmpty() && QDir(folder).exists()))
+        return true;
+    const quint32 answer = m_ctx.prompter.messageDlgPL(
+        EncodeFolderMissingText(folder), QStringLiteral("Abbrechen"), QString(), QString(),
+        QStringLiteral("Ordner wechsel"), QStringLiteral("Ordner anlegen"));
+    const int button = messageDlgPLButton(answer);
+    if (button != 2 && button != 3)
+        return false;
+    if (button == 3 && m_quickSaveFolder)
+        m_quickSaveFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        m_ctx.prompter.showError(EncodeFolderNotCreatedText(folder));
+        return false;
+    }
+    return true;
+}
+
+bool TEncodeAction::runJob(JobKind kind) {
+    const TSettingsRecord::Options &options = m_ctx.settings.options;
+    TEncodeJobSettings s;
+    s.kind = kind;
+    s.lamePath = m_ctx.lame.path;
+    s.switches =
+        EncodeJobSwitches(kind, m_ctx.profil.lame, TLameVersion::from(m_ctx.lame), s.switchSummary);
+    s.besideSource = options.toSaveNoUse && kind != JobReEncode;
+    s.subFolder = m_ctx.flags.encodeCreateSubordner;
+    s.encodeFolder = m_ctx.folders.encodeFolder;
+    s.noHeaderWrite = m_ctx.profil.lame.chk_MP3NoHeaderWrite;
+    s.priority = options.lamePrio;
+    s.eraseAfterEncode = options.eraseFilesAfterEncode;
+    s.eraseList = options.eraseList;
+    s.codeFilesLoad = options.codeFilesLoad;
+    s.protokoll = options.protokoll;
+    s.logFolder = m_ctx.folders.logFolder;
+
+    TEncodeJob job(m_jobList, s, m_state, m_ctx.prompter, m_ctx.v1, m_ctx.v2);
+    TProgress window(job, m_mainWindow);
+    window.setPriority(options.lamePrio);
+    window.setEraseAfterEncode(options.eraseFilesAfterEncode);
+    // Powering off is asked for each job anew.
+    window.setShutdownAfterJob(false);
+    connect(&window, &TProgress::titleChanged, this, [this](const QString &title) {
+        if (m_title)
+            m_title(title);
+    });
+    connect(&window, &TProgress::minimiseRequested, this, [this] {
+        if (m_minimise)
+            m_minimise();
+    });
+    if (!job.Start())
+        return false;
+    m_progress = &window;
+    Q_EMIT progressShown(&window);
+    window.exec();
+    m_progress = nullptr;
+
+    const TEncodeJobResult result = job.Result();
+    m_ctx.settings.options.eraseFilesAfterEncode = window.eraseAfterEncode();
+    carryOut(kind, result);
+    Q_EMIT jobDone(result);
+    return true;
+}
+
+void TEncodeAction::carryOut(JobKind kind, const TEncodeJobResult &result) {
+    TFileList &list = m_ctx.fileList;
+    if (!result.toTrash.isEmpty()) {
+        // Only the rows whose files really went leave the list.
+        const QStringList moved = MoveFilesToTrash(result.toTrash);
+        const QSet<QString> gone(moved.cbegin(), moved.cend());
+        list.unmarkAll();
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (gone.contains(list.fullPath(row)))
+                list.setMarked(row, true);
+        if (!gone.isEmpty())
+            list.removeMarked();
+    }
+    if (result.clearList)
+        list.FileListClear();
+    m_ctx.flags.shutdownAfterJobRequested = result.shutdownRequested;
+    if (result.errorFlag && !result.logFile.isEmpty() && m_logViewer)
+        m_logViewer(result.logFile);
+    if (m_title)
+        m_title(QStringLiteral("Zelvanore"));
+    if (!result.toLoad.isEmpty())
+        list.AddFilesToFileList(result.toLoad);
+    if (kind == JobReEncode && m_status)
+        m_status->ShowStatus(QStringLiteral("MP3-ReEncodierung beendet."));
+    if (result.shutdownRequested && m_closeMain)
+        m_closeMain();
+}
