@@ -33,6 +33,17 @@ QString EncodeJobSwitches(JobKind kind, const TLameSettings &s, const TLameVersi
     return Get_LAME_Parameter(s, version, summary);
 }
 
+void Set_LAME_ID3Tag_Parameter(const QString &target, int number, bool noHeaderWrite,
+                               TEncodeID3Tag &tag) {
+    tag = TEncodeID3Tag();
+    tag.Armed = !noHeaderWrite;
+    tag.TargetPath = target;
+    tag.Tag.TagKind = 2;
+    const QString name = QFileInfo(target).fileName();
+    tag.Tag.V2Title = name.left(name.size() - 4);
+    tag.Tag.V2Track = QString::number(number);
+}
+
 TEncodeJob::TEncodeJob(TJobList &jobList, const TEncodeJobSettings &settings, TProzessVar &state,
                        Prompter &prompter, TID3v1 &v1, TID3v2 &v2, QObject *parent)
     : QObject(parent), FJobList(jobList), FSettings(settings), FState(state), FPrompter(prompter),
@@ -99,12 +110,7 @@ void TEncodeJob::NextFile() {
 
         FTag = TEncodeID3Tag();
         if (FSettings.kind == JobEncode && !output.isEmpty()) {
-            FTag.Armed = !FSettings.noHeaderWrite;
-            FTag.TargetPath = output;
-            FTag.Tag.TagKind = 2;
-            const QString name = QFileInfo(output).fileName();
-            FTag.Tag.V2Title = name.left(name.size() - 4);
-            FTag.Tag.V2Track = QString::number(number);
+            Set_LAME_ID3Tag_Parameter(output, number, FSettings.noHeaderWrite, FTag);
         } else if (FSettings.kind == JobReEncode && !output.isEmpty()) {
             if (QFileInfo::exists(output))
                 output = RecodeNameFor(output);

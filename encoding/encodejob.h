@@ -65,6 +65,12 @@ struct TEncodeJobResult {
 QString EncodeJobSwitches(JobKind kind, const TLameSettings &s, const TLameVersion &version,
                           QStringList &summary);
 
+// The tag of an encode output: unarmed when lame writes no header (`noHeaderWrite`),
+// else ID3v2 with the output's name without its extension as title and the file's
+// number in the job as track.
+void Set_LAME_ID3Tag_Parameter(const QString &target, int number, bool noHeaderWrite,
+                               TEncodeID3Tag &tag);
+
 // Runs the job list file by file, one lame each, on the thread that owns it (it needs
 // that thread's event loop). A progress window connects to the signals and forwards its
 // buttons to RequestCancel, Pause/Resume and SetPriority.
