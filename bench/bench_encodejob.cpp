@@ -10,6 +10,8 @@
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 
+#include "silentprompter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -47,17 +49,6 @@ bool makeInputs() {
     }
     return true;
 }
-
-class SilentPrompter final : public Prompter {
-public:
-    void showError(const QString &) override {}
-    void showInfo(const QString &) override {}
-    bool askYesNo(const QString &) override { return true; }
-    quint32 messageDlgPL(const QString &, const QString &, const QString &, const QString &,
-                         const QString &, const QString &) override {
-        return 2;
-    }
-};
 
 struct Setup {
     TLameInstallation lame = TLameInstallation::find(QString());

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include "silentprompter.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -34,17 +36,6 @@ QStringList benchFiles() {
     }
     return files;
 }
-
-class SilentPrompter final : public Prompter {
-public:
-    void showError(const QString &) override {}
-    void showInfo(const QString &) override {}
-    bool askYesNo(const QString &) override { return true; }
-    quint32 messageDlgPL(const QString &, const QString &, const QString &, const QString &,
-                         const QString &, const QString &) override {
-        return messageDlgPLResult(2, true);
-    }
-};
 
 void BM_FillTenThousandMp3(benchmark::State &state) {
     NumberFormat::installProcessDefault();
