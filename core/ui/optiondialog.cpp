@@ -97,11 +97,11 @@ void TOption::createEncoderPages() {
 
     auto *normPage = new QWidget;
     auto *normLayout = new QVBoxLayout(normPage);
-    normLayout->setContentsMargins(0, 0, 0, 0);
     auto *norm = new TNormalizePage(profil.norm, m_context.mp3GainInstalled, normPage);
     auto *cut = new TCutGroup(profil.cut, normPage);
     normLayout->addWidget(norm);
     normLayout->addWidget(cut);
+    normLayout->addStretch(1);
     addPage(QStringLiteral("Normalisieren"), normPage);
 
     auto *savePage = new TSaveFolderPage(m_context.folders, m_context.settings.options,
@@ -198,6 +198,11 @@ void TOption::showQuickSaveFolder(QWidget *center) {
 
 void TOption::setProfileName(const QString &path) {
     m_lame->setProfileName(path);
+}
+
+void TOption::setLameVersion(const TLameVersion &version) {
+    m_context.lameVersion = version;
+    m_lame->setLameVersion(version);
 }
 
 void TOption::refreshPages() {

@@ -64,6 +64,8 @@ public:
 
     // The profile label of the LAME page after a profile was loaded or saved elsewhere.
     void setProfileName(const QString &path);
+    // After the encoder was installed again: the LAME pages follow the new build's rules.
+    void setLameVersion(const TLameVersion &version);
     // Re-reads every page from the records, e.g. after a profile was loaded.
     void refreshPages();
 

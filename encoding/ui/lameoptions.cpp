@@ -142,11 +142,11 @@ void TLameOptions::createEncoderPage() {
     m_extraGroup = new QGroupBox(QStringLiteral("Zusätzlich"), page);
     m_extraGroup->setObjectName(QStringLiteral("ZusaetzlichGroupBox"));
     auto *form = new QFormLayout(m_extraGroup);
-    m_channelMode = m_bind.choice(m_extraGroup, "cbx_KlangMode", lameChannelModeTexts(),
-                                  &TLameSettings::cbx_KlangMode);
+    auto *channelMode = m_bind.choice(m_extraGroup, "cbx_KlangMode", lameChannelModeTexts(),
+                                      &TLameSettings::cbx_KlangMode);
     m_quality = m_bind.choice(m_extraGroup, "cbx_LameQual", lameQualityTexts(),
                               &TLameSettings::cbx_LameQual);
-    form->addRow(QStringLiteral("Klangmodus:"), m_channelMode);
+    form->addRow(QStringLiteral("Klangmodus:"), channelMode);
     form->addRow(QStringLiteral("Qualität:"), m_quality);
     m_newVbr = m_bind.check(m_extraGroup, "NewVBRRoutineCheckBox",
                             QStringLiteral("Neue VBR-Routine verwenden"),
@@ -190,10 +190,10 @@ void TLameOptions::createFilterPage() {
     QWidget *page = m_filterPage;
     page->setObjectName(QStringLiteral("FilterPage"));
     auto *layout = new QGridLayout(page);
-    m_resample =
+    auto *resample =
         m_bind.choice(page, "cbx_ResampeFRQ", lameResampleTexts(), &TLameSettings::cbx_ResampeFRQ);
     layout->addWidget(new QLabel(QStringLiteral("Resample:"), page), 0, 0);
-    layout->addWidget(m_resample, 0, 1);
+    layout->addWidget(resample, 0, 1);
 
     m_highPass = m_bind.check(page, "cbx_HighPassFilter", QStringLiteral("Hochpass-Filter (Hz)"),
                               &TLameSettings::cbx_HighPassFilter);
@@ -275,6 +275,11 @@ void TLameOptions::toggleExpert() {
         if (m_expertStore)
             m_expertStore->enabled = m_s.ExpertLAMEGroupBox;
     });
+}
+
+void TLameOptions::setLameVersion(const TLameVersion &version) {
+    m_version = version;
+    refresh();
 }
 
 void TLameOptions::setProfileName(const QString &path) {

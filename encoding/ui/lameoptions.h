@@ -37,6 +37,8 @@ public:
 
     // Shows the record again, after the encoder build's rules.
     void refresh();
+    // A newly installed encoder build brings its own rules.
+    void setLameVersion(const TLameVersion &version);
     // lbl_ProfilName and its hint.
     void setProfileName(const QString &path);
 
@@ -72,7 +74,6 @@ private:
     QLabel *m_maxLabel = nullptr;
     QLabel *m_vbrAbrLabel = nullptr;
     QComboBox *m_presets = nullptr;
-    QComboBox *m_channelMode = nullptr;
     QComboBox *m_quality = nullptr;
     QCheckBox *m_newVbr = nullptr;
     QCheckBox *m_minIgnore = nullptr;
@@ -81,7 +82,6 @@ private:
     QLineEdit *m_expertEdit = nullptr;
     QLabel *m_profileName = nullptr;
 
-    QComboBox *m_resample = nullptr;
     QCheckBox *m_highPass = nullptr;
     QSpinBox *m_highPassHz = nullptr;
     QCheckBox *m_highPassWidth = nullptr;

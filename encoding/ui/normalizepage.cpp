@@ -16,6 +16,8 @@ TNormalizePage::TNormalizePage(TNormalizeSettings &settings, bool mp3GainInstall
       m_bind(settings, m_refreshing, [this] { refresh(); }) {
     setObjectName(QStringLiteral("NormalisierenPage"));
     auto *layout = new QVBoxLayout(this);
+    // The page around it sets the margins and holds the cutting group below.
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto *wav = new QGroupBox(QStringLiteral("Normalisieren"), this);
     auto *wavGrid = new QGridLayout(wav);
@@ -86,7 +88,6 @@ TNormalizePage::TNormalizePage(TNormalizeSettings &settings, bool mp3GainInstall
         gainGrid->addWidget(m_bind.check(gain, name, QString::fromUtf8(caption), field), row++, 0,
                             1, 2);
     layout->addWidget(gain);
-    layout->addStretch(1);
     refresh();
 }
 

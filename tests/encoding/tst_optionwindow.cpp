@@ -376,6 +376,19 @@ void TestOptionWindow::newGenerationSwitchesValuesOff() {
     QVERIFY(!o.profil.lame.SchalterZ);
     // The filters the switch had cleared stay usable again.
     QVERIFY(o.find("cbx_HighPassFilter")->isEnabled());
+
+    // An encoder installed while the window is open brings its rules at once.
+    Options older;
+    act(older, QStringLiteral("check SchalterZ 1"));
+    act(older, QStringLiteral("index cbx_SwitchX 2"));
+    act(older, QStringLiteral("check cbx_MP3SwitchBitSave 1"));
+    older.window->setLameVersion(version(QStringLiteral("new")));
+    QVERIFY(!older.profil.lame.SchalterZ);
+    QCOMPARE(older.profil.lame.cbx_SwitchX, 0);
+    QVERIFY(older.profil.lame.cbx_MP3SwitchBitSave);
+    expect(older, QStringLiteral("enabled SchalterZ 0"));
+    expect(older, QStringLiteral("index cbx_SwitchX 0"));
+    expect(older, QStringLiteral("enabled cbx_MP3SwitchBitSave 1"));
 }
 
 void TestOptionWindow::parameterAfterEdits_data() {
