@@ -306,28 +306,36 @@ bool TID3v2::SaveToFile(const QString &path) {
 
     // Only frames whose field changed are touched, so an unchanged field keeps its frame
     // byte for byte (encoding, "3/12" track texts, "(17)" genres, multiple values).
-    const Fields now = decodeFields(textFramesOf(tag));
+    const QList<RawFrame> frames = textFramesOf(tag);
+    const Fields now = decodeFields(frames);
+    // ReadFromFile sees text frames only up to kTextFrameCap: a field that still holds that
+    // cut value was not changed and must not cut its frame.
+    QList<RawFrame> capped = frames;
+    for (RawFrame &r : capped)
+        r.frame.Data = r.frame.Data.left(kTextFrameCap);
+    const Fields seen = decodeFields(capped);
     const Fields want = fields();
     using K = TID3v2FrameKind;
-    auto apply = [&](K kind, const QString &before, const QString &after) {
-        if (before != after)
+    auto apply = [&](K kind, QString Fields::*field) {
+        const QString &after = want.*field;
+        if (now.*field != after && seen.*field != after)
             tag.SetText(kind, after);
     };
-    apply(K::Title, now.title, want.title);
-    apply(K::Artist, now.artist, want.artist);
-    apply(K::Album, now.album, want.album);
+    apply(K::Title, &Fields::title);
+    apply(K::Artist, &Fields::artist);
+    apply(K::Album, &Fields::album);
     if (now.track != want.track) {
         // A stored "3/12" keeps its total when only the number is asked for again.
         tag.SetText(K::Track, want.track ? QString::number(want.track) : QString());
     }
-    apply(K::Year, now.year, want.year);
-    apply(K::Genre, now.genre, want.genre);
-    apply(K::Comment, now.comment, want.comment);
-    apply(K::Composer, now.composer, want.composer);
-    apply(K::Encoder, now.encoder, want.encoder);
-    apply(K::Copyright, now.copyright, want.copyright);
-    apply(K::Language, now.language, want.language);
-    apply(K::Link, now.link, want.link);
+    apply(K::Year, &Fields::year);
+    apply(K::Genre, &Fields::genre);
+    apply(K::Comment, &Fields::comment);
+    apply(K::Composer, &Fields::composer);
+    apply(K::Encoder, &Fields::encoder);
+    apply(K::Copyright, &Fields::copyright);
+    apply(K::Language, &Fields::language);
+    apply(K::Link, &Fields::link);
     if (tag.Frames.empty())
         tag.AddFrame(FrameIdFor(K::Title, tag.VersionID)).setText(QStringLiteral(" "));
 
