@@ -1,0 +1,304 @@
+#include "core/filelist.h"
+#include "core/settingsrecord.h"
+#include "core/statusline.h"
+#include "metadata/genres.h"
+#include "metadata/id3v1.h"
+#include "metadata/id3v2.h"
+#include "metadata/ui/coverpanel.h"
+#include "metadata/ui/mp3infopanel.h"
+#include "support/audiofixtures.h"
+#include "support/id3v2fixtures.h"
+#include "support/recordingprompter.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace AudioFixtures;
+using namespace Id3v2Fixtures;
+
+namespace {
+class RecordingStatus final : public StatusLine {
+public:
+    void ShowStatus(const QString &text) override { texts.append(text); }
+    QStringList texts;
+};
+
+QByteArray imageBytes(const char *format, QColor colour) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+} // namespace
+
+// The Editor and Cover panels driven as the user drives them.
+class TestTagEditorPanel : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_tagged; // ID3v2.3 with a PNG cover
+    QString m_plain;  // no tag
+    QString m_wav;
+
+    RecordingPrompter m_prompter;
+    RecordingStatus m_status;
+    TSettingsRecord m_settings;
+    std::unique_ptr<TFileList> m_list;
+    TID3v1 m_v1;
+    TID3v2 m_v2;
+    TUserGenres m_genres;
+
+    void select(int row) {
+        const QModelIndex index = m_list->model()->index(row, 0);
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    }
+    int rowOf(const QString &path) const {
+        for (int r = 0; r < m_list->rowCount(); ++r) {
+            if (m_list->fullPath(r) == path)
+                return r;
+        }
+        return -1;
+    }
+    static QByteArray audioOf(const QString &path) {
+        QByteArray b = readAll(path);
+        b.remove(0, tagSizeOf(b));
+        if (b.size() >= 128 && b.right(128).startsWith("TAG"))
+            b.chop(128);
+        return b;
+    }
+    template <typename T> static T *child(QWidget &w, const char *name) {
+        return w.findChild<T *>(QLatin1String(name));
+    }
+    static void retype(QLineEdit *edit, const QString &text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString mp3 = makeMp3(m_dir.path(), QStringLiteral("tagged.mp3"), 1.0);
+        QVERIFY(!mp3.isEmpty());
+        m_tagged = mp3;
+        m_plain = copyInto(mp3, m_dir.path(), QStringLiteral("plain.mp3"));
+        QVERIFY(!m_plain.isEmpty());
+        QVERIFY(mutagenWrite(m_tagged, 3, 0, QStringLiteral("Alter Titel"), QStringLiteral("Band"),
+                             QStringLiteral("Platte"), QStringLiteral("4"), QStringLiteral("2001"),
+                             QStringLiteral("Pop"), QStringLiteral("Notiz")));
+        const QString png = m_dir.filePath(QStringLiteral("cover.png"));
+        QVERIFY(writeAll(png, imageBytes("PNG", Qt::red)));
+        QVERIFY(
+            mutagenDo(m_tagged, QStringLiteral("t.add(APIC(encoding=0, mime='image/png', "
+                                               "type=3, desc='', data=open('%1','rb').read()))\n"
+                                               "t.save(v2_version=3)\n")
+                                    .arg(png)));
+        m_wav = m_dir.filePath(QStringLiteral("klang.wav"));
+        QVERIFY(writeSineWav(m_wav, 0.2));
+        m_list = std::make_unique<TFileList>(m_prompter, m_settings.options);
+        QCOMPARE(m_list->AddFilesToFileList({m_tagged, m_plain, m_wav}), 0);
+    }
+
+    // Select a row, edit the title, save: the file's tag changes, its picture and audio
+    // stay, and the "*" follows the pending edits.
+    void editTitleAndSave() {
+        m_settings.editWindowExtra.editorWriteTagFormat = EditorWritesV2;
+        m_list->selectionModel()->clear();
+        TMP3InfoPanel panel(*m_list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, m_prompter,
+                            &m_status);
+        QCOMPARE(panel.objectName(), QStringLiteral("MP3InfoGroupBox"));
+        QVERIFY(!panel.isEnabled());
+        auto *save = child<QPushButton>(panel, "MP3SaveInfoButton");
+        auto *title = child<QLineEdit>(panel, "EditTitelView");
+        auto *version = child<QLineEdit>(panel, "EditTagVersionView");
+        QVERIFY(save && title && version);
+
+        const QJsonObject before = mutagenRead(m_tagged);
+        const QByteArray audio = audioOf(m_tagged);
+        select(rowOf(m_tagged));
+        QVERIFY(panel.isEnabled());
+        QCOMPARE(version->text(), QStringLiteral("2"));
+        QCOMPARE(title->text(), QStringLiteral("Alter Titel"));
+        QCOMPARE(child<QLineEdit>(panel, "EditTrackView")->text(), QStringLiteral("4"));
+        QCOMPARE(child<QComboBox>(panel, "EditGenreView")->currentText(), QStringLiteral("Pop"));
+        QCOMPARE(save->text(), QStringLiteral("Save [V2]*"));
+
+        retype(title, QStringLiteral("Neuer Titel"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(save->text(), QStringLiteral("Save [V2]"));
+        QCOMPARE(m_status.texts.last(), QStringLiteral("ID3-Tag V2 gespeichert. "));
+        const QJsonObject after = mutagenRead(m_tagged);
+        QCOMPARE(after.value(QStringLiteral("TIT2")).toString(), QStringLiteral("Neuer Titel"));
+        QCOMPARE(after.value(QStringLiteral("TPE1")).toString(), QStringLiteral("Band"));
+        QCOMPARE(after.value(QStringLiteral("APIC")).toArray(),
+                 before.value(QStringLiteral("APIC")).toArray());
+        QCOMPARE(after.value(QStringLiteral("APIC")).toArray().size(), 1);
+        QCOMPARE(audioOf(m_tagged), audio);
+        QVERIFY(m_prompter.errors().isEmpty());
+
+        // Any edit brings the "*" back; only one is ever shown.
+        QTest::keyClicks(child<QLineEdit>(panel, "EditInterpretView"), QStringLiteral("xy"));
+        QCOMPARE(save->text(), QStringLiteral("Save [V2]*"));
+
+        m_list->selectionModel()->clear();
+        QVERIFY(!panel.isEnabled());
+    }
+
+    void kindsAndCounters() {
+        m_settings.editWindowExtra.editorWriteTagFormat = EditorWritesV1;
+        TMP3InfoPanel panel(*m_list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, m_prompter,
+                            &m_status);
+        panel.show();
+        auto *title = child<QLineEdit>(panel, "EditTitelView");
+        auto *counter = child<QLabel>(panel, "LabelTAnzChar");
+        auto *version = child<QLineEdit>(panel, "EditTagVersionView");
+
+        select(rowOf(m_wav));
+        QCOMPARE(version->text(), QStringLiteral("<Kein MP3-File>"));
+        QVERIFY(!title->isEnabled());
+        QVERIFY(!child<QPushButton>(panel, "ID3Tag_View_V1V2")->isEnabled());
+
+        select(rowOf(m_plain));
+        QCOMPARE(version->text(), QStringLiteral("<Kein ID3-Tag>"));
+        QVERIFY(title->isEnabled());
+        QCOMPARE(child<QPushButton>(panel, "MP3SaveInfoButton")->text(),
+                 QStringLiteral("Save [V1]*"));
+        QVERIFY(counter->isVisible());
+        retype(title, QString(30, QLatin1Char('a')));
+        QCOMPARE(counter->text(), QStringLiteral("(0)"));
+        QCOMPARE(m_status.texts.last(), QString());
+        QTest::keyClicks(title, QStringLiteral("b"));
+        QCOMPARE(counter->text(), QStringLiteral("(0)"));
+        QCOMPARE(m_status.texts.last(),
+                 QStringLiteral("Achtung: Für ID3 Tag V1 sind die 30 Zeichen überschritten!"));
+
+        m_settings.editWindowExtra.editorWriteTagFormat = EditorWritesV2;
+        panel.applySettings();
+        QVERIFY(!counter->isVisible());
+        QCOMPARE(child<QPushButton>(panel, "MP3SaveInfoButton")->text(),
+                 QStringLiteral("Save [V2]*"));
+    }
+
+    // With the fix box ticked, artist to comment stay as typed and disabled across files.
+    void fixedFields() {
+        m_settings.editWindowExtra.editorWriteTagFormat = EditorWritesV2;
+        m_list->selectionModel()->clear();
+        TMP3InfoPanel panel(*m_list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, m_prompter,
+                            &m_status);
+        select(rowOf(m_plain));
+        auto *artist = child<QLineEdit>(panel, "EditInterpretView");
+        QTest::keyClicks(artist, QStringLiteral("Fest"));
+        child<QCheckBox>(panel, "MP3InfoFensterFixTagCheckBox")->setChecked(true);
+        QVERIFY(!artist->isEnabled());
+        select(rowOf(m_tagged));
+        QCOMPARE(artist->text(), QStringLiteral("Fest"));
+        QVERIFY(!artist->isEnabled());
+        QCOMPARE(child<QLineEdit>(panel, "EditTitelView")->text(), QStringLiteral("Neuer Titel"));
+        QCOMPARE(child<QLineEdit>(panel, "EditDateinameView")->text(),
+                 QStringLiteral("tagged.mp3"));
+    }
+
+    void copyButtons() {
+        m_settings.editWindowExtra.editorWriteTagFormat = EditorWritesV2;
+        m_settings.editWindowExtra.editorButtonCopyToFilenameAs = 3;
+        m_settings.editWindowExtra.editorCopytoFileNameSeparator = QStringLiteral(" _ ");
+        m_list->selectionModel()->clear();
+        TMP3InfoPanel panel(*m_list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, m_prompter,
+                            &m_status);
+        select(rowOf(m_tagged));
+        auto *name = child<QLineEdit>(panel, "EditDateinameView");
+        QTest::mouseClick(child<QPushButton>(panel, "MP3_Copy_TitelToDateiname"), Qt::LeftButton);
+        QCOMPARE(name->text(), QStringLiteral("Band _ Neuer Titel.mp3"));
+        // Renaming waits for the save.
+        QVERIFY(QFileInfo::exists(m_tagged));
+        name->setText(QStringLiteral("Vom Namen.mp3"));
+        QTest::mouseClick(child<QPushButton>(panel, "MP3_Copy_DateinametoTitel"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(panel, "EditTitelView")->text(), QStringLiteral("Vom Namen"));
+    }
+
+    void coverPanel() {
+        m_list->selectionModel()->clear();
+        TCoverPanel cover(*m_list);
+        QSignalSpy captions(&cover, &TCoverPanel::coverChanged);
+        cover.resize(200, 200);
+        cover.show();
+        select(rowOf(m_tagged));
+        QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus MP3"));
+        QCOMPARE(cover.shown().title, QStringLiteral("tagged"));
+        QVERIFY(!cover.image().isNull());
+        QCOMPARE(cover.image().pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(cover.shown().canWriteToFolder && cover.shown().canErase);
+        QVERIFY(!cover.shown().canWriteToMp3);
+        QCOMPARE(captions.last().first().toString(), QStringLiteral("Cover aus MP3"));
+
+        select(rowOf(m_plain));
+        QCOMPARE(cover.shown().caption, QStringLiteral("Cover"));
+        QCOMPARE(cover.shown().title, QStringLiteral("kein Cover"));
+        QVERIFY(cover.image().isNull());
+
+        const QString folderJpg = m_dir.filePath(QStringLiteral("Folder.jpg"));
+        QVERIFY(writeAll(folderJpg, imageBytes("JPEG", Qt::blue)));
+        select(rowOf(m_wav));
+        QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus Ordner"));
+        QCOMPARE(cover.shown().title, QStringLiteral("klang"));
+        QVERIFY(!cover.image().isNull());
+        QVERIFY(cover.shown().canWriteToMp3 && !cover.shown().canWriteToFolder);
+        // The same folder picture is not read again for the next file of the folder.
+        QVERIFY(QFile::remove(folderJpg));
+        QVERIFY(writeAll(folderJpg, QByteArray("not a picture")));
+        select(rowOf(m_plain));
+        QCOMPARE(cover.shown().title, QStringLiteral("klang"));
+        QVERIFY(!cover.image().isNull());
+        QVERIFY(QFile::remove(folderJpg));
+
+        cover.hide();
+        select(rowOf(m_tagged));
+        QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus Ordner"));
+        cover.show();
+        QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus MP3"));
+    }
+
+    // Rows that move under the panel (dragged) keep the save on the file shown; a changed
+    // name renames the file and the field shows the cleaned name.
+    void sortedRowsAndRename() {
+        m_settings.editWindowExtra.editorWriteTagFormat = EditorWritesV1;
+        m_list->selectionModel()->clear();
+        TMP3InfoPanel panel(*m_list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, m_prompter,
+                            &m_status);
+        const int before = rowOf(m_plain);
+        select(before);
+        QVERIFY(m_list->dragRows({before}, before == 0 ? m_list->rowCount() : 0));
+        QVERIFY(rowOf(m_plain) != before);
+        QCOMPARE(panel.row(), rowOf(m_plain));
+
+        retype(child<QLineEdit>(panel, "EditTitelView"), QStringLiteral("Sortiert"));
+        retype(child<QLineEdit>(panel, "EditDateinameView"), QStringLiteral("neu/name.wav"));
+        QTest::mouseClick(child<QPushButton>(panel, "MP3SaveInfoButton"), Qt::LeftButton);
+        QVERIFY(m_prompter.errors().isEmpty());
+        const QString renamed = m_dir.filePath(QStringLiteral("neu-name.mp3"));
+        QVERIFY(!QFileInfo::exists(m_plain));
+        QCOMPARE(child<QLineEdit>(panel, "EditDateinameView")->text(),
+                 QStringLiteral("neu-name.mp3"));
+        QCOMPARE(m_list->fullPath(panel.row()), renamed);
+        TID3v1 check;
+        QVERIFY(check.ReadFromFile(renamed));
+        QCOMPARE(check.title(), QStringLiteral("Sortiert"));
+        QVERIFY(check.ReadFromFile(m_tagged));
+        QVERIFY(!check.exists());
+        QCOMPARE(m_list->rowCount(), 3);
+    }
+};
+
+QTEST_MAIN(TestTagEditorPanel)
+#include "tst_tageditorpanel.moc"
