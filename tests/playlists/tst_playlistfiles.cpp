@@ -455,9 +455,8 @@ void TestPlaylistFiles::newSaveAndErase() {
     QCOMPARE(f.prompter.questions().size(), 2);
 
     // Erase deletes the selected playlist after the question.
-    QVERIFY(f.files.PlayList_Load_Import_Check(
-        answer.isEmpty() ? f.dir.filePath("Woanders/neu.pls") : answer, false, false, true));
     const QString pls = f.dir.filePath("Woanders/neu.pls");
+    QVERIFY(f.files.PlayList_Load_Import_Check(pls, false, false, true));
     QCOMPARE(f.files.selectedPlaylist(), pls);
     f.prompter.yesNoAnswers.enqueue(false);
     QVERIFY(!f.files.PlaylistEraseExecute());
