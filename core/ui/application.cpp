@@ -8,6 +8,7 @@
 #include "core/ui/filelistcontroller.h"
 #include "core/ui/filelistview.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/optiondialog.h"
 #include "core/ui/ordnermain.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
@@ -123,10 +124,68 @@ void ZelvanoreApplication::createEncodeAction() {
                          [this] { m_profileActions->Profilladen(); });
     m_window->setHandler(QStringLiteral("Profilspeichern"),
                          [this] { m_profileActions->Profilspeichern(); });
+    connect(m_profileActions, &TProfileActions::labelChanged, this, [this](const QString &name) {
+        if (m_option)
+            m_option->setProfileName(name);
+    });
+    connect(m_profileActions, &TProfileActions::profileLoaded, this, [this] {
+        profileToSettings();
+        if (m_option)
+            m_option->refreshPages();
+    });
+    // The progress window's erase box changes the option; the profile carries it too.
+    connect(m_encodeAction, &TEncodeAction::jobDone, this,
+            [this] { m_profil.eraseFilesAfterEncode = m_settings.options.eraseFilesAfterEncode; });
+    m_window->setHandler(QStringLiteral("Optionen"), [this] { optionDialog().exec(); });
+    const auto quickSaveFolder = [this] { optionDialog().showQuickSaveFolder(m_window.get()); };
+    m_window->setHandler(QStringLiteral("atn_QuickSaveOrdner"), quickSaveFolder);
+    m_encodeAction->setQuickSaveFolder(quickSaveFolder);
     for (const char *name : {"EncodeFile", "DecodeFile", "ReEncodeFile"}) {
         const QString action = QString::fromLatin1(name);
         m_window->setHandler(action, [this, action] { m_encodeAction->EncodeFileExecute(action); });
     }
+}
+
+TOption &ZelvanoreApplication::optionDialog() {
+    if (m_option)
+        return *m_option;
+    const TOptionContext context{m_profil,
+                                 TLameVersion::from(m_lame),
+                                 !locateMp3Gain(m_folders.pluginFolder).isEmpty(),
+                                 m_settings,
+                                 m_folders,
+                                 m_flags};
+    m_option = new TOption(context, m_window.get());
+    m_option->setFolderChooser([this](const QString &start) {
+        QString chosen;
+        return m_window->GetOrdner(
+            start, QStringLiteral("Ordner für \"Datei speichern in\" wählen"), chosen, true, 4);
+    });
+    m_option->setProfileActions([this] { return m_profileActions->Profilladen(); },
+                                [this] { return m_profileActions->Profilspeichern(); });
+    m_option->setProfileName(m_profileActions->labelText());
+    return *m_option;
+}
+
+// The erase switch, the cutting and the expert field live in the settings file and in
+// profiles alike; the run keeps one value of each.
+void ZelvanoreApplication::settingsToProfile() {
+    const TSettingsRecord::Options &o = m_settings.options;
+    m_profil.eraseFilesAfterEncode = o.eraseFilesAfterEncode;
+    m_profil.cut = TCutSettings{o.enabledBeginCut, o.beginCutSek, o.enabledEndCut, o.endCutSek};
+    m_profil.lame.ExpertLAMEGroupBox = m_settings.lameCommandLine.enabled;
+    m_profil.lame.ExpertLAMEEdit = m_settings.lameCommandLine.commandLine;
+}
+
+void ZelvanoreApplication::profileToSettings() {
+    TSettingsRecord::Options &o = m_settings.options;
+    o.eraseFilesAfterEncode = m_profil.eraseFilesAfterEncode;
+    o.enabledBeginCut = m_profil.cut.EnabledBeginCut;
+    o.beginCutSek = m_profil.cut.BeginCutSek;
+    o.enabledEndCut = m_profil.cut.EnabledEndCut;
+    o.endCutSek = m_profil.cut.EndCutSek;
+    m_settings.lameCommandLine.enabled = m_profil.lame.ExpertLAMEGroupBox;
+    m_settings.lameCommandLine.commandLine = m_profil.lame.ExpertLAMEEdit;
 }
 
 void ZelvanoreApplication::firstShown(const QStringList &arguments) {
@@ -166,6 +225,7 @@ void ZelvanoreApplication::loadSettings() {
     if (QWidget *list = m_window->fileListWidget())
         env.fileListTop = list->mapTo(m_window.get(), QPoint(0, 0)).y();
     m_settings = m_settingsFile->load(m_folders, env);
+    settingsToProfile();
     m_userGenres.setList(m_settings.userGenres);
     applySettingsToWindow();
 }
@@ -206,6 +266,7 @@ void ZelvanoreApplication::collectSettingsFromWindow() {
     s.options.statusbar = !m_window->viewSwitch(statusBarSwitch);
     s.options.playerMode = m_window->playMode();
     s.userGenres = m_userGenres.list();
+    profileToSettings();
     const QRect geometry = m_window->windowGeometryForSaving();
     s.window.left = geometry.left();
     s.window.top = geometry.top();
@@ -251,6 +312,7 @@ void ZelvanoreApplication::startAutoProfile() {
                                            mp3GainInstalled, m_prompter);
     if (status.isEmpty())
         return;
+    profileToSettings();
     m_window->ShowStatus(status);
     m_profileActions->setLabel(m_folders.autoProfile);
 }

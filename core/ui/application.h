@@ -24,6 +24,7 @@ class TFileList;
 class FileListController;
 class TEncodeAction;
 class TProfileActions;
+class TOption;
 class TrayController;
 class UserValueStore;
 
@@ -63,6 +64,8 @@ public:
     FileListController *fileListController() const { return m_fileListController; }
     TEncodeAction *encodeAction() const { return m_encodeAction; }
     TProfileActions *profileActions() const { return m_profileActions; }
+    // The options window, made on first use (it needs the encoder found at start).
+    TOption &optionDialog();
 
     // Saves the file list as the automatic playlist after the settings (the playlist
     // subsystem fills it).
@@ -81,6 +84,8 @@ private:
     void startVersionCheck();
     void registerShutdownSteps();
     void createEncodeAction();
+    void settingsToProfile();
+    void profileToSettings();
     void checkEncoder();
     bool checkAudioLibrary();
     bool startAudioOutput();
@@ -97,6 +102,7 @@ private:
     FileListController *m_fileListController = nullptr;
     TEncodeAction *m_encodeAction = nullptr;
     TProfileActions *m_profileActions = nullptr;
+    TOption *m_option = nullptr;
 
     TOrdnerVerwaltung m_folders;
     TProgramFlags m_flags;

@@ -25,17 +25,15 @@ TProfileActions::TProfileActions(TProfil &profil, TOrdnerVerwaltung &folders, Pr
           return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
       }) {}
 
-bool TProfileActions::Profilladen() {
+QString TProfileActions::Profilladen() {
     const QString path = m_open(m_dialogParent, profileOpenDialogTitle(),
                                 m_folders.lastProfileFolder.isEmpty() ? m_folders.profileFolder
                                                                       : m_folders.lastProfileFolder,
                                 profileDialogFilter());
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    if (!LoadProfil(path))
-        return false;
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !LoadProfil(path))
+        return QString();
     rememberProfileFolder(m_folders, path);
-    return true;
+    return path;
 }
 
 bool TProfileActions::LoadProfil(const QString &path) {
@@ -46,17 +44,17 @@ bool TProfileActions::LoadProfil(const QString &path) {
     return ok;
 }
 
-bool TProfileActions::Profilspeichern() {
+QString TProfileActions::Profilspeichern() {
     QString path = m_save(m_dialogParent, profileSaveDialogTitle(), m_folders.profileFolder,
                           profileDialogFilter());
     if (path.isEmpty())
-        return false;
+        return QString();
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + profileDefaultSuffix();
     if (!SaveProfil(path, m_profil, m_prompter))
-        return false;
+        return QString();
     setLabel(path);
-    return true;
+    return path;
 }
 
 void TProfileActions::setLabel(const QString &path) {

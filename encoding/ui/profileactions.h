@@ -25,9 +25,9 @@ public:
     void setOpenDialog(FileDialog dialog) { m_open = std::move(dialog); }
     void setSaveDialog(FileDialog dialog) { m_save = std::move(dialog); }
 
-    // True when a profile was loaded or saved.
-    bool Profilladen();
-    bool Profilspeichern();
+    // The profile file loaded or saved; empty when nothing happened.
+    QString Profilladen();
+    QString Profilspeichern();
     // Loads `path` without a dialog (the program's LoadProfil).
     bool LoadProfil(const QString &path);
 

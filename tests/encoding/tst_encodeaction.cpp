@@ -363,20 +363,20 @@ private Q_SLOTS:
         actions.setOpenDialog(dialog);
 
         chosen = dir.filePath(QStringLiteral("Mein Profil"));
-        QVERIFY(actions.Profilspeichern());
         const QString saved = chosen + QStringLiteral(".zvs");
+        QCOMPARE(actions.Profilspeichern(), saved);
         QVERIFY(QFileInfo::exists(saved));
         QCOMPARE(actions.labelText(), QStringLiteral("Mein Profil.zvs"));
 
         const TProfil expected = profil;
         profil = TProfil();
         chosen.clear();
-        QVERIFY(!actions.Profilladen());
+        QVERIFY(actions.Profilladen().isEmpty());
         QCOMPARE(profil, TProfil());
 
         chosen = saved;
         QSignalSpy loaded(&actions, &TProfileActions::profileLoaded);
-        QVERIFY(actions.Profilladen());
+        QCOMPARE(actions.Profilladen(), saved);
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(profil, expected);
         QCOMPARE(folders.lastProfileFolder, dir.path() + QLatin1Char('/'));
