@@ -12,6 +12,7 @@ TCoverPanel::TCoverPanel(TFileList &list, QWidget *parent) : QWidget(parent), m_
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("CoverTitle"));
     m_title->setAlignment(Qt::AlignHCenter);
+    m_title->setTextFormat(Qt::PlainText); // a file name is never markup
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("CoverImage"));
     m_picture->setAlignment(Qt::AlignCenter);

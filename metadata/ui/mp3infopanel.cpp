@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -65,6 +66,9 @@ TMP3InfoPanel::TMP3InfoPanel(TFileList &list, TID3v1 &v1, TID3v2 &v2, TUserGenre
     m_year = lineEdit(this, "EditJahrView");
     m_year->setMaxLength(4);
     m_comment = lineEdit(this, "EditKommentarView");
+    // Tag texts have no length limit; QLineEdit would cut them at 32767 characters.
+    for (QLineEdit *e : {m_fileName, m_title, m_artist, m_album, m_comment})
+        e->setMaxLength(std::numeric_limits<int>::max());
     m_genre = new QComboBox(this);
     m_genre->setObjectName(QStringLiteral("EditGenreView"));
     m_genre->setEditable(true);
@@ -152,7 +156,7 @@ TMP3InfoPanel::TMP3InfoPanel(TFileList &list, TID3v1 &v1, TID3v2 &v2, TUserGenre
 
     applySettings();
     clearFields();
-    showRow(-1);
+    followSelection();
 }
 
 void TMP3InfoPanel::applySettings() {

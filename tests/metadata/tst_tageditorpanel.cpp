@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -153,6 +154,56 @@ private Q_SLOTS:
 
         m_list->selectionModel()->clear();
         QVERIFY(!panel.isEnabled());
+    }
+
+    // The preview lists both tags; a field of 10,000 characters that the user did not touch
+    // survives a save of the title whole.
+    void previewAndLongFields() {
+        const QString path = copyInto(m_plain, m_dir.path(), QStringLiteral("long.mp3"));
+        QVERIFY(!path.isEmpty());
+        const QString longComment(10000, QLatin1Char('k'));
+        QVERIFY(mutagenWrite(path, 3, 1, QStringLiteral("Kurz"), QString(9000, QLatin1Char('a')),
+                             QStringLiteral("Album"), QStringLiteral("2"), QStringLiteral("1999"),
+                             QStringLiteral("Jazz"), longComment));
+        TID3v1 v1;
+        v1.setTitle(QStringLiteral("Eins"));
+        QVERIFY(v1.SaveToFile(path));
+        QCOMPARE(m_list->AddFilesToFileList({path}), 0);
+        m_settings.editWindowExtra.editorWriteTagFormat = EditorWritesV2;
+        TMP3InfoPanel panel(*m_list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, m_prompter,
+                            &m_status);
+        select(rowOf(path));
+        QCOMPARE(child<QLineEdit>(panel, "EditTagVersionView")->text(), QStringLiteral("1 + 2"));
+        auto *preview = child<QPushButton>(panel, "ID3Tag_View_V1V2");
+        QVERIFY(preview->isEnabled());
+        QStringList seen;
+        QTimer::singleShot(0, this, [&seen] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Preview ID3-Tags"));
+            auto *grid = dialog->findChild<QTableWidget *>();
+            QVERIFY(grid);
+            for (int r = 0; r < grid->rowCount(); ++r)
+                seen << grid->item(r, 0)->text() + QLatin1Char('|') + grid->item(r, 1)->text() +
+                            QLatin1Char('|') + grid->item(r, 2)->text().left(5);
+            dialog->close();
+        });
+        QTest::mouseClick(preview, Qt::LeftButton);
+        QCOMPARE(seen.size(), 12);
+        QCOMPARE(seen.at(0), QStringLiteral("Titel|Eins|Kurz"));
+        QCOMPARE(seen.at(5), QStringLiteral("Genre||Jazz"));
+        QCOMPARE(seen.at(8), QStringLiteral("Komponist|-|"));
+
+        retype(child<QLineEdit>(panel, "EditTitelView"), QStringLiteral("Lang"));
+        QTest::mouseClick(child<QPushButton>(panel, "MP3SaveInfoButton"), Qt::LeftButton);
+        const QJsonObject t = mutagenRead(path);
+        QCOMPARE(t.value(QStringLiteral("TIT2")).toString(), QStringLiteral("Lang"));
+        QCOMPARE(t.value(QStringLiteral("COMM")).toString(), longComment);
+        QCOMPARE(t.value(QStringLiteral("TPE1")).toString(), QString(9000, QLatin1Char('a')));
+        QVERIFY(m_prompter.errors().isEmpty());
+        select(rowOf(path));
+        m_list->removeMarked();
+        QCOMPARE(rowOf(path), -1);
     }
 
     void kindsAndCounters() {
