@@ -1,6 +1,9 @@
 #include "encoding/jobstart.h"
 
+#include "core/ordnerverwaltung.h"
+#include "encoding/lameinstallation.h"
 #include "encoding/lamesettings.h"
+#include "encoding/profile.h"
 
 JobKind JobKindForAction(const QString &actionName) {
     if (actionName == QLatin1String("DecodeFile"))
@@ -55,5 +58,26 @@ JobListSettings JobListSettingsFor(JobKind kind, const TLameSettings &lame, bool
     // file the constant bitrate can encode.
     s.maxSlider = lame.mode == LameBitrateMode::Constant ? lame.MinTrackBar : lame.MaxTrackBar;
     s.expertOrPreset = lame.ExpertLAMEGroupBox || lame.cbx_Presets > 0;
+    return s;
+}
+
+TEncodeJobSettings EncodeJobSettingsFor(JobKind kind, const TProfil &profil,
+                                        const TLameInstallation &lame,
+                                        const TSettingsRecord::Options &options, bool subFolder,
+                                        const TOrdnerVerwaltung &folders) {
+    TEncodeJobSettings s;
+    s.kind = kind;
+    s.lamePath = lame.path;
+    s.switches = EncodeJobSwitches(kind, profil.lame, TLameVersion::from(lame), s.switchSummary);
+    s.besideSource = options.toSaveNoUse && kind != JobReEncode;
+    s.subFolder = subFolder;
+    s.encodeFolder = folders.encodeFolder;
+    s.noHeaderWrite = profil.lame.chk_MP3NoHeaderWrite;
+    s.priority = options.lamePrio;
+    s.eraseAfterEncode = options.eraseFilesAfterEncode;
+    s.eraseList = options.eraseList;
+    s.codeFilesLoad = options.codeFilesLoad;
+    s.protokoll = options.protokoll;
+    s.logFolder = folders.logFolder;
     return s;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/settingsrecord.h"
+#include "encoding/encodejob.h"
 #include "encoding/job.h"
 
 #include <QString>
 
+struct TLameInstallation;
 struct TLameSettings;
+struct TOrdnerVerwaltung;
+struct TProfil;
 
 // Which job the encode actions start: "DecodeFile" decodes, "ReEncodeFile" re-encodes,
 // every other name encodes.
@@ -25,3 +30,10 @@ QString EncodeFolderNotCreatedText(const QString &encodeFolder);
 // What the job list builder needs of the options for `kind`.
 JobListSettings JobListSettingsFor(JobKind kind, const TLameSettings &lame, bool besideSource,
                                    bool subFolder, const QString &encodeFolder);
+
+// The settings of a job of `kind` as the options, the folders and the profile give them;
+// the encode actions of the window and the command line start their jobs with them.
+TEncodeJobSettings EncodeJobSettingsFor(JobKind kind, const TProfil &profil,
+                                        const TLameInstallation &lame,
+                                        const TSettingsRecord::Options &options, bool subFolder,
+                                        const TOrdnerVerwaltung &folders);

@@ -110,22 +110,8 @@ bool TEncodeAction::ensureEncodeFolder(JobKind kind) {
 
 bool TEncodeAction::runJob(JobKind kind) {
     const TSettingsRecord::Options &options = m_ctx.settings.options;
-    TEncodeJobSettings s;
-    s.kind = kind;
-    s.lamePath = m_ctx.lame.path;
-    s.switches =
-        EncodeJobSwitches(kind, m_ctx.profil.lame, TLameVersion::from(m_ctx.lame), s.switchSummary);
-    s.besideSource = options.toSaveNoUse && kind != JobReEncode;
-    s.subFolder = m_ctx.flags.encodeCreateSubordner;
-    s.encodeFolder = m_ctx.folders.encodeFolder;
-    s.noHeaderWrite = m_ctx.profil.lame.chk_MP3NoHeaderWrite;
-    s.priority = options.lamePrio;
-    s.eraseAfterEncode = options.eraseFilesAfterEncode;
-    s.eraseList = options.eraseList;
-    s.codeFilesLoad = options.codeFilesLoad;
-    s.protokoll = options.protokoll;
-    s.logFolder = m_ctx.folders.logFolder;
-
+    const TEncodeJobSettings s = EncodeJobSettingsFor(
+        kind, m_ctx.profil, m_ctx.lame, options, m_ctx.flags.encodeCreateSubordner, m_ctx.folders);
     TEncodeJob job(m_jobList, s, m_state, m_ctx.prompter, m_ctx.v1, m_ctx.v2);
     TProgress window(job, m_mainWindow);
     window.setPriority(options.lamePrio);
