@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// One command's arguments: switches, options with their values (in the order given) and
+// the paths. "--" ends the options, so a path may start with "-".
+struct CliArguments {
+    QStringList paths;
+    QSet<QString> switches;
+    QHash<QString, QStringList> values;
+
+    bool has(const QString &name) const { return switches.contains(name); }
+    // The last value given for an option; empty when it was not given.
+    QString value(const QString &name) const;
+};
+
+// Splits `arguments` by the switch and option names the command knows. False with
+// `error` (German) for an unknown option or an option without its value.
+bool ParseCliArguments(const QStringList &arguments, const QStringList &switchNames,
+                       const QStringList &optionNames, CliArguments &parsed, QString &error);
+
+// The paths as given, each folder replaced by the files the folder search finds in it
+// (kinds by their scan names, sub-folders with `subFolders`).
+QStringList ExpandFolders(const QStringList &paths, const QStringList &kindNames, bool subFolders);
+
+// One line of tab-separated fields on standard output. Tabs, line breaks and backslashes
+// inside a field are written as "\t", "\n", "\r" and "\\", so every record stays one line.
+void printRecord(const QStringList &fields);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/prompter.h"
+
+// The command line asks nothing: every message goes to standard error with its answer,
+// and a question is answered with what the caller set beforehand (No unless told
+// otherwise), so that a script never waits and never agrees to what it did not ask for.
+class CliPrompter final : public Prompter {
+public:
+    void setAnswer(bool yes) { m_yes = yes; }
+
+    void showError(const QString &text) override;
+    void showInfo(const QString &text) override;
+    bool askYesNo(const QString &text) override;
+    // Answers with the first button, the one that stops what was about to happen.
+    quint32 messageDlgPL(const QString &message, const QString &button1,
+                         const QString &checkBoxText, const QString &button4,
+                         const QString &button3, const QString &button2) override;
+
+private:
+    bool m_yes = false;
+};
+
+// "Fehler: " and the text on standard error, "\r" line breaks turned into "\n".
+void printError(const QString &text);
+// A line on standard error as it stands (progress and notes).
+void printNote(const QString &text);

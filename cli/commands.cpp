@@ -1,0 +1,467 @@
+#include "cli/commands.h"
+
+#include "cli/cliargs.h"
+#include "cli/cliprompter.h"
+#include "cli/clisettings.h"
+#include "core/filelist.h"
+#include "core/folderscan.h"
+#include "core/ordnerverwaltung.h"
+#include "core/soundfile.h"
+#include "encoding/encodejob.h"
+#include "encoding/jobstart.h"
+#include "encoding/profile.h"
+#include "encoding/prozessvar.h"
+#include "metadata/id3v1.h"
+#include "metadata/id3v2.h"
+#include "metadata/mpeginfo.h"
+#include "metadata/readtags.h"
+#include "metadata/tageditor.h"
+#include "outside/unixsignalwatcher.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+const QString recursiveSwitch = QStringLiteral("-r");
+
+QStringList allKindNames() {
+    return SoundKindScanNames({WavFile, Mp3File, OggFile, WmaFile, AacFile, Mp4File, M4aFile});
+}
+
+QString fullPathOf(const QString &path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString notFoundText(const QString &path) {
+    return QStringLiteral("Datei \"%1\" nicht gefunden.").arg(path);
+}
+} // namespace
+
+int usageError(const QString &message) {
+    printError(message);
+    printNote(CliUsageText());
+    return ExitUsage;
+}
+
+// --- info ---
+
+int RunInfo(const QStringList &arguments) {
+    CliArguments args;
+    QString error;
+    if (!ParseCliArguments(arguments, {recursiveSwitch}, {}, args, error))
+        return usageError(error);
+    if (args.paths.isEmpty())
+        return usageError(QStringLiteral("info braucht mindestens einen Pfad."));
+
+    QStringList header;
+    for (int col = 0; col < FileListColumnCount; ++col)
+        header << FileListCaption(col);
+    header << QStringLiteral("Status") << QStringLiteral("VBR") << QStringLiteral("Erster Header");
+    printRecord(header);
+
+    CliPrompter prompter;
+    int result = ExitOk;
+    for (const QString &path :
+         ExpandFolders(args.paths, allKindNames(), args.has(recursiveSwitch))) {
+        // The row as the file list makes it when the file is added.
+        const QString full = fullPathOf(path);
+        const QFileInfo info(full);
+        TFileListRow row;
+        const quint8 status = FileListMeasure(full, prompter, row);
+        row.cols[ColOrdner] = withTrailingSlash(info.absolutePath());
+        row.cols[ColFile] = info.fileName();
+        QStringList fields(row.cols.cbegin(), row.cols.cend());
+        fields << QString::number(status);
+        QString vbr, firstHeader;
+        if (status == InfoMeasured && row.kind == Mp3File) {
+            QFile file(full);
+            TMpegInfo mpeg;
+            if (file.open(QIODevice::ReadOnly) && mpeg.ReadFromStream(file) == 0 && mpeg.Valid) {
+                vbr = mpeg.Vbr ? QStringLiteral("1") : QStringLiteral("0");
+                firstHeader = QString::number(mpeg.FirstHeaderPosition);
+            }
+        }
+        fields << vbr << firstHeader;
+        printRecord(fields);
+        if (status != InfoMeasured) {
+            printError(SoundInfoStatusText(status, full));
+            result = ExitFailed;
+        }
+    }
+    return result;
+}
+
+// --- tags ---
+
+namespace {
+QStringList tagRecordFields(const TTagRecord &r) {
+    return {QString::number(r.TagKind),
+            r.V1Title,
+            r.V1Artist,
+            r.V1Album,
+            r.V1Year,
+            r.V1Comment,
+            r.V1Track,
+            QString::number(r.V1GenreID),
+            r.V1Genre,
+            r.V2Title,
+            r.V2Artist,
+            r.V2Album,
+            r.V2Track,
+            r.V2Year,
+            r.V2Genre,
+            r.V2Comment,
+            r.V2Composer,
+            r.V2Encoder,
+            r.V2Copyright,
+            r.V2Language,
+            r.V2Link};
+}
+
+const QStringList tagRecordNames = {
+    QStringLiteral("TagKind"),     QStringLiteral("V1Title"),    QStringLiteral("V1Artist"),
+    QStringLiteral("V1Album"),     QStringLiteral("V1Year"),     QStringLiteral("V1Comment"),
+    QStringLiteral("V1Track"),     QStringLiteral("V1GenreID"),  QStringLiteral("V1Genre"),
+    QStringLiteral("V2Title"),     QStringLiteral("V2Artist"),   QStringLiteral("V2Album"),
+    QStringLiteral("V2Track"),     QStringLiteral("V2Year"),     QStringLiteral("V2Genre"),
+    QStringLiteral("V2Comment"),   QStringLiteral("V2Composer"), QStringLiteral("V2Encoder"),
+    QStringLiteral("V2Copyright"), QStringLiteral("V2Language"), QStringLiteral("V2Link")};
+
+int printTags(const QStringList &paths) {
+    printRecord(QStringList{QStringLiteral("Pfad")} + tagRecordNames);
+    TID3v1 v1;
+    TID3v2 v2;
+    int result = ExitOk;
+    for (const QString &path : paths) {
+        const QString full = fullPathOf(path);
+        if (!QFileInfo(full).isFile()) {
+            printError(notFoundText(full));
+            result = ExitFailed;
+            continue;
+        }
+        QString errorText;
+        const TTagRecord tags = ReadTags(full, true, v1, v2, &errorText);
+        printRecord(QStringList{full} + tagRecordFields(tags));
+        if (tags.TagKind == 255) {
+            printError(errorText);
+            result = ExitFailed;
+        }
+    }
+    return result;
+}
+} // namespace
+
+namespace {
+const QString setOption = QStringLiteral("--set");
+const QString v1Switch = QStringLiteral("--v1");
+const QString v2Switch = QStringLiteral("--v2");
+
+// The field of `changes` a --set name stands for; null for a name the editor has not.
+std::optional<QString> *changeField(TTagChanges &changes, const QString &name) {
+    const std::pair<const char *, std::optional<QString> TTagChanges::*> fields[] = {
+        {"title", &TTagChanges::title},       {"artist", &TTagChanges::artist},
+        {"album", &TTagChanges::album},       {"track", &TTagChanges::track},
+        {"year", &TTagChanges::year},         {"genre", &TTagChanges::genre},
+        {"comment", &TTagChanges::comment},   {"composer", &TTagChanges::composer},
+        {"encoder", &TTagChanges::encoder},   {"copyright", &TTagChanges::copyright},
+        {"language", &TTagChanges::language}, {"link", &TTagChanges::link}};
+    for (const auto &[fieldName, member] : fields)
+        if (name == QLatin1String(fieldName))
+            return &(changes.*member);
+    return nullptr;
+}
+
+int writeTags(const QStringList &paths, const TTagChanges &changes, int writeMode) {
+    TID3v1 v1;
+    TID3v2 v2;
+    int result = ExitOk;
+    for (const QString &path : paths) {
+        const QString full = fullPathOf(path);
+        if (!QFileInfo(full).isFile()) {
+            printError(notFoundText(full));
+            result = ExitFailed;
+            continue;
+        }
+        const TTagWriteResult written = WriteTagFields(full, changes, writeMode, v1, v2);
+        if (written.ok)
+            continue;
+        result = ExitFailed;
+        if (!written.errorText.isEmpty())
+            printError(written.errorText);
+        else if (written.kindBefore == 255)
+            printError(QStringLiteral("\"%1\": %2").arg(full, EditorVersionText(255)));
+        else
+            printError(QStringLiteral("Die Tags von \"%1\" konnten nicht gespeichert werden. %2")
+                           .arg(full, written.statusText));
+    }
+    return result;
+}
+} // namespace
+
+int RunTags(const QStringList &arguments) {
+    CliArguments args;
+    QString error;
+    if (!ParseCliArguments(arguments, {recursiveSwitch, v1Switch, v2Switch}, {setOption}, args,
+                           error))
+        return usageError(error);
+    if (args.paths.isEmpty())
+        return usageError(QStringLiteral("tags braucht mindestens einen Pfad."));
+    const QStringList paths =
+        ExpandFolders(args.paths, SoundKindScanNames({Mp3File}), args.has(recursiveSwitch));
+    if (!args.values.contains(setOption)) {
+        if (args.has(v1Switch) || args.has(v2Switch))
+            return usageError(QStringLiteral("--v1 und --v2 gelten nur mit --set."));
+        return printTags(paths);
+    }
+
+    TTagChanges changes;
+    for (const QString &assignment : args.values.value(setOption)) {
+        const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+        std::optional<QString> *field =
+            equals > 0 ? changeField(changes, assignment.left(equals)) : nullptr;
+        if (!field)
+            return usageError(QStringLiteral("Unbekanntes Feld in --set %1.").arg(assignment));
+        *field = assignment.mid(equals + 1);
+    }
+    const bool v1 = args.has(v1Switch);
+    const bool v2 = args.has(v2Switch);
+    const int mode = v1 && v2 ? EditorWritesV1AndV2
+                     : v1     ? EditorWritesV1
+                     : v2     ? EditorWritesV2
+                              : EditorWritesAuto;
+    return writeTags(paths, changes, mode);
+}
+
+// --- encode and decode ---
+
+namespace {
+const QString profileOption = QStringLiteral("--profile");
+const QString outOption = QStringLiteral("--out");
+const QString subFoldersSwitch = QStringLiteral("--subfolders");
+const QString overwriteSwitch = QStringLiteral("--overwrite");
+
+// Progress on standard error: a bar redrawn in place on a terminal, else one line a file.
+class JobReporter {
+public:
+    explicit JobReporter(TEncodeJob &job) : m_job(job), m_terminal(isatty(STDERR_FILENO) == 1) {
+        QObject::connect(&job, &TEncodeJob::fileStarted, &job,
+                         [this](int number, int count, const QString &input, const QString &) {
+                             m_number = number;
+                             m_count = count;
+                             m_name = QFileInfo(input).fileName();
+                             if (!m_terminal)
+                                 printNote(QStringLiteral("%1 %2/%3 %4")
+                                               .arg(m_job.CodingCaption())
+                                               .arg(number)
+                                               .arg(count)
+                                               .arg(input));
+                         });
+        if (m_terminal)
+            QObject::connect(&job, &TEncodeJob::displayChanged, &job,
+                             [this](const TLameDisplay &display) { drawBar(display); });
+        QObject::connect(&job, &TEncodeJob::fileFinished, &job,
+                         [this](const TEncodeFileResult &result) { finished(result); });
+    }
+
+private:
+    void drawBar(const TLameDisplay &display) {
+        constexpr int width = 30;
+        const int filled = qBound(0, display.fileBar, 100) * width / 100;
+        const QString line =
+            QStringLiteral("\r%1 %2/%3 [%4%5] %6 Gesamt %7 %8")
+                .arg(m_job.CodingCaption())
+                .arg(m_number)
+                .arg(m_count)
+                .arg(QString(filled, QLatin1Char('#')), QString(width - filled, QLatin1Char('-')),
+                     display.filePercentText.rightJustified(4), display.totalPercentText, m_name);
+        const QByteArray bytes = line.toUtf8() + "\x1b[K";
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fflush(stderr);
+    }
+
+    void finished(const TEncodeFileResult &result) {
+        if (m_terminal)
+            std::fputs("\n", stderr);
+        if (!result.ok)
+            printError(QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(result.output));
+    }
+
+    TEncodeJob &m_job;
+    const bool m_terminal;
+    int m_number = 0;
+    int m_count = 0;
+    QString m_name;
+};
+} // namespace
+
+int RunEncode(const QStringList &arguments, bool decode) {
+    CliArguments args;
+    QString error;
+    if (!ParseCliArguments(arguments, {subFoldersSwitch, overwriteSwitch, recursiveSwitch},
+                           {profileOption, outOption}, args, error))
+        return usageError(error);
+    if (args.paths.isEmpty())
+        return usageError(QStringLiteral("%1 braucht mindestens einen Pfad.")
+                              .arg(decode ? QStringLiteral("decode") : QStringLiteral("encode")));
+
+    const JobKind kind = decode ? JobDecode : JobEncode;
+    CliPrompter prompter;
+    CliSettings cli = LoadCliSettings(prompter);
+    if (!cli.lame.installed()) {
+        printError(lameMissingText());
+        return ExitFailed;
+    }
+
+    TProfil profil;
+    const bool mp3GainInstalled = !locateMp3Gain(cli.folders.pluginFolder).isEmpty();
+    if (args.values.contains(profileOption)) {
+        const QString profile = args.value(profileOption);
+        // A profile that is not there would read as an empty one: a typing error must not
+        // encode with other settings than the user chose.
+        if (!QFileInfo(profile).isFile()) {
+            printError(QStringLiteral("Profil \"%1\" nicht gefunden.").arg(profile));
+            return ExitFailed;
+        }
+        if (!LoadProfil(profile, profil, mp3GainInstalled, prompter))
+            return ExitFailed;
+    } else {
+        loadAutoProfile(cli.folders, cli.settings.options.autoProfil, profil, mp3GainInstalled,
+                        prompter);
+    }
+
+    bool besideSource = cli.settings.options.toSaveNoUse;
+    if (args.values.contains(outOption)) {
+        cli.folders.encodeFolder = withTrailingSlash(fullPathOf(args.value(outOption)));
+        besideSource = false;
+    }
+    if (!besideSource && !QDir().mkpath(cli.folders.encodeFolder)) {
+        printError(EncodeFolderNotCreatedText(cli.folders.encodeFolder));
+        return ExitFailed;
+    }
+    cli.settings.options.toSaveNoUse = besideSource;
+
+    const QStringList inputs = ExpandFolders(
+        args.paths, SoundKindScanNames({decode ? Mp3File : WavFile}), args.has(recursiveSwitch));
+    QStringList paths;
+    int result = ExitOk;
+    for (const QString &input : inputs) {
+        const QString full = fullPathOf(input);
+        if (QFileInfo::exists(full) && !IsJobInput(kind, full)) {
+            printError(QStringLiteral("\"%1\" ist keine %2-Datei.\rDatei wird übersprungen.")
+                           .arg(full, decode ? QStringLiteral("MP3") : QStringLiteral("WAV")));
+            result = ExitFailed;
+            continue;
+        }
+        paths << full;
+    }
+
+    const bool subFolder = args.has(subFoldersSwitch);
+    TJobList jobList;
+    prompter.setAnswer(args.has(overwriteSwitch));
+    const bool listed = Fill_With_Filter_To_WAVMP3List(
+        kind, true, paths,
+        JobListSettingsFor(kind, profil.lame, besideSource, subFolder, cli.folders.encodeFolder),
+        prompter, jobList);
+    prompter.setAnswer(false);
+    if (!listed)
+        return ExitFailed;
+    if (jobList.paths.size() < paths.size())
+        result = ExitFailed; // the list builder reported the files it left out
+
+    TEncodeJobSettings settings =
+        EncodeJobSettingsFor(kind, profil, cli.lame, cli.settings.options, subFolder, cli.folders);
+    // Sources stay where they are: a script cannot see the window's box that would send them
+    // to the trash.
+    settings.eraseAfterEncode = false;
+    TProzessVar state;
+    TID3v1 v1;
+    TID3v2 v2;
+    TEncodeJob job(jobList, settings, state, prompter, v1, v2);
+    JobReporter reporter(job);
+    QEventLoop loop;
+    QObject::connect(&job, &TEncodeJob::jobFinished, &loop, &QEventLoop::quit);
+    // Ctrl+C or a session's end cancels the way the window's button does: lame stops and
+    // its partial output goes.
+    UnixSignalWatcher signalWatcher({SIGINT, SIGTERM, SIGHUP});
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &job, [&] {
+        prompter.setAnswer(true);
+        job.RequestCancel();
+    });
+    if (!job.Start())
+        return ExitFailed;
+    loop.exec();
+
+    const TEncodeJobResult &done = job.Result();
+    for (const TEncodeFileResult &file : done.files)
+        if (!file.ok)
+            result = ExitFailed;
+    if (done.cancelled)
+        result = ExitFailed;
+    if (!done.logFile.isEmpty())
+        printNote(QStringLiteral("Protokoll: ") + done.logFile);
+    for (const QString &output : done.produced)
+        printRecord({output});
+    return result;
+}
+
+// --- help ---
+
+QString CliUsageText() {
+    return QStringLiteral(
+        "Aufruf: zelvanore-cli info [-r] PFAD...\n"
+        "        zelvanore-cli tags [-r] PFAD...\n"
+        "        zelvanore-cli tags --set FELD=WERT... [--v1] [--v2] [-r] PFAD...\n"
+        "        zelvanore-cli encode|decode [--profile DATEI] [--out ORDNER] [--subfolders]\n"
+        "                      [--overwrite] [-r] PFAD...\n"
+        "        zelvanore-cli --help");
+}
+
+QString CliHelpText() {
+    return QStringLiteral(
+               "zelvanore-cli - Zelvanore ohne Fenster\n"
+               "\n"
+               "%1\n"
+               "\n"
+               "Befehle:\n"
+               "  info PFAD...\n"
+               "      Eine Zeile je Sounddatei, Felder durch Tabulatoren getrennt, mit Kopfzeile:\n"
+               "      die sieben Spalten der Dateiliste, der Status des Lesers (0 = gelesen) und\n"
+               "      bei MP3 das VBR-Kennzeichen (1/0) und die Position des ersten Headers.\n"
+               "      Ordner werden wie bei der Ordnersuche durchsucht, mit -r samt Unterordnern.\n"
+               "  tags PFAD...\n"
+               "      Eine Zeile je Datei: der volle Pfad, dann alle Felder des Tag-Datensatzes\n"
+               "      (TagKind, V1Title ... V2Link). Ordner: nur MP3-Dateien, -r wie bei info.\n"
+               "  tags --set FELD=WERT ... [--v1] [--v2] PFAD...\n"
+               "      Schreibt Felder wie das Speichern im Tag-Editor: title, artist, album,\n"
+               "      track, year, genre, comment, nur für ID3v2 auch composer, encoder,\n"
+               "      copyright, language, link. --set darf mehrfach stehen; nicht genannte\n"
+               "      Felder, Bilder und unbekannte Daten bleiben. --v1 schreibt ID3v1, --v2\n"
+               "      ID3v2, beide zusammen beide Tags; ohne beide die Tags, die die Datei hat.\n"
+               "  encode PFAD...\n"
+               "      Codiert WAV-Dateien mit lame nach MP3 (Ordner: *.WAV).\n"
+               "  decode PFAD...\n"
+               "      Decodiert MP3-Dateien mit lame nach WAV (Ordner: *.MP3).\n"
+               "      --profile DATEI  Profil (.zvs) statt des Auto-Profils der Einstellungen\n"
+               "      --out ORDNER     Zielordner statt des Ordners der Einstellungen\n"
+               "      --subfolders     die Ordner der Quellen unter dem Zielordner nachbilden\n"
+               "      --overwrite      vorhandene Zieldateien überschreiben (sonst Fehler)\n"
+               "      Einstellungen und Protokoll wie im Programm (Zelvanore.ini im Datenordner);\n"
+               "      die Quelldateien werden nie in den Papierkorb verschoben. Am Ende stehen "
+               "die\n"
+               "      erzeugten Dateien auf der Standardausgabe.\n"
+               "\n"
+               "Tabulatoren, Zeilenumbrüche und \\ in Feldern erscheinen als \\t, \\n, \\r und "
+               "\\\\.\n"
+               "Fehler stehen auf der Standardfehlerausgabe.\n"
+               "\n"
+               "Rückgabewert: 0 alle Dateien bearbeitet, 1 einige fehlgeschlagen, 2 Aufruffehler.")
+        .arg(CliUsageText());
+}

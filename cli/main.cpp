@@ -1,0 +1,32 @@
+#include "cli/commands.h"
+#include "core/numberformat.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    // The same per-user values as the window program: its chosen data folder counts here.
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvanore"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Zelvanore"));
+    NumberFormat::installProcessDefault();
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    if (arguments.isEmpty())
+        return usageError(QStringLiteral("Kein Befehl angegeben."));
+    const QString command = arguments.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
+        std::fputs(CliHelpText().toUtf8().append('\n').constData(), stdout);
+        return ExitOk;
+    }
+    if (command == QLatin1String("info"))
+        return RunInfo(arguments);
+    if (command == QLatin1String("tags"))
+        return RunTags(arguments);
+    if (command == QLatin1String("encode") || command == QLatin1String("decode"))
+        return RunEncode(arguments, command == QLatin1String("decode"));
+    return usageError(QStringLiteral("Unbekannter Befehl %1.").arg(command));
+}

@@ -1,0 +1,364 @@
+#include "core/filelist.h"
+#include "core/settingsrecord.h"
+#include "core/soundinfo.h"
+#include "encoding/profile.h"
+#include "support/audiofixtures.h"
+#include "support/id3v2fixtures.h"
+#include "support/recordingprompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace AudioFixtures;
+
+namespace {
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// zelvanore-cli as a user runs it, with the test's HOME.
+CliRun runCli(const QStringList &arguments) {
+    QProcess p;
+    p.start(QStringLiteral(ZV_BINARY_DIR "/zelvanore-cli"), arguments);
+    CliRun r;
+    if (!p.waitForStarted() || !p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    if (p.exitStatus() == QProcess::NormalExit)
+        r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The tab-separated records of standard output.
+QList<QStringList> records(const QByteArray &out) {
+    QList<QStringList> rows;
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        rows << line.split(QLatin1Char('\t'));
+    return rows;
+}
+
+// A VBR MP3 straight from lame.
+QString makeVbrMp3(const QString &folder, const QString &name) {
+    const QString wav = folder + QStringLiteral("/vbr-source.wav");
+    const QString mp3 = folder + QLatin1Char('/') + name;
+    if (!writeSineWav(wav, 1.0))
+        return {};
+    const bool made = run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-V"),
+                                                   QStringLiteral("5"), wav, mp3})
+                          .ok;
+    QFile::remove(wav);
+    return made ? mp3 : QString();
+}
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The columns are the file list's for the same files; folders are searched by the
+    // folder-search rules, sub-folders only with -r; a file the reader rejects keeps its line.
+    void infoShowsTheFileListColumns() {
+        QTemporaryDir dir;
+        const QString root = dir.path() + QStringLiteral("/Musik");
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/Unter")));
+        QVERIFY(writeSineWav(root + QStringLiteral("/mono.wav"), 1.5, 22050, 1));
+        const QString cbr = makeMp3(root, QStringLiteral("cbr.mp3"), 2.0);
+        QVERIFY(!cbr.isEmpty());
+        const QString vbr = makeVbrMp3(root + QStringLiteral("/Unter"), QStringLiteral("vbr.mp3"));
+        QVERIFY(!vbr.isEmpty());
+        QVERIFY(makeSine(root + QStringLiteral("/ton.ogg"),
+                         {QStringLiteral("-c:a"), QStringLiteral("libvorbis")}, 1.0));
+        const QString broken = root + QStringLiteral("/kaputt.mp3");
+        QVERIFY(writeAll(broken, QByteArray(4000, '\0')));
+        QVERIFY(writeAll(root + QStringLiteral("/notiz.txt"), "kein Ton"));
+
+        const CliRun r = runCli({QStringLiteral("info"), QStringLiteral("-r"), root});
+        QCOMPARE(r.exitCode, 1); // the broken file failed
+        QVERIFY2(r.err.contains(broken), qPrintable(r.err));
+        const QList<QStringList> rows = records(r.out);
+        QVERIFY(!rows.isEmpty());
+        QStringList header;
+        for (int col = 0; col < FileListColumnCount; ++col)
+            header << FileListCaption(col);
+        QCOMPARE(rows.first().mid(0, FileListColumnCount), header);
+        QCOMPARE(rows.first().size(), FileListColumnCount + 3);
+
+        QHash<QString, QStringList> byPath;
+        for (const QStringList &row : rows.mid(1)) {
+            QCOMPARE(row.size(), FileListColumnCount + 3);
+            byPath.insert(row.at(ColOrdner) + row.at(ColFile), row);
+        }
+        QCOMPARE(byPath.size(), 5); // the text file is no sound file
+
+        RecordingPrompter prompter;
+        TSettingsRecord::Options options;
+        options.openIgnoreNoFindFiles = true;
+        TFileList list(prompter, options);
+        const QStringList good = {root + QStringLiteral("/mono.wav"), cbr, vbr,
+                                  root + QStringLiteral("/ton.ogg")};
+        QCOMPARE(list.AddFilesToFileList(good), 0);
+        QCOMPARE(list.rowCount(), good.size());
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const QString path = list.fullPath(row);
+            QVERIFY2(byPath.contains(path), qPrintable(path));
+            const QStringList line = byPath.value(path);
+            for (int col = 0; col < FileListColumnCount; ++col)
+                QCOMPARE(
+                    line.at(col),
+                    list.model()->data(list.model()->index(row, col), Qt::DisplayRole).toString());
+            QCOMPARE(line.at(FileListColumnCount), QStringLiteral("0"));
+        }
+        // VBR flag and first frame for MP3 only.
+        QCOMPARE(byPath.value(cbr).at(FileListColumnCount + 1), QStringLiteral("0"));
+        QCOMPARE(byPath.value(vbr).at(FileListColumnCount + 1), QStringLiteral("1"));
+        QCOMPARE(byPath.value(cbr).at(FileListColumnCount + 2), QStringLiteral("0"));
+        QCOMPARE(byPath.value(root + QStringLiteral("/mono.wav")).at(FileListColumnCount + 1),
+                 QString());
+        const QStringList bad = byPath.value(broken);
+        QCOMPARE(bad.at(FileListColumnCount), QString::number(InfoNoValidHeader));
+        QCOMPARE(bad.at(ColBitrate), QString());
+
+        // Without -r the sub-folder stays out.
+        const CliRun flat = runCli({QStringLiteral("info"), root});
+        const QList<QStringList> flatRows = records(flat.out);
+        QCOMPARE(flatRows.size(), 1 + 4);
+        for (const QStringList &row : flatRows.mid(1))
+            QCOMPARE(row.at(ColOrdner), root + QLatin1Char('/'));
+    }
+
+    // A tag behind the first frame moves the first header; the reader reports where.
+    void infoFindsTheFirstHeaderBehindATag() {
+        QTemporaryDir dir;
+        const QString mp3 = makeMp3(dir.path(), QStringLiteral("tagged.mp3"));
+        QVERIFY(!mp3.isEmpty());
+        QVERIFY(Id3v2Fixtures::mutagenWrite(mp3, 3, 0, QStringLiteral("T"), QStringLiteral("A"),
+                                            QStringLiteral("B"), QStringLiteral("1"),
+                                            QStringLiteral("2001"), QStringLiteral("Rock"),
+                                            QStringLiteral("K")));
+        const qint64 tagSize = Id3v2Fixtures::tagSizeOf(readAll(mp3));
+        QVERIFY(tagSize > 0);
+        const CliRun r = runCli({QStringLiteral("info"), mp3});
+        QCOMPARE(r.exitCode, 0);
+        const QList<QStringList> rows = records(r.out);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).at(FileListColumnCount + 2), QString::number(tagSize));
+    }
+
+    // Every record of the tag reader, one column each, in the record's order.
+    void tagsListsEveryField() {
+        QTemporaryDir dir;
+        const QString mp3 = makeMp3(dir.path(), QStringLiteral("lied.mp3"));
+        QVERIFY(!mp3.isEmpty());
+        QVERIFY(Id3v2Fixtures::mutagenWrite(
+            mp3, 4, 3, QString::fromUtf8("Grüße"), QStringLiteral("Künstler"),
+            QStringLiteral("Album"), QStringLiteral("7"), QStringLiteral("1999"),
+            QStringLiteral("Jazz"), QStringLiteral("Zeile 1\nZeile\t2")));
+        const CliRun r = runCli({QStringLiteral("tags"), mp3});
+        QCOMPARE(r.exitCode, 0);
+        const QList<QStringList> rows = records(r.out);
+        QCOMPARE(rows.size(), 2);
+        const QStringList names = rows.at(0);
+        QCOMPARE(names.first(), QStringLiteral("Pfad"));
+        QCOMPARE(names.at(1), QStringLiteral("TagKind"));
+        QCOMPARE(names.last(), QStringLiteral("V2Link"));
+        QCOMPARE(rows.at(1).size(), names.size());
+        const auto field = [&](const char *name) {
+            return rows.at(1).at(names.indexOf(QLatin1String(name)));
+        };
+        QCOMPARE(field("Pfad"), mp3);
+        QCOMPARE(field("TagKind"), QStringLiteral("2"));
+        QCOMPARE(field("V2Title"), QString::fromUtf8("Grüße"));
+        QCOMPARE(field("V2Track"), QStringLiteral("7"));
+        QCOMPARE(field("V2Genre"), QStringLiteral("Jazz"));
+        // Line breaks and tabs inside a field keep the record on one line.
+        QCOMPARE(field("V2Comment"), QStringLiteral("Zeile 1\\nZeile\\t2"));
+    }
+
+    // Writing fields the way the editor saves: named fields change, the rest of the tag
+    // and the cover stay; --v1 with --v2 writes both tags.
+    void tagsSetKeepsTheCover() {
+        QTemporaryDir dir;
+        const QString mp3 = makeMp3(dir.path(), QStringLiteral("cover.mp3"));
+        QVERIFY(!mp3.isEmpty());
+        QVERIFY(Id3v2Fixtures::mutagenWrite(mp3, 3, 1, QStringLiteral("Alt"),
+                                            QStringLiteral("Band"), QStringLiteral("Platte"),
+                                            QStringLiteral("3"), QStringLiteral("1988"),
+                                            QStringLiteral("Rock"), QStringLiteral("K")));
+        QVERIFY(Id3v2Fixtures::mutagenDo(mp3, QStringLiteral(R"PY(
+t.add(APIC(encoding=0, mime="image/png", type=3, desc="Cover", data=bytes(range(256))*40))
+t.save(sys.argv[1], v2_version=3)
+)PY")));
+        const QJsonObject before = Id3v2Fixtures::mutagenRead(mp3);
+        QCOMPARE(before.value("APIC").toArray().size(), 1);
+
+        const CliRun set = runCli({QStringLiteral("tags"), QStringLiteral("--set"),
+                                   QString::fromUtf8("title=Neu ✓"), QStringLiteral("--set"),
+                                   QStringLiteral("composer=Komponistin"), QStringLiteral("--v1"),
+                                   QStringLiteral("--v2"), mp3});
+        QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+
+        const CliRun read = runCli({QStringLiteral("tags"), mp3});
+        QCOMPARE(read.exitCode, 0);
+        const QList<QStringList> rows = records(read.out);
+        QCOMPARE(rows.size(), 2);
+        const auto field = [&](const char *name) {
+            return rows.at(1).at(rows.at(0).indexOf(QLatin1String(name)));
+        };
+        QCOMPARE(field("TagKind"), QStringLiteral("3"));
+        QCOMPARE(field("V2Title"), QString::fromUtf8("Neu ✓"));
+        QCOMPARE(field("V2Composer"), QStringLiteral("Komponistin"));
+        QCOMPARE(field("V2Artist"), QStringLiteral("Band"));
+        QCOMPARE(field("V2Track"), QStringLiteral("3"));
+        QCOMPARE(field("V1Artist"), QStringLiteral("Band"));
+        QCOMPARE(field("V1Year"), QStringLiteral("1988"));
+        QVERIFY(field("V1Title").startsWith(QStringLiteral("Neu ")));
+        const QJsonObject after = Id3v2Fixtures::mutagenRead(mp3);
+        QCOMPARE(after.value("APIC"), before.value("APIC"));
+        QCOMPARE(after.value("TCOM").toString(), QStringLiteral("Komponistin"));
+
+        // A field the editor has not is a usage error and writes nothing.
+        const QByteArray bytes = readAll(mp3);
+        const CliRun wrong = runCli(
+            {QStringLiteral("tags"), QStringLiteral("--set"), QStringLiteral("farbe=rot"), mp3});
+        QCOMPARE(wrong.exitCode, 2);
+        QCOMPARE(readAll(mp3), bytes);
+        // A file that is no MP3 fails with its message.
+        const QString wav = dir.path() + QStringLiteral("/ton.wav");
+        QVERIFY(writeSineWav(wav, 0.2));
+        const QByteArray wavBytes = readAll(wav);
+        const CliRun notMp3 = runCli(
+            {QStringLiteral("tags"), QStringLiteral("--set"), QStringLiteral("title=X"), wav});
+        QCOMPARE(notMp3.exitCode, 1);
+        QVERIFY2(notMp3.err.contains(wav), qPrintable(notMp3.err));
+        QCOMPARE(readAll(wav), wavBytes);
+    }
+
+    // Two WAV files with a constant-bitrate profile into an output folder; outputs listed.
+    void encodeRunsTheJobWithTheProfile() {
+        QTemporaryDir dir;
+        const QString in = dir.path() + QStringLiteral("/in");
+        const QString out = dir.path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(in));
+        QVERIFY(writeSineWav(in + QStringLiteral("/eins.wav"), 1.0));
+        QVERIFY(writeSineWav(in + QStringLiteral("/zwei.wav"), 1.0, 44100, 1));
+        TProfil profil;
+        profil.lame.setBitrateMode(LameBitrateMode::Constant);
+        profil.lame.setPreset(0);
+        profil.lame.setMinTrackBar(10); // 96 kbit/s
+        RecordingPrompter prompter;
+        const QString profile = dir.path() + QStringLiteral("/cbr96.zvs");
+        QVERIFY(SaveProfil(profile, profil, prompter));
+
+        const QStringList args = {QStringLiteral("encode"),
+                                  QStringLiteral("--profile"),
+                                  profile,
+                                  QStringLiteral("--out"),
+                                  out,
+                                  in};
+        const CliRun r = runCli(args);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList expected = {out + QStringLiteral("/eins.mp3"),
+                                      out + QStringLiteral("/zwei.mp3")};
+        QStringList listed;
+        for (const QStringList &row : records(r.out))
+            listed << row.join(QLatin1Char('\t'));
+        QCOMPARE(listed, expected);
+        for (const QString &mp3 : expected) {
+            MPEGRecord info;
+            ReadMp3Info(mp3, info);
+            QCOMPARE(info.Status, quint8(InfoMeasured));
+            QCOMPARE(info.Bitrate, quint16(96));
+            QVERIFY(!info.VBR);
+        }
+
+        // An output that is there already is an error and stays untouched...
+        QVERIFY(writeAll(expected.first(), "alt"));
+        const CliRun again = runCli(args);
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(QStringLiteral("schon vorhanden")), qPrintable(again.err));
+        QCOMPARE(readAll(expected.first()), QByteArray("alt"));
+        // ...unless the user asks to overwrite.
+        const CliRun forced = runCli(args + QStringList{QStringLiteral("--overwrite")});
+        QVERIFY2(forced.exitCode == 0, qPrintable(forced.err));
+        QVERIFY(QFileInfo(expected.first()).size() > 1000);
+    }
+
+    // Decoding gives WAV files the file list reads.
+    void decodeMakesWavFiles() {
+        QTemporaryDir dir;
+        const QString mp3 = makeMp3(dir.path(), QStringLiteral("lied.mp3"), 1.0);
+        QVERIFY(!mp3.isEmpty());
+        const QString out = dir.path() + QStringLiteral("/wav");
+        const CliRun r = runCli({QStringLiteral("decode"), QStringLiteral("--out"), out, mp3});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString wav = out + QStringLiteral("/lied.wav");
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), wav);
+        RecordingPrompter prompter;
+        TFileListRow row;
+        QCOMPARE(FileListMeasure(wav, prompter, row), quint8(InfoMeasured));
+        QCOMPARE(row.cols[ColSamplerate], QStringLiteral("44.100"));
+    }
+
+    void exitStatus_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("/nirgends/fehlt.mp3");
+        QTest::newRow("info missing file")
+            << QStringList{QStringLiteral("info"), missing} << 1 << missing;
+        QTest::newRow("tags missing file") << QStringList{QStringLiteral("tags"), missing} << 1
+                                           << QStringLiteral("nicht gefunden");
+        QTest::newRow("decode missing file")
+            << QStringList{QStringLiteral("decode"), QStringLiteral("--out"),
+                           QStringLiteral("/tmp"), missing}
+            << 1 << QStringLiteral("Keine Dateien");
+        QTest::newRow("encode missing profile")
+            << QStringList{QStringLiteral("encode"), QStringLiteral("--profile"),
+                           QStringLiteral("/nirgends/p.zvs"), missing}
+            << 1 << QStringLiteral("Profil");
+        QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("Aufruf:");
+        QTest::newRow("unknown command")
+            << QStringList{QStringLiteral("spielen")} << 2 << QStringLiteral("Unbekannter Befehl");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("info"), QStringLiteral("--laut"), missing} << 2
+            << QStringLiteral("Unbekannte Option");
+        QTest::newRow("no path") << QStringList{QStringLiteral("tags")} << 2
+                                 << QStringLiteral("Aufruf:");
+        QTest::newRow("option without value")
+            << QStringList{QStringLiteral("encode"), QStringLiteral("--out")} << 2
+            << QStringLiteral("--out");
+    }
+    void exitStatus() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const CliRun r = runCli(arguments);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    // The help names every command and ends well.
+    void helpExplainsTheCommands() {
+        const CliRun r = runCli({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        const QString help = QString::fromUtf8(r.out);
+        for (const char *command : {"info", "tags", "encode", "decode", "--profile", "--out",
+                                    "--subfolders", "--overwrite", "-r"})
+            QVERIFY2(help.contains(QLatin1String(command)), command);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
