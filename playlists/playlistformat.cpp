@@ -211,13 +211,18 @@ QStringList ScanPlaylistLines(const QStringList &lines, const QString &folder, b
                 entries << entry;
             continue;
         }
+        // Field by field undoes the quoting; a path with an unquoted ";" is found by
+        // the whole line.
+        QString found;
         for (const QString &field : splitCsvRecord(line.trimmed(), QLatin1Char(';'))) {
-            const QString entry = ScanPlaylistLine(field, folder);
-            if (!entry.isEmpty()) {
-                entries << entry;
+            found = ScanPlaylistLine(field, folder);
+            if (!found.isEmpty())
                 break;
-            }
         }
+        if (found.isEmpty())
+            found = ScanPlaylistLine(line, folder);
+        if (!found.isEmpty())
+            entries << found;
     }
     return entries;
 }

@@ -140,6 +140,9 @@ void PlaylistController::PlayList_MRUClick(const QString &path) {
 }
 
 bool PlaylistController::openCommandLine(const QStringList &arguments) {
+    // The settings are loaded by now: their recent list and playlist folder count.
+    refreshRecentMenu();
+    updateTitle(m_files.lastPlaylistName().windowTitle());
     bool loaded = false;
     withWaitCursor([&] { loaded = m_files.openCommandLine(arguments); });
     return loaded;

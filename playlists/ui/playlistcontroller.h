@@ -49,7 +49,8 @@ public:
     void loadAutoListAtStart() {
         withWaitCursor([this] { m_files.loadAutoListAtStart(); });
     }
-    // Start: see TPlaylistFiles::openCommandLine. True when arguments were loaded.
+    // Start, once the settings are loaded (it refreshes the recent menu and the title from
+    // them): see TPlaylistFiles::openCommandLine. True when arguments were loaded.
     bool openCommandLine(const QStringList &arguments);
     // For FileListController::setPlaylistDrop.
     void loadDroppedPlaylist(const QString &path);

@@ -186,7 +186,13 @@ void TestPlaylistController::actionsDialogsAndQuestions() {
     QVERIFY(!recent->isEnabled());
     controller.setCdMode(false);
     QVERIFY(recent->isEnabled());
-    window.grab().save("/tmp/playlist-controller.png");
+
+    // The start comes after the settings load: their recent list reaches the menu.
+    settings.lastOpenPlayLists = {m3u, zvt};
+    QVERIFY(!controller.openCommandLine({}));
+    QCOMPARE(menuTexts(recent), (QStringList{"&1 " + m3u, "&2 " + zvt}));
+    QCOMPARE(list.rowCount(), 2); // no automatic list was saved yet: nothing changes
+    QCOMPARE(prompter.errors().size(), 1);
 }
 
 QTEST_MAIN(TestPlaylistController)

@@ -4,6 +4,7 @@
 #include "core/settingsrecord.h"
 #include "playlists/playlistfiles.h"
 #include "support/audiofixtures.h"
+#include "support/folderguards.h"
 #include "support/recordingprompter.h"
 
 #include <QDir>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void badInput();
     void missingPlaylist();
     void saveIntoMissingFolder();
+    void saveIntoProtectedFolder();
     void nameFollowsTheList();
     void newSaveAndErase();
     void recentClickDropsFailures();
@@ -379,6 +381,34 @@ void TestPlaylistFiles::missingPlaylist() {
     // A folder is no playlist.
     QVERIFY(!f.files.PlayList_Load_Import_Check(f.music, true, true, true));
     QCOMPARE(f.prompter.errors().size(), 2);
+
+    // A file far larger than any playlist is not read (sparse: no disk space used).
+    const QString huge = f.playlist("riesig.m3u");
+    QFile file(huge);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(MaxPlaylistBytes + 1));
+    file.close();
+    QVERIFY(!f.files.PlayList_Load_Import_Check(huge, true, true, true));
+    QCOMPARE(f.prompter.errors().last(),
+             "Datei \"" + huge + "\" ist zu groß für eine Playliste (mehr als 64 MB)!");
+    QCOMPARE(f.list.rowCount(), 0);
+    QVERIFY(f.settings.lastOpenPlayLists.isEmpty());
+}
+
+void TestPlaylistFiles::saveIntoProtectedFolder() {
+    Fixture f;
+    f.list.AddFilesToFileList({f.wav.at(0)});
+    const QString path = f.playlist("alt.zvt");
+    QVERIFY(f.write(path, "vorher\n"));
+    FolderGuards::WriteProtectedFolder guard(f.folders.playlistFolder);
+    if (!guard.ok())
+        QSKIP("needs root to make a folder refuse writes");
+    QVERIFY(!f.files.PlayListToSave(path));
+    QCOMPARE(f.prompter.errors().size(), 1);
+    QVERIFY2(f.prompter.errors().first().startsWith("Playliste kann nicht gespeichert werden!\r\"" +
+                                                    path + "\"\r"),
+             qPrintable(f.prompter.errors().first()));
+    QCOMPARE(AudioFixtures::readAll(path), QByteArray("vorher\n"));
+    QCOMPARE(f.files.lastPlaylistName().name(), f.playlist("ohne Namen.zvt*"));
 }
 
 void TestPlaylistFiles::saveIntoMissingFolder() {

@@ -127,10 +127,10 @@ void TestPlaylistFormat::csvFieldsAreUnquoted() {
     const QStringList lines{
         "\"Nr.\";\"Filename\";\"File Ordner\";\"Laenge\"",
         "\"1\";\"Er sagt \"\"Hallo\"\"; tschüss\";\"/m/Er sagt \"\"Hallo\"\"; tschüss.mp3\";\"3\"",
-        "2,Title,/m/comma, separated.wav,12"};
+        "2,Title,/m/comma, separated.wav,12", "3;/m/semi;colon.ogg;4"};
     const QStringList entries = ScanPlaylistLines(lines, "/srv", true);
     QCOMPARE(entries, (QStringList{QString::fromUtf8("/m/Er sagt \"Hallo\"; tschüss.mp3"),
-                                   "/m/comma, separated.wav"}));
+                                   "/m/comma, separated.wav", "/m/semi;colon.ogg"}));
 }
 
 void TestPlaylistFormat::indexLine_data() {
