@@ -143,7 +143,8 @@ TMP3InfoPanel::TMP3InfoPanel(TFileList &list, TID3v1 &v1, TID3v2 &v2, TUserGenre
         connect(edit, &QLineEdit::textEdited, this,
                 [this, edit = edit, label = label] { updateCounter(edit, label); });
     }
-    connect(m_fix, &QCheckBox::toggled, this, [this] { enableButtons(m_title->isEnabled()); });
+    connect(m_fix, &QCheckBox::toggled, this,
+            [this] { enableButtons(m_title->isEnabledTo(this)); });
     connect(m_save, &QPushButton::clicked, this, &TMP3InfoPanel::save);
     connect(m_nameToTitle, &QPushButton::clicked, this, &TMP3InfoPanel::copyFileNameToTitle);
     connect(m_titleToName, &QPushButton::clicked, this, &TMP3InfoPanel::copyTitleToFileName);
