@@ -28,5 +28,6 @@ bool CliPrompter::askYesNo(const QString &text) {
 quint32 CliPrompter::messageDlgPL(const QString &message, const QString &button1, const QString &,
                                   const QString &, const QString &, const QString &) {
     printNote(message + QStringLiteral(" -> ") + button1);
+    m_stopped = true;
     return messageDlgPLResult(1, false);
 }

@@ -8,6 +8,8 @@
 class CliPrompter final : public Prompter {
 public:
     void setAnswer(bool yes) { m_yes = yes; }
+    // A confirmation was answered with its first button, which stops the work it asked about.
+    bool stopped() const { return m_stopped; }
 
     void showError(const QString &text) override;
     void showInfo(const QString &text) override;
@@ -19,6 +21,7 @@ public:
 
 private:
     bool m_yes = false;
+    bool m_stopped = false;
 };
 
 // "Fehler: " and the text on standard error, "\r" line breaks turned into "\n".

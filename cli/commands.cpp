@@ -17,6 +17,8 @@
 #include "metadata/readtags.h"
 #include "metadata/tageditor.h"
 #include "outside/unixsignalwatcher.h"
+#include "playlists/playlistfiles.h"
+#include "playlists/playlistformat.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -412,6 +414,41 @@ int RunEncode(const QStringList &arguments, bool decode) {
     return result;
 }
 
+// --- playlist ---
+
+int RunPlaylist(const QStringList &arguments) {
+    CliArguments args;
+    QString error;
+    if (!ParseCliArguments(arguments, {}, {}, args, error))
+        return usageError(error);
+    if (args.paths.size() != 2)
+        return usageError(QStringLiteral("playlist braucht genau zwei Pfade: EIN und AUS."));
+    const QString in = fullPathOf(args.paths.at(0));
+    const QString out = fullPathOf(args.paths.at(1));
+    // Any other extension would be written in the own format, over whatever file it names.
+    if (!IsPlaylistKind(out))
+        return usageError(
+            QStringLiteral("\"%1\" nennt kein Playlist-Format (.zvt, .m3u, .pls, .csv).").arg(out));
+
+    CliPrompter prompter;
+    CliSettings cli = LoadCliSettings(prompter);
+    // The entries keep the playlist's order: the file list must not sort them on loading.
+    cli.settings.options.fileListResort = false;
+    TProgramFlags flags;
+    TFileList list(prompter, cli.settings.options);
+    TPlaylistFiles playlists(list, cli.settings, cli.folders, flags, prompter);
+    if (!playlists.PlayList_Load_Import_Check(in, false, false, true)) {
+        printError(QStringLiteral("Aus \"%1\" wurde nichts geladen.").arg(in));
+        return ExitFailed;
+    }
+    if (prompter.stopped()) {
+        // Loading stopped at an entry: a shorter list must not pass for the playlist.
+        printError(QStringLiteral("\"%1\" wurde nicht geschrieben.").arg(out));
+        return ExitFailed;
+    }
+    return playlists.PlayListToSave(out) ? ExitOk : ExitFailed;
+}
+
 // --- help ---
 
 QString CliUsageText() {
@@ -421,6 +458,7 @@ QString CliUsageText() {
         "        zelvanore-cli tags --set FELD=WERT... [--v1] [--v2] [-r] PFAD...\n"
         "        zelvanore-cli encode|decode [--profile DATEI] [--out ORDNER] [--subfolders]\n"
         "                      [--overwrite] [-r] PFAD...\n"
+        "        zelvanore-cli playlist EIN AUS\n"
         "        zelvanore-cli --help");
 }
 

@@ -7,6 +7,7 @@
 int RunInfo(const QStringList &arguments);
 int RunTags(const QStringList &arguments);
 int RunEncode(const QStringList &arguments, bool decode);
+int RunPlaylist(const QStringList &arguments);
 
 // The help text, and the short usage text a usage error prints.
 QString CliHelpText();

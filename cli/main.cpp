@@ -28,5 +28,7 @@ int main(int argc, char *argv[]) {
         return RunTags(arguments);
     if (command == QLatin1String("encode") || command == QLatin1String("decode"))
         return RunEncode(arguments, command == QLatin1String("decode"));
+    if (command == QLatin1String("playlist"))
+        return RunPlaylist(arguments);
     return usageError(QStringLiteral("Unbekannter Befehl %1.").arg(command));
 }

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -311,6 +312,54 @@ t.save(sys.argv[1], v2_version=3)
         QCOMPARE(row.cols[ColSamplerate], QStringLiteral("44.100"));
     }
 
+    // M3U in, PLS out: the entries in the playlist's order, as full paths, with the lengths
+    // the file list measures.
+    void playlistConvertsM3uToPls() {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/Unter")));
+        const QString zulu = makeMp3(root, QStringLiteral("zulu.mp3"), 3.0);
+        const QString alpha = makeMp3(root + QStringLiteral("/Unter"), QStringLiteral("alpha.mp3"));
+        const QString wav = root + QStringLiteral("/mitte.wav");
+        QVERIFY(!zulu.isEmpty() && !alpha.isEmpty());
+        QVERIFY(writeSineWav(wav, 2.0));
+        const QString m3u = root + QStringLiteral("/liste.m3u");
+        // Neither by name nor by folder in order: a sorted list would show.
+        QVERIFY(writeAll(m3u, QByteArray("#EXTM3U\n#EXTINF:1,Alpha\n./Unter/alpha.mp3\n"
+                                         "#EXTINF:3,Zulu\n./zulu.mp3\n") +
+                                  wav.toUtf8() + "\n"));
+
+        const QString pls = root + QStringLiteral("/liste.pls");
+        const CliRun r = runCli({QStringLiteral("playlist"), m3u, pls});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QSettings written(pls, QSettings::IniFormat);
+        written.beginGroup(QStringLiteral("playlist"));
+        QCOMPARE(written.value(QStringLiteral("NumberOfEntries")).toInt(), 3);
+        const QStringList order = {alpha, zulu, wav};
+        RecordingPrompter prompter;
+        for (int i = 0; i < order.size(); ++i) {
+            const QString n = QString::number(i + 1);
+            QCOMPARE(written.value(QStringLiteral("File") + n).toString(), order.at(i));
+            TFileListRow row;
+            QCOMPARE(FileListMeasure(order.at(i), prompter, row), quint8(InfoMeasured));
+            QCOMPARE(written.value(QStringLiteral("Length") + n).toLongLong(),
+                     FileListLengthSeconds(row.cols[ColLength]));
+        }
+
+        // An entry that is gone stops the conversion; nothing half is written.
+        const QString gone = root + QStringLiteral("/fehlt.m3u");
+        QVERIFY(writeAll(gone, QByteArray("./zulu.mp3\n./weg.mp3\n")));
+        const QString notWritten = root + QStringLiteral("/fehlt.pls");
+        const CliRun missing = runCli({QStringLiteral("playlist"), gone, notWritten});
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY2(missing.err.contains(QStringLiteral("weg.mp3")), qPrintable(missing.err));
+        QVERIFY(!QFileInfo::exists(notWritten));
+        // A target that names no playlist format is refused before anything is read.
+        const CliRun wrong = runCli({QStringLiteral("playlist"), m3u, zulu});
+        QCOMPARE(wrong.exitCode, 2);
+        QVERIFY(QFileInfo(zulu).size() > 1000);
+    }
+
     void exitStatus_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
@@ -354,8 +403,9 @@ t.save(sys.argv[1], v2_version=3)
         const CliRun r = runCli({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
         const QString help = QString::fromUtf8(r.out);
-        for (const char *command : {"info", "tags", "encode", "decode", "--profile", "--out",
-                                    "--subfolders", "--overwrite", "-r"})
+        for (const char *command :
+             {"info", "tags", "--set", "--v1", "--v2", "encode", "decode", "--profile", "--out",
+              "--subfolders", "--overwrite", "-r", "playlist"})
             QVERIFY2(help.contains(QLatin1String(command)), command);
     }
 };
