@@ -7,6 +7,8 @@
 #include "outside/uservaluestore.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 // A keyring that holds nothing and takes nothing.
@@ -23,12 +25,24 @@ CliSettings LoadCliSettings(Prompter &prompter) {
     cli.folders.programFolder = withTrailingSlash(QCoreApplication::applicationDirPath());
     const UserValueStore userValues;
     const StartupFolders startup(SpecialFolders::fromSystem(), prompter);
+    const QString dataFolder = startup.dataFolder(userValues.userDataDir());
+
+    // Loading may write the file (a reset asked for, an old proxy password moved to the
+    // keyring, the damaged mark). Those belong to the window's run: the command line loads
+    // a copy, so the user's file stays as it is.
+    QTemporaryDir copyDir;
+    const QString copyFolder = withTrailingSlash(copyDir.path());
+    QFile::copy(dataFolder + SettingsFile::fileName(), copyFolder + SettingsFile::fileName());
     NoSecretStore secrets;
-    SettingsFile file(startup.dataFolder(userValues.userDataDir()), prompter, secrets);
+    SettingsFile file(copyFolder, prompter, secrets);
     const EarlySettings early = file.readEarly();
     startup.resolve(cli.folders, userValues.userDataDir(), early.toMyMusic, early.toPlugins);
     startup.createFolders(cli.folders);
     cli.settings = file.load(cli.folders, SettingsEnvironment());
+    // Defaults inside the data folder point into the copy's folder; they belong beside the file.
+    for (QString *folder : {&cli.folders.playlistFolder, &cli.folders.lastPlaylistFolder})
+        if (folder->startsWith(copyFolder))
+            folder->replace(0, copyFolder.size(), dataFolder);
     cli.lame = TLameInstallation::find(cli.folders.pluginFolder);
     return cli;
 }

@@ -15,5 +15,6 @@ struct CliSettings {
 };
 
 // Finds the data folder, reads Zelvanore.ini and looks for lame the way the window does at
-// its start. The keyring is never asked: the command line needs no proxy password.
+// its start. The file is only read, never changed; the keyring is never asked: the command
+// line needs no proxy password.
 CliSettings LoadCliSettings(Prompter &prompter);

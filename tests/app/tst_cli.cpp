@@ -296,6 +296,33 @@ t.save(sys.argv[1], v2_version=3)
         QVERIFY(QFileInfo(expected.first()).size() > 1000);
     }
 
+    // The program's own settings steer a job without --out: the encode folder and the job
+    // log come from Zelvanore.ini, which the command line reads but never changes.
+    void encodeFollowsTheSettingsFile() {
+        const QString data = QDir::homePath() + QStringLiteral("/Documents/Zelvanore");
+        QVERIFY(QDir().mkpath(data));
+        QTemporaryDir dir;
+        const QString target = dir.path() + QStringLiteral("/Ziel");
+        QVERIFY(QDir().mkpath(target));
+        const QString ini = data + QStringLiteral("/Zelvanore.ini");
+        const QByteArray settings = QByteArray("[Ordner]\nToEncode=") + target.toUtf8() +
+                                    "\n[Options]\nToSaveNoUse=0\nProtokoll=1\n"
+                                    "[Proxy]\nProxyUsername=nutzer\nProxyPasswort=abc\n";
+        QVERIFY(writeAll(ini, settings));
+        const QString wav = dir.path() + QStringLiteral("/quelle.wav");
+        QVERIFY(writeSineWav(wav, 0.5));
+
+        const CliRun r = runCli({QStringLiteral("encode"), wav});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), target + QStringLiteral("/quelle.mp3"));
+        QVERIFY(QFileInfo(target + QStringLiteral("/quelle.mp3")).size() > 0);
+        const QStringList logs =
+            QDir(data + QStringLiteral("/Logs")).entryList({QStringLiteral("*.log")}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(readAll(ini), settings);
+        QVERIFY(QFile::remove(ini));
+    }
+
     // Decoding gives WAV files the file list reads.
     void decodeMakesWavFiles() {
         QTemporaryDir dir;
