@@ -16,12 +16,16 @@
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/profileactions.h"
 #include "encoding/ui/progresswindow.h"
+#include "metadata/ui/coverpanel.h"
+#include "metadata/ui/mp3infopanel.h"
 #include "outside/audiolibrarycheck.h"
 #include "outside/specialfolders.h"
 #include "outside/uservaluestore.h"
+#include "playlists/ui/playlistcontroller.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -68,7 +72,6 @@ bool ZelvanoreApplication::create() {
     startup.createFolders(m_folders);
 
     m_tray = new TrayController(m_window.get(), m_window->trayMenu(), this);
-    m_tray->setPlaylistPathSource([this] { return m_folders.playlistFolder; });
 
     m_flags.soundOutputAvailable = m_audioOutput.hasOutputDevice();
     m_fileList = std::make_unique<TFileList>(m_prompter, m_settings.options);
@@ -77,6 +80,8 @@ bool ZelvanoreApplication::create() {
     m_fileListController = new FileListController(*m_window, *m_fileList, *fileListView, m_settings,
                                                   m_folders, m_flags, m_prompter, this);
     restoreColumnWidths();
+    createPanels(fileListView);
+    createPlaylists();
 
     if (!checkAudioLibrary())
         return false;
@@ -105,7 +110,10 @@ void ZelvanoreApplication::createEncodeAction() {
     m_encodeAction = new TEncodeAction(context, m_window.get(), this);
     m_encodeAction->setStatusLine(m_window.get());
     m_encodeAction->setTitleSink([this](const QString &title) {
-        m_window->setWindowTitle(title);
+        // After the job the title names the playlist again.
+        m_window->setWindowTitle(title == QLatin1String("Zelvanore") && m_playlists
+                                     ? m_playlists->files().lastPlaylistName().windowTitle()
+                                     : title);
         if (m_settings.options.sysTray && m_tray->icon())
             m_tray->icon()->setToolTip(title);
     });
@@ -146,6 +154,38 @@ void ZelvanoreApplication::createEncodeAction() {
     }
 }
 
+void ZelvanoreApplication::createPlaylists() {
+    m_playlists = new PlaylistController(*m_window, *m_fileList, m_folders, m_flags, m_settings,
+                                         m_prompter, this);
+    m_fileListController->setPlaylistDrop(
+        [this](const QString &path) { m_playlists->loadDroppedPlaylist(path); });
+    m_tray->setPlaylistPathSource(
+        [this] { return m_playlists->files().lastPlaylistName().name(); });
+    // The list of this run is saved right after the settings.
+    setSaveFileList([this] { m_playlists->saveAutoList(); });
+    if (!m_hooks.commandLine)
+        m_hooks.commandLine = [this](const QStringList &args) {
+            m_playlists->openCommandLine(args);
+        };
+}
+
+void ZelvanoreApplication::createPanels(QWidget *fileListView) {
+    m_editorPanel = new TMP3InfoPanel(*m_fileList, m_id3v1, m_id3v2, m_userGenres,
+                                      m_settings.editWindowExtra, m_prompter, m_window.get());
+    m_window->setPanelWidget(TForm1::Panel::Editor, m_editorPanel);
+    connect(m_editorPanel, &TMP3InfoPanel::saveDone, fileListView,
+            [fileListView] { fileListView->setFocus(); });
+    connect(m_editorPanel, &TMP3InfoPanel::encodeFolderRequested, this,
+            [this] { optionDialog().showQuickSaveFolder(m_window.get()); });
+
+    m_coverPanel = new TCoverPanel(*m_fileList);
+    m_window->setPanelWidget(TForm1::Panel::Cover, m_coverPanel);
+    connect(m_coverPanel, &TCoverPanel::coverChanged, this, [this](const QString &caption) {
+        if (QDockWidget *dock = m_window->panel(TForm1::Panel::Cover))
+            dock->setWindowTitle(caption);
+    });
+}
+
 TOption &ZelvanoreApplication::optionDialog() {
     if (m_option)
         return *m_option;
@@ -164,6 +204,8 @@ TOption &ZelvanoreApplication::optionDialog() {
     m_option->setProfileActions([this] { return m_profileActions->Profilladen(); },
                                 [this] { return m_profileActions->Profilspeichern(); });
     m_option->setProfileName(m_profileActions->labelText());
+    connect(m_option, &TOption::encodeFolderChanged, m_editorPanel,
+            &TMP3InfoPanel::setEncodeFolder);
     return *m_option;
 }
 
@@ -226,6 +268,8 @@ void ZelvanoreApplication::loadSettings() {
         env.fileListTop = list->mapTo(m_window.get(), QPoint(0, 0)).y();
     m_settings = m_settingsFile->load(m_folders, env);
     settingsToProfile();
+    m_editorPanel->applySettings();
+    m_editorPanel->setEncodeFolder(m_folders.encodeFolder);
     m_userGenres.setList(m_settings.userGenres);
     applySettingsToWindow();
 }
@@ -383,6 +427,8 @@ void ZelvanoreApplication::checkEncoder() {
 
 void ZelvanoreApplication::registerShutdownSteps() {
     m_shutdown.setStep(ShutdownSequence::FreeAudioEngine, [this] { freeAudioOutput(); });
+    // Rows hidden by the quick filter belong to the list that is saved at close.
+    m_shutdown.setStep(ShutdownSequence::ResetQuickFilter, [this] { m_fileList->clearFilters(); });
     m_shutdown.setStep(ShutdownSequence::SaveSettings, [this] { saveSettings(); });
     m_shutdown.setStep(ShutdownSequence::SaveColumnWidths, [this] { saveColumnWidths(); });
     m_shutdown.setPowerOff(m_flags, m_shutdownService);

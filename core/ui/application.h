@@ -25,6 +25,9 @@ class FileListController;
 class TEncodeAction;
 class TProfileActions;
 class TOption;
+class TMP3InfoPanel;
+class TCoverPanel;
+class PlaylistController;
 class TrayController;
 class UserValueStore;
 
@@ -66,6 +69,8 @@ public:
     TProfileActions *profileActions() const { return m_profileActions; }
     // The options window, made on first use (it needs the encoder found at start).
     TOption &optionDialog();
+    TMP3InfoPanel *editorPanel() const { return m_editorPanel; }
+    PlaylistController *playlists() const { return m_playlists; }
 
     // Saves the file list as the automatic playlist after the settings (the playlist
     // subsystem fills it).
@@ -84,6 +89,8 @@ private:
     void startVersionCheck();
     void registerShutdownSteps();
     void createEncodeAction();
+    void createPanels(QWidget *fileListView);
+    void createPlaylists();
     void settingsToProfile();
     void profileToSettings();
     void checkEncoder();
@@ -103,6 +110,9 @@ private:
     TEncodeAction *m_encodeAction = nullptr;
     TProfileActions *m_profileActions = nullptr;
     TOption *m_option = nullptr;
+    TMP3InfoPanel *m_editorPanel = nullptr;
+    TCoverPanel *m_coverPanel = nullptr;
+    PlaylistController *m_playlists = nullptr;
 
     TOrdnerVerwaltung m_folders;
     TProgramFlags m_flags;

@@ -113,6 +113,7 @@ QLabel *TProgress::addValue(QGridLayout *grid, int row, int column, const QStrin
     // Long paths must not widen the window beyond the screen.
     value->setMinimumWidth(80);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    value->setWordWrap(span > 1);
     grid->addWidget(value, row, column + 1, 1, span);
     return value;
 }

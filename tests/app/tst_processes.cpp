@@ -1,11 +1,14 @@
 // Starts the real zelvanore program, the way a user or a desktop session does.
 #include "core/inifile.h"
 #include "core/singleinstance.h"
+#include "playlists/playlistformat.h"
+#include "support/audiofixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -53,6 +56,27 @@ bool waitUntilSettingsLoaded(QProcess &process) {
     }
     return false;
 }
+// Starts the program with `arguments`, waits until its start is over and ends it the way
+// the session does; the list it saved at close.
+QStringList runAndReadAutoList(const QStringList &arguments, QString *error) {
+    QProcess zelvanore;
+    zelvanore.setProcessEnvironment(testEnvironment());
+    zelvanore.start(program, arguments);
+    if (!zelvanore.waitForStarted() || !waitUntilListening(zelvanore) ||
+        !waitUntilSettingsLoaded(zelvanore)) {
+        *error = QString::fromLocal8Bit(zelvanore.readAllStandardError());
+        return {};
+    }
+    QTest::qWait(1500); // the command line is taken right after the settings
+    ::kill(pid_t(zelvanore.processId()), SIGTERM);
+    if (!zelvanore.waitForFinished(20000) || zelvanore.exitCode() != 0) {
+        *error = QStringLiteral("no clean end");
+        return {};
+    }
+    const PlaylistText text =
+        ReadPlaylistText(dataFolder() + QStringLiteral("Playlist/Zelvanore.zvt"));
+    return OwnPlaylistEntries(text.lines, true);
+}
 } // namespace
 
 class TestProcesses : public QObject {
@@ -64,6 +88,8 @@ private Q_SLOTS:
     void secondStartOnlyBringsTheFirstToFront();
     void startsWithoutLameOrSoundDevice();
     void guardSignalsTheRunningInstance();
+    void commandLineListSurvivesRestart_data();
+    void commandLineListSurvivesRestart();
 };
 
 void TestProcesses::init() {
@@ -174,3 +200,45 @@ void TestProcesses::guardSignalsTheRunningInstance() {
 
 QTEST_GUILESS_MAIN(TestProcesses)
 #include "tst_processes.moc"
+
+// Paths given on the command line reach the file list (a playlist first loads that
+// playlist); the list is saved at close and comes back at the next start without arguments.
+void TestProcesses::commandLineListSurvivesRestart_data() {
+    QTest::addColumn<QStringList>("arguments"); // names in the test folder
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("two WAV files") << QStringList{"Erstes Lied.wav", "zwei ä.wav"}
+                                   << QStringList{"Erstes Lied.wav", "zwei ä.wav"};
+    QTest::newRow("an M3U, then a WAV file")
+        << QStringList{"liste.m3u", "Erstes Lied.wav"} << QStringList{"drei.wav", "zwei ä.wav"};
+}
+
+void TestProcesses::commandLineListSurvivesRestart() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"Erstes Lied.wav", "zwei ä.wav", "drei.wav"})
+        QVERIFY(AudioFixtures::writeSineWav(dir.filePath(QString::fromUtf8(name)), 0.2));
+    // One entry absolute, one relative to the playlist.
+    QVERIFY(AudioFixtures::writeAll(dir.filePath(QStringLiteral("liste.m3u")),
+                                    "#EXTM3U\n#EXTINF:1,Drei\n" +
+                                        dir.filePath(QStringLiteral("drei.wav")).toUtf8() +
+                                        "\n#EXTINF:1,Zwei\n./zwei \xc3\xa4.wav\n"));
+    QStringList paths, wanted;
+    for (const QString &a : std::as_const(arguments))
+        paths << dir.filePath(a);
+    for (const QString &e : std::as_const(expected))
+        wanted << dir.filePath(e);
+
+    QString error;
+    QStringList saved = runAndReadAutoList(paths, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList sorted = saved;
+    sorted.sort();
+    QCOMPARE(sorted, wanted);
+    QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Playlist/Temp Playlist.zvt")));
+
+    // The next start without arguments brings the same list back, in the same order.
+    QCOMPARE(runAndReadAutoList({}, &error), saved);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
