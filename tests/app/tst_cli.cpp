@@ -323,15 +323,26 @@ t.save(sys.argv[1], v2_version=3)
         QVERIFY(QFile::remove(ini));
     }
 
-    // Decoding gives WAV files the file list reads.
+    // Decoding gives WAV files the file list reads; --subfolders mirrors the source's folder
+    // below the output folder.
+    void decodeMakesWavFiles_data() {
+        QTest::addColumn<bool>("subFolders");
+        QTest::newRow("flat") << false;
+        QTest::newRow("mirrored") << true;
+    }
     void decodeMakesWavFiles() {
+        QFETCH(bool, subFolders);
         QTemporaryDir dir;
         const QString mp3 = makeMp3(dir.path(), QStringLiteral("lied.mp3"), 1.0);
         QVERIFY(!mp3.isEmpty());
         const QString out = dir.path() + QStringLiteral("/wav");
-        const CliRun r = runCli({QStringLiteral("decode"), QStringLiteral("--out"), out, mp3});
+        QStringList args = {QStringLiteral("decode"), QStringLiteral("--out"), out, mp3};
+        if (subFolders)
+            args << QStringLiteral("--subfolders");
+        const CliRun r = runCli(args);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        const QString wav = out + QStringLiteral("/lied.wav");
+        const QString wav =
+            out + (subFolders ? dir.path() : QString()) + QStringLiteral("/lied.wav");
         QCOMPARE(QString::fromUtf8(r.out).trimmed(), wav);
         RecordingPrompter prompter;
         TFileListRow row;
