@@ -178,6 +178,16 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
     connect(m_editorPanel, &TMP3InfoPanel::encodeFolderRequested, this,
             [this] { optionDialog().showQuickSaveFolder(m_window.get()); });
 
+    // A hidden editor shows nothing; shown again it follows the list's selection.
+    connect(m_window.get(), &TForm1::viewSwitchToggled, this, [this](const QString &name, bool on) {
+        if (name != tagEditorSwitch)
+            return;
+        if (on)
+            m_editorPanel->followSelection();
+        else
+            m_editorPanel->clearFields();
+    });
+
     m_coverPanel = new TCoverPanel(*m_fileList);
     m_window->setPanelWidget(TForm1::Panel::Cover, m_coverPanel);
     connect(m_coverPanel, &TCoverPanel::coverChanged, this, [this](const QString &caption) {
