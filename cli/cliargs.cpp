@@ -1,5 +1,6 @@
 #include "cli/cliargs.h"
 
+#include "cli/cliprompter.h"
 #include "core/folderscan.h"
 
 #include <QFileInfo>
@@ -36,11 +37,19 @@ bool ParseCliArguments(const QStringList &arguments, const QStringList &switchNa
     return true;
 }
 
-QStringList ExpandFolders(const QStringList &paths, const QStringList &kindNames, bool subFolders) {
+QStringList ExpandFolders(const QStringList &paths, const QStringList &kindNames, bool subFolders,
+                          bool &failed) {
     QStringList files;
     for (const QString &path : paths) {
         if (!QFileInfo(path).isDir()) {
             files << path;
+            continue;
+        }
+        if (path.contains(QLatin1Char(';'))) {
+            printError(QStringLiteral(
+                           "Der Ordner \"%1\" kann wegen \";\" im Namen nicht durchsucht werden.")
+                           .arg(path));
+            failed = true;
             continue;
         }
         FolderScanRequest request;

@@ -23,8 +23,11 @@ bool ParseCliArguments(const QStringList &arguments, const QStringList &switchNa
                        const QStringList &optionNames, CliArguments &parsed, QString &error);
 
 // The paths as given, each folder replaced by the files the folder search finds in it
-// (kinds by their scan names, sub-folders with `subFolders`).
-QStringList ExpandFolders(const QStringList &paths, const QStringList &kindNames, bool subFolders);
+// (kinds by their scan names, sub-folders with `subFolders`). The search takes its start
+// folders as one text split at ";", so a folder with ";" in its name is reported and left
+// out (`failed` set) instead of searching other folders.
+QStringList ExpandFolders(const QStringList &paths, const QStringList &kindNames, bool subFolders,
+                          bool &failed);
 
 // One line of tab-separated fields on standard output. Tabs, line breaks and backslashes
 // inside a field are written as "\t", "\n", "\r" and "\\", so every record stays one line.

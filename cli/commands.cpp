@@ -70,9 +70,11 @@ int RunInfo(const QStringList &arguments) {
     printRecord(header);
 
     CliPrompter prompter;
-    int result = ExitOk;
-    for (const QString &path :
-         ExpandFolders(args.paths, allKindNames(), args.has(recursiveSwitch))) {
+    bool failed = false;
+    const QStringList files =
+        ExpandFolders(args.paths, allKindNames(), args.has(recursiveSwitch), failed);
+    int result = failed ? ExitFailed : ExitOk;
+    for (const QString &path : files) {
         // The row as the file list makes it when the file is added.
         const QString full = fullPathOf(path);
         const QFileInfo info(full);
@@ -216,13 +218,9 @@ int RunTags(const QStringList &arguments) {
         return usageError(error);
     if (args.paths.isEmpty())
         return usageError(QStringLiteral("tags braucht mindestens einen Pfad."));
-    const QStringList paths =
-        ExpandFolders(args.paths, SoundKindScanNames({Mp3File}), args.has(recursiveSwitch));
-    if (!args.values.contains(setOption)) {
-        if (args.has(v1Switch) || args.has(v2Switch))
-            return usageError(QStringLiteral("--v1 und --v2 gelten nur mit --set."));
-        return printTags(paths);
-    }
+    const bool writing = args.values.contains(setOption);
+    if (!writing && (args.has(v1Switch) || args.has(v2Switch)))
+        return usageError(QStringLiteral("--v1 und --v2 gelten nur mit --set."));
 
     TTagChanges changes;
     for (const QString &assignment : args.values.value(setOption)) {
@@ -239,7 +237,11 @@ int RunTags(const QStringList &arguments) {
                      : v1     ? EditorWritesV1
                      : v2     ? EditorWritesV2
                               : EditorWritesAuto;
-    return writeTags(paths, changes, mode);
+    bool failed = false;
+    const QStringList paths =
+        ExpandFolders(args.paths, SoundKindScanNames({Mp3File}), args.has(recursiveSwitch), failed);
+    const int result = writing ? writeTags(paths, changes, mode) : printTags(paths);
+    return failed ? ExitFailed : result;
 }
 
 // --- encode and decode ---
@@ -350,10 +352,12 @@ int RunEncode(const QStringList &arguments, bool decode) {
     }
     cli.settings.options.toSaveNoUse = besideSource;
 
-    const QStringList inputs = ExpandFolders(
-        args.paths, SoundKindScanNames({decode ? Mp3File : WavFile}), args.has(recursiveSwitch));
+    bool failed = false;
+    const QStringList inputs =
+        ExpandFolders(args.paths, SoundKindScanNames({decode ? Mp3File : WavFile}),
+                      args.has(recursiveSwitch), failed);
     QStringList paths;
-    int result = ExitOk;
+    int result = failed ? ExitFailed : ExitOk;
     for (const QString &input : inputs) {
         const QString full = fullPathOf(input);
         if (QFileInfo::exists(full) && !IsJobInput(kind, full)) {

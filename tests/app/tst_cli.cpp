@@ -139,6 +139,20 @@ private Q_SLOTS:
             QCOMPARE(row.at(ColOrdner), root + QLatin1Char('/'));
     }
 
+    // The folder search splits its start folders at ";": such a folder is refused, never
+    // searched as two other folders.
+    void infoRefusesAFolderWithSemicolon() {
+        QTemporaryDir dir;
+        const QString split = dir.path() + QStringLiteral("/a");
+        const QString named = dir.path() + QStringLiteral("/a;b");
+        QVERIFY(QDir().mkpath(split) && QDir().mkpath(named));
+        QVERIFY(!makeMp3(split, QStringLiteral("falsch.mp3")).isEmpty());
+        const CliRun r = runCli({QStringLiteral("info"), named});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(named), qPrintable(r.err));
+        QCOMPARE(records(r.out).size(), 1); // the header only
+    }
+
     // A tag behind the first frame moves the first header; the reader reports where.
     void infoFindsTheFirstHeaderBehindATag() {
         QTemporaryDir dir;
