@@ -216,6 +216,8 @@ TOption &ZelvanoreApplication::optionDialog() {
     m_option->setProfileName(m_profileActions->labelText());
     connect(m_option, &TOption::encodeFolderChanged, m_editorPanel,
             &TMP3InfoPanel::setEncodeFolder);
+    connect(m_option, &TOption::useEAOrdnerChanged, m_editorPanel,
+            [this](bool on) { m_editorPanel->setEncodeFolderEnabled(!on); });
     return *m_option;
 }
 
@@ -280,6 +282,7 @@ void ZelvanoreApplication::loadSettings() {
     settingsToProfile();
     m_editorPanel->applySettings();
     m_editorPanel->setEncodeFolder(m_folders.encodeFolder);
+    m_editorPanel->setEncodeFolderEnabled(!m_settings.options.toSaveNoUse);
     m_userGenres.setList(m_settings.userGenres);
     applySettingsToWindow();
 }

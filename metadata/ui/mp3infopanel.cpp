@@ -92,9 +92,9 @@ TMP3InfoPanel::TMP3InfoPanel(TFileList &list, TID3v1 &v1, TID3v2 &v2, TUserGenre
                        QStringLiteral("Preview ID3-Tags"));
     m_encodePath = lineEdit(this, "MP3Edit_EncodePathEdit");
     m_encodePath->setReadOnly(true);
-    auto *encodeButton = new QToolButton(this);
-    encodeButton->setText(QStringLiteral("..."));
-    connect(encodeButton, &QToolButton::clicked, this, &TMP3InfoPanel::encodeFolderRequested);
+    m_encodeButton = new QToolButton(this);
+    m_encodeButton->setText(QStringLiteral("..."));
+    connect(m_encodeButton, &QToolButton::clicked, this, &TMP3InfoPanel::encodeFolderRequested);
 
     auto *grid = new QGridLayout;
     int r = 0;
@@ -114,7 +114,7 @@ TMP3InfoPanel::TMP3InfoPanel(TFileList &list, TID3v1 &v1, TID3v2 &v2, TUserGenre
     addRow(QStringLiteral("Jahr"), m_year);
     addRow(QStringLiteral("Genre"), m_genre);
     addRow(QStringLiteral("Kommentar"), m_comment, m_commentLeft);
-    addRow(QStringLiteral("Encoder-Ordner"), m_encodePath, encodeButton);
+    addRow(QStringLiteral("Encoder-Ordner"), m_encodePath, m_encodeButton);
 
     auto *copyRow = new QHBoxLayout;
     copyRow->addWidget(m_nameToTitle);
@@ -171,6 +171,12 @@ void TMP3InfoPanel::applySettings() {
 
 void TMP3InfoPanel::setEncodeFolder(const QString &folder) {
     m_encodePath->setText(folder);
+    m_encodePath->setToolTip(folder);
+}
+
+void TMP3InfoPanel::setEncodeFolderEnabled(bool on) {
+    m_encodePath->setEnabled(on);
+    m_encodeButton->setEnabled(on);
 }
 
 void TMP3InfoPanel::followSelection() {

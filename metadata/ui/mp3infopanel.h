@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QPushButton;
 class StatusLine;
 
@@ -43,6 +44,8 @@ public Q_SLOTS:
     // The write mode or copy settings changed: caption and counters follow.
     void applySettings();
     void setEncodeFolder(const QString &folder);
+    // Outputs written beside their sources need no encoder folder.
+    void setEncodeFolderEnabled(bool on);
     // Writes the fields into the selected row's file (the save button).
     void save();
     void copyFileNameToTitle();
@@ -85,4 +88,5 @@ private:
     QPushButton *m_titleToName = nullptr;
     QPushButton *m_preview = nullptr;
     QLineEdit *m_encodePath = nullptr;
+    QToolButton *m_encodeButton = nullptr;
 };
