@@ -218,6 +218,8 @@ void TEncodeJob::FileEnded() {
     FState.done = FState.doneBefore;
     FDisplay.fileBar = 100;
     FDisplay.filePercentText = QStringLiteral("100%");
+    // The throttled display may have skipped the end of the file; the totals catch up.
+    ShowJobTotals(FState, FDisplay);
     Q_EMIT displayChanged(FDisplay);
     FResult.files << r;
     Q_EMIT fileFinished(r);

@@ -83,11 +83,15 @@ void TLameOutputReader::Read(const QByteArray &bytes, bool finished, bool standa
     ++FDisplay.updates;
 }
 
+void ShowJobTotals(TProzessVar &state, TLameDisplay &display) {
+    state.totalPercent = state.total > 0 ? 100 * state.done / state.total : 0;
+    display.totalPercentText = QString::number(state.totalPercent) + QLatin1Char('%');
+    display.totalBar = int(std::clamp<qint64>(state.totalPercent, 0, 100));
+    display.title = QString::number(state.totalPercent) + QStringLiteral("% - Zelvanore");
+}
+
 void TLameOutputReader::ShowTotals(const QDateTime &) {
-    FState.totalPercent = FState.total > 0 ? 100 * FState.done / FState.total : 0;
-    FDisplay.totalPercentText = QString::number(FState.totalPercent) + QLatin1Char('%');
-    FDisplay.totalBar = int(std::clamp<qint64>(FState.totalPercent, 0, 100));
-    FDisplay.title = QString::number(FState.totalPercent) + QStringLiteral("% - Zelvanore");
+    ShowJobTotals(FState, FDisplay);
 }
 
 void TEncodeOutputReader::ScanLines(const QStringList &lines) {

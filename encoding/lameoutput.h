@@ -39,6 +39,10 @@ struct TLameDisplay {
     int updates = 0;          // how often the progress part was refreshed
 };
 
+// The job's total percentage from the finished kilobytes: LabelGes, ProgressBar1 and the
+// program's title.
+void ShowJobTotals(TProzessVar &state, TLameDisplay &display);
+
 // Common part of the encode and decode readers: joining, throttling, the job log and the
 // error flag. Records of standard output and standard error are joined separately.
 class TLameOutputReader {

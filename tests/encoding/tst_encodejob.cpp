@@ -144,6 +144,10 @@ private Q_SLOTS:
         const TLameDisplay last = display.constLast().constFirst().value<TLameDisplay>();
         QCOMPARE(last.fileBar, 100);
         QCOMPARE(last.filePercentText, QStringLiteral("100%"));
+        // However the throttled display fell, the last file's end shows the whole job done.
+        QCOMPARE(last.totalPercentText, QStringLiteral("100%"));
+        QCOMPARE(last.totalBar, 100);
+        QCOMPARE(last.title, QStringLiteral("100% - Zelvanore"));
         QVERIFY(last.version.startsWith(QLatin1String("LAME")));
         QCOMPARE(finished.size(), 1);
         QVERIFY(!job.Running());
