@@ -26,7 +26,16 @@ bool CliPrompter::askYesNo(const QString &text) {
 }
 
 quint32 CliPrompter::messageDlgPL(const QString &message, const QString &button1, const QString &,
-                                  const QString &, const QString &, const QString &) {
+                                  const QString &, const QString &button3, const QString &button2) {
+    // The file list's questions about one file: button 3 keeps a write protection as it
+    // is, button 2 goes on without the file.
+    if (m_skipEntries && (!button3.isEmpty() || !button2.isEmpty())) {
+        const int button = button3.isEmpty() ? 2 : 3;
+        printNote(message + QStringLiteral(" -> ") + (button == 3 ? button3 : button2));
+        if (button == 2) // a kept write protection still gives the entry
+            ++m_skipped;
+        return messageDlgPLResult(button, false);
+    }
     printNote(message + QStringLiteral(" -> ") + button1);
     m_stopped = true;
     return messageDlgPLResult(1, false);

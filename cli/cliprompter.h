@@ -8,6 +8,12 @@
 class CliPrompter final : public Prompter {
 public:
     void setAnswer(bool yes) { m_yes = yes; }
+    // Confirmations about one entry of a longer work (a file that is missing, unreadable or
+    // write-protected) are answered with the button that passes over it unchanged instead of
+    // the one that stops the work.
+    void setSkipEntries(bool on) { m_skipEntries = on; }
+    // Entries passed over (a kept write protection does not count).
+    int skipped() const { return m_skipped; }
     // A confirmation was answered with its first button, which stops the work it asked about.
     bool stopped() const { return m_stopped; }
 
@@ -22,6 +28,8 @@ public:
 private:
     bool m_yes = false;
     bool m_stopped = false;
+    bool m_skipEntries = false;
+    int m_skipped = 0;
 };
 
 // "Fehler: " and the text on standard error, "\r" line breaks turned into "\n".

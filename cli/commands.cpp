@@ -438,6 +438,9 @@ int RunPlaylist(const QStringList &arguments) {
     CliSettings cli = LoadCliSettings(prompter);
     // The entries keep the playlist's order: the file list must not sort them on loading.
     cli.settings.options.fileListResort = false;
+    // Every entry that cannot be taken is reported; the others are written.
+    cli.settings.options.openIgnoreNoFindFiles = false;
+    prompter.setSkipEntries(true);
     TProgramFlags flags;
     TFileList list(prompter, cli.settings.options);
     TPlaylistFiles playlists(list, cli.settings, cli.folders, flags, prompter);
@@ -446,11 +449,15 @@ int RunPlaylist(const QStringList &arguments) {
         return ExitFailed;
     }
     if (prompter.stopped()) {
-        // Loading stopped at an entry: a shorter list must not pass for the playlist.
         printError(QStringLiteral("\"%1\" wurde nicht geschrieben.").arg(out));
         return ExitFailed;
     }
-    return playlists.PlayListToSave(out) ? ExitOk : ExitFailed;
+    if (!playlists.PlayListToSave(out))
+        return ExitFailed;
+    if (prompter.skipped() == 0)
+        return ExitOk;
+    printError(QStringLiteral("%1 Einträge fehlen in \"%2\".").arg(prompter.skipped()).arg(out));
+    return ExitFailed;
 }
 
 // --- help ---
@@ -499,6 +506,11 @@ QString CliHelpText() {
                "      die Quelldateien werden nie in den Papierkorb verschoben. Am Ende stehen "
                "die\n"
                "      erzeugten Dateien auf der Standardausgabe.\n"
+               "  playlist EIN AUS\n"
+               "      Liest jede Playliste, die Zelvanore liest (.zvt genau, alle anderen mit dem\n"
+               "      Import-Scanner), und schreibt sie im Format, das die Endung von AUS nennt\n"
+               "      (.zvt, .m3u, .pls, .csv). Fehlende oder unlesbare Einträge werden gemeldet\n"
+               "      und ausgelassen (Rückgabewert 1); Schreibschutz bleibt unverändert.\n"
                "\n"
                "Tabulatoren, Zeilenumbrüche und \\ in Feldern erscheinen als \\t, \\n, \\r und "
                "\\\\.\n"

@@ -398,14 +398,25 @@ t.save(sys.argv[1], v2_version=3)
                      FileListLengthSeconds(row.cols[ColLength]));
         }
 
-        // An entry that is gone stops the conversion; nothing half is written.
+        // Entries that are gone or write-protected are reported and passed over (the
+        // protection stays); the others are written and the exit status says some failed.
         const QString gone = root + QStringLiteral("/fehlt.m3u");
-        QVERIFY(writeAll(gone, QByteArray("./zulu.mp3\n./weg.mp3\n")));
-        const QString notWritten = root + QStringLiteral("/fehlt.pls");
-        const CliRun missing = runCli({QStringLiteral("playlist"), gone, notWritten});
+        QVERIFY(QFile::setPermissions(alpha, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        QVERIFY(writeAll(gone, QByteArray("./zulu.mp3\n./weg.mp3\n./Unter/alpha.mp3\n") +
+                                   wav.toUtf8() + "\n"));
+        const QString partial = root + QStringLiteral("/fehlt.pls");
+        const CliRun missing = runCli({QStringLiteral("playlist"), gone, partial});
         QCOMPARE(missing.exitCode, 1);
         QVERIFY2(missing.err.contains(QStringLiteral("weg.mp3")), qPrintable(missing.err));
-        QVERIFY(!QFileInfo::exists(notWritten));
+        QVERIFY2(missing.err.contains(QStringLiteral("Schreibgeschützt")), qPrintable(missing.err));
+        QVERIFY2(missing.err.contains(QStringLiteral("1 Einträge fehlen")), qPrintable(missing.err));
+        QVERIFY(!(QFileInfo(alpha).permissions() & QFileDevice::WriteOwner));
+        QSettings rest(partial, QSettings::IniFormat);
+        rest.beginGroup(QStringLiteral("playlist"));
+        QCOMPARE(rest.value(QStringLiteral("NumberOfEntries")).toInt(), 3);
+        QCOMPARE(rest.value(QStringLiteral("File1")).toString(), zulu);
+        QCOMPARE(rest.value(QStringLiteral("File2")).toString(), alpha);
+        QCOMPARE(rest.value(QStringLiteral("File3")).toString(), wav);
         // A target that names no playlist format is refused before anything is read.
         const CliRun wrong = runCli({QStringLiteral("playlist"), m3u, zulu});
         QCOMPARE(wrong.exitCode, 2);
