@@ -190,9 +190,19 @@ void TEncodeJob::FileEnded() {
     FCurrentNumber = 0;
 
     const QFileInfo after(r.output);
-    const bool written =
-        after.exists() && after.size() > 0 &&
-        !(after.lastModified() == FOldOutputTime && after.size() == FOldOutputSize);
+    bool written = after.exists() && after.size() > 0 &&
+                   !(after.lastModified() == FOldOutputTime && after.size() == FOldOutputSize);
+    if (!FCancelled && !FRunner.ChildExitCode()) {
+        // lame ended by a signal (crashed or killed from outside): what it wrote is cut off
+        // and must never pass for this job's output.
+        r.encoderError = true;
+        FLog << QStringLiteral("lame wurde vorzeitig beendet.");
+        if (written) {
+            QFile::remove(r.output);
+            FLog << QStringLiteral("Unvollständige Datei \"%1\" wurde gelöscht.").arg(r.output);
+            written = false;
+        }
+    }
     if (FCancelled) {
         // The partial output of a cancelled file is useless; an older file lame never
         // touched stays.

@@ -246,6 +246,9 @@ private Q_SLOTS:
                                         << "" << false << true;
         QTest::newRow("nine channels") << int(JobEncode) << "neun.wav"
                                        << "" << false << false;
+        // A lame that writes part of its output and is then killed.
+        QTest::newRow("lame dies halfway") << int(JobEncode) << "stirbt.wav"
+                                           << "" << false << true;
     }
 
     void failedOutput() {
@@ -260,6 +263,8 @@ private Q_SLOTS:
         const QString in = dir.filePath(input);
         if (input == QLatin1String("laut.wav"))
             QVERIFY(AudioFixtures::writeSineWav(in, 1.0, 8000, 1));
+        else if (input == QLatin1String("stirbt.wav"))
+            QVERIFY(AudioFixtures::writeSineWav(in, 1.0));
         else if (input == QLatin1String("neun.wav"))
             QVERIFY(AudioFixtures::writeSineWav(in, 0.5, 44100, 9));
         else
@@ -272,6 +277,14 @@ private Q_SLOTS:
         TEncodeJobSettings s = settingsFor(JobKind(kind), dir.path(), dir.path());
         s.besideSource = true;
         s.switches += extraSwitches;
+        if (input == QLatin1String("stirbt.wav")) {
+            const QString dying = dir.filePath(QStringLiteral("dying-lame.sh"));
+            QVERIFY(AudioFixtures::writeAll(
+                dying, "#!/bin/sh\nfor last; do :; done\n"
+                       "head -c 20000 /dev/urandom > \"$last\"\nkill -KILL $$\n"));
+            QVERIFY(QFile::setPermissions(dying, QFile::permissions(dying) | QFile::ExeOwner));
+            s.lamePath = dying;
+        }
         s.eraseAfterEncode = true;
         s.codeFilesLoad = true;
         TEncodeJob job(list, s, state, prompter, FV1, FV2);
@@ -293,7 +306,9 @@ private Q_SLOTS:
         QCOMPARE(prompter.errors().size(), 1);
         if (outputWritten) // written but not tagged
             QCOMPARE(ReadTags(out, false, FV1, FV2).TagKind, quint8(0));
-        if (encoderError) {
+        if (input == QLatin1String("stirbt.wav")) {
+            QVERIFY(job.Log().contains(QStringLiteral("lame wurde vorzeitig beendet.")));
+        } else if (encoderError) {
             bool logged = false;
             for (const QString &line : job.Log())
                 logged = logged || line.contains(QLatin1String("warning"), Qt::CaseInsensitive) ||
