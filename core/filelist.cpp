@@ -716,6 +716,14 @@ QStringList TFileList::markedPaths() const {
     return out;
 }
 
+QStringList TFileList::allPaths() const {
+    QStringList out;
+    out.reserve(rowCount());
+    for (int r = 0; r < rowCount(); ++r)
+        out << fullPath(r);
+    return out;
+}
+
 void TFileList::setMarked(int row, bool on) {
     if (row < 0 || row >= rowCount())
         return;
@@ -891,24 +899,25 @@ bool TFileList::trashMarked() {
                              QStringLiteral(" Dateien in den Papierkorb verschieben?")))
         return false;
     statusText(QStringLiteral("Dateien werden gelöscht..."));
-    QStringList paths;
-    for (int r : marked)
-        paths << fullPath(r);
+    const bool ok = trashFiles(markedPaths());
+    statusText(ok ? QString() : QStringLiteral("Es ist ein Fehler beim löschen aufgetreten!"));
+    return ok;
+}
+
+bool TFileList::trashFiles(const QStringList &paths) {
     const QStringList gone = MoveFilesToTrash(paths);
     // Rows go only for files that really left; a file that stayed keeps its row.
     const QSet<QString> goneSet(gone.begin(), gone.end());
     QList<int> remove;
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        if (goneSet.contains(paths.at(i)))
-            remove << marked.at(i);
+    for (int r = 0; r < rowCount(); ++r)
+        if (goneSet.contains(fullPath(r)))
+            remove << r;
     if (!remove.isEmpty()) {
         m_model.removeRowList(remove);
         afterRowsChanged();
         Q_EMIT marksChanged();
     }
-    const bool ok = gone.size() == paths.size();
-    statusText(ok ? QString() : QStringLiteral("Es ist ein Fehler beim löschen aufgetreten!"));
-    return ok;
+    return gone.size() == paths.size();
 }
 
 bool TFileList::copyOrMoveMarked(const QString &target, bool move) {

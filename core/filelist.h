@@ -168,6 +168,7 @@ public:
     bool isMarked(int row) const;
     QList<int> markedRows() const; // ascending
     QStringList markedPaths() const;
+    QStringList allPaths() const;
     void setMarked(int row, bool on);
     void markAll();
     void unmarkAll();
@@ -198,6 +199,9 @@ public:
     void removeMarked();
     // Asks, moves the marked files to the trash and removes the rows of the files that went.
     bool trashMarked();
+    // Moves the files to the trash without asking and removes the rows of the files that
+    // went; a file that stayed keeps its row. True when every file went.
+    bool trashFiles(const QStringList &paths);
     // Copies or moves the marked files into `folder`; messages as the user sees them.
     bool copyOrMoveMarked(const QString &folder, bool move);
     // Renames the marked rows; `ask` gets the current name and returns false on cancel.

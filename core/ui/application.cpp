@@ -126,8 +126,8 @@ void ZelvanoreApplication::createEncodeAction() {
         return windows;
     });
     m_profileActions = new TProfileActions(
-        m_profil, m_folders, m_prompter,
-        [this] { return !locateMp3Gain(m_folders.pluginFolder).isEmpty(); }, m_window.get(), this);
+        m_profil, m_folders, m_prompter, [this] { return mp3GainInstalled(); }, m_window.get(),
+        this);
     m_window->setHandler(QStringLiteral("Profilladen"),
                          [this] { m_profileActions->Profilladen(); });
     m_window->setHandler(QStringLiteral("Profilspeichern"),
@@ -199,12 +199,8 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
 TOption &ZelvanoreApplication::optionDialog() {
     if (m_option)
         return *m_option;
-    const TOptionContext context{m_profil,
-                                 TLameVersion::from(m_lame),
-                                 !locateMp3Gain(m_folders.pluginFolder).isEmpty(),
-                                 m_settings,
-                                 m_folders,
-                                 m_flags};
+    const TOptionContext context{
+        m_profil, TLameVersion::from(m_lame), mp3GainInstalled(), m_settings, m_folders, m_flags};
     m_option = new TOption(context, m_window.get());
     m_option->setFolderChooser([this](const QString &start) {
         QString chosen;
@@ -223,6 +219,10 @@ TOption &ZelvanoreApplication::optionDialog() {
 
 // The erase switch, the cutting and the expert field live in the settings file and in
 // profiles alike; the run keeps one value of each.
+bool ZelvanoreApplication::mp3GainInstalled() const {
+    return !locateMp3Gain(m_folders.pluginFolder).isEmpty();
+}
+
 void ZelvanoreApplication::settingsToProfile() {
     const TSettingsRecord::Options &o = m_settings.options;
     m_profil.eraseFilesAfterEncode = o.eraseFilesAfterEncode;
@@ -364,9 +364,8 @@ void ZelvanoreApplication::saveColumnWidths() {
 }
 
 void ZelvanoreApplication::startAutoProfile() {
-    const bool mp3GainInstalled = !locateMp3Gain(m_folders.pluginFolder).isEmpty();
     const QString status = loadAutoProfile(m_folders, m_settings.options.autoProfil, m_profil,
-                                           mp3GainInstalled, m_prompter);
+                                           mp3GainInstalled(), m_prompter);
     if (status.isEmpty())
         return;
     profileToSettings();

@@ -92,6 +92,7 @@ private:
     void createPanels(QWidget *fileListView);
     void createPlaylists();
     void settingsToProfile();
+    bool mp3GainInstalled() const;
     void profileToSettings();
     void checkEncoder();
     bool checkAudioLibrary();

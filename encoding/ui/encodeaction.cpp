@@ -1,7 +1,6 @@
 #include "encoding/ui/encodeaction.h"
 
 #include "core/filelist.h"
-#include "core/fileoperations.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
@@ -15,25 +14,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QSet>
+#include <QScopeGuard>
 #include <QUrl>
-
-namespace {
-QStringList allRowPaths(const TFileList &list) {
-    QStringList paths;
-    paths.reserve(list.rowCount());
-    for (int row = 0; row < list.rowCount(); ++row)
-        paths << list.fullPath(row);
-    return paths;
-}
-
-// Clears the flag again however the handler is left.
-struct RunningGuard {
-    bool &flag;
-    explicit RunningGuard(bool &f) : flag(f) { flag = true; }
-    ~RunningGuard() { flag = false; }
-};
-} // namespace
 
 TEncodeAction::TEncodeAction(const Context &context, QWidget *mainWindow, QObject *parent)
     : QObject(parent), m_ctx(context), m_mainWindow(mainWindow),
@@ -43,7 +25,8 @@ TEncodeAction::TEncodeAction(const Context &context, QWidget *mainWindow, QObjec
 bool TEncodeAction::EncodeFileExecute(const QString &actionName) {
     if (m_running)
         return false;
-    RunningGuard guard(m_running);
+    m_running = true;
+    const auto notRunning = qScopeGuard([this] { m_running = false; });
     const JobKind kind = JobKindForAction(actionName);
     auto listSettings = [&](JobKind listKind) {
         return JobListSettingsFor(listKind, m_ctx.profil.lame, m_ctx.settings.options.toSaveNoUse,
@@ -52,7 +35,7 @@ bool TEncodeAction::EncodeFileExecute(const QString &actionName) {
 
     // A re-encode takes the MP3 rows as they are: its list is built before the question.
     if (kind == JobReEncode &&
-        !Fill_With_Filter_To_WAVMP3List(JobDecode, false, allRowPaths(m_ctx.fileList),
+        !Fill_With_Filter_To_WAVMP3List(JobDecode, false, m_ctx.fileList.allPaths(),
                                         listSettings(JobDecode), m_ctx.prompter, m_jobList))
         return false;
     if (!confirm(kind) || !ensureEncodeFolder(kind)) {
@@ -60,7 +43,7 @@ bool TEncodeAction::EncodeFileExecute(const QString &actionName) {
         return false;
     }
     if (kind != JobReEncode &&
-        !Fill_With_Filter_To_WAVMP3List(kind, true, allRowPaths(m_ctx.fileList), listSettings(kind),
+        !Fill_With_Filter_To_WAVMP3List(kind, true, m_ctx.fileList.allPaths(), listSettings(kind),
                                         m_ctx.prompter, m_jobList))
         return false;
     return runJob(kind);
@@ -142,17 +125,8 @@ bool TEncodeAction::runJob(JobKind kind) {
 
 void TEncodeAction::carryOut(JobKind kind, const TEncodeJobResult &result) {
     TFileList &list = m_ctx.fileList;
-    if (!result.toTrash.isEmpty()) {
-        // Only the rows whose files really went leave the list.
-        const QStringList moved = MoveFilesToTrash(result.toTrash);
-        const QSet<QString> gone(moved.cbegin(), moved.cend());
-        list.unmarkAll();
-        for (int row = 0; row < list.rowCount(); ++row)
-            if (gone.contains(list.fullPath(row)))
-                list.setMarked(row, true);
-        if (!gone.isEmpty())
-            list.removeMarked();
-    }
+    if (!result.toTrash.isEmpty())
+        list.trashFiles(result.toTrash);
     if (result.clearList)
         list.FileListClear();
     m_ctx.flags.shutdownAfterJobRequested = result.shutdownRequested;

@@ -168,10 +168,8 @@ void TProgress::showDisplay(const TLameDisplay &d) {
             label(QString::fromLatin1(name))->setText(*text);
     m_fileBar->setValue(qBound(0, d.fileBar, 100));
     m_totalBar->setValue(qBound(0, d.totalBar, 100));
-    if (!d.title.isEmpty()) {
-        setWindowTitle(QStringLiteral("Encoding - ") + d.totalPercentText);
+    if (!d.title.isEmpty())
         Q_EMIT titleChanged(d.title);
-    }
 }
 
 void TProgress::reject() {
