@@ -1,7 +1,7 @@
 #include "core/numberformat.h"
 #include "core/prompter.h"
 #include "core/singleinstance.h"
-#include "core/ui/application.h"
+#include "app/application.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/traycontroller.h"
 #include "core/ui/widgetprompter.h"

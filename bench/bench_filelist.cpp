@@ -1,5 +1,5 @@
 // File-list fill of 10,000 MP3 files (info read and rows built) and a sort of 10,000 rows.
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 #include "core/numberformat.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"

@@ -1,6 +1,6 @@
 // Reading the audio info of a few hundred files, as adding a folder to the file list does.
 // The files are made once into /tmp/zv-bench-soundinfo (lame and ffmpeg) and reused.
-#include "core/soundinfo.h"
+#include "metadata/soundinfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,20 +1,27 @@
 #pragma once
 
-#include "core/ordnerverwaltung.h"
-#include "core/settingsrecord.h"
-#include "encoding/lameinstallation.h"
+#include "outside/secretstore.h"
+#include "session/programsession.h"
 
 class Prompter;
 
-// What an encode or decode run takes from the program's own settings: the folders, the
-// options of Zelvanore.ini and the lame the window would use.
-struct CliSettings {
-    TOrdnerVerwaltung folders;
-    TSettingsRecord settings;
-    TLameInstallation lame;
+// A keyring that holds nothing and takes nothing: the command line needs no proxy
+// password and never asks the desktop's keyring.
+class NoSecretStore final : public SecretStore {
+public:
+    ReadResult read(const QString &) override { return {Status::NotFound, {}}; }
+    Status write(const QString &, const QString &) override { return Status::NoBackend; }
+    Status remove(const QString &) override { return Status::NotFound; }
 };
 
-// Finds the data folder, reads Zelvanore.ini and looks for lame the way the window does at
-// its start. The file is only read, never changed; the keyring is never asked: the command
-// line needs no proxy password.
-CliSettings LoadCliSettings(Prompter &prompter);
+// The program's session as the command line starts it: folders, Zelvanore.ini (read from a
+// copy, so the user's file is never changed) and lame, found the way the window finds them.
+class CliSession {
+public:
+    explicit CliSession(Prompter &prompter);
+    ProgramSession &session() { return m_session; }
+
+private:
+    NoSecretStore m_secrets;
+    ProgramSession m_session;
+};

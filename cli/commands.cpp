@@ -3,18 +3,18 @@
 #include "cli/cliargs.h"
 #include "cli/cliprompter.h"
 #include "cli/clisettings.h"
-#include "core/filelist.h"
 #include "core/folderscan.h"
 #include "core/ordnerverwaltung.h"
-#include "core/soundfile.h"
 #include "encoding/encodejob.h"
 #include "encoding/jobstart.h"
 #include "encoding/profile.h"
 #include "encoding/prozessvar.h"
+#include "filelist/filelist.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 #include "metadata/mpeginfo.h"
 #include "metadata/readtags.h"
+#include "metadata/soundfile.h"
 #include "metadata/tageditor.h"
 #include "outside/unixsignalwatcher.h"
 #include "playlists/playlistfiles.h"
@@ -318,14 +318,14 @@ int RunEncode(const QStringList &arguments, bool decode) {
 
     const JobKind kind = decode ? JobDecode : JobEncode;
     CliPrompter prompter;
-    CliSettings cli = LoadCliSettings(prompter);
-    if (!cli.lame.installed()) {
+    CliSession cli(prompter);
+    ProgramSession &session = cli.session();
+    if (!session.lame().installed()) {
         printError(lameMissingText());
         return ExitFailed;
     }
 
-    TProfil profil;
-    const bool mp3GainInstalled = !locateMp3Gain(cli.folders.pluginFolder).isEmpty();
+    TProfil &profil = session.profil();
     if (args.values.contains(profileOption)) {
         const QString profile = args.value(profileOption);
         // A profile that is not there would read as an empty one: a typing error must not
@@ -334,23 +334,22 @@ int RunEncode(const QStringList &arguments, bool decode) {
             printError(QStringLiteral("Profil \"%1\" nicht gefunden.").arg(profile));
             return ExitFailed;
         }
-        if (!LoadProfil(profile, profil, mp3GainInstalled, prompter))
+        if (!LoadProfil(profile, profil, session.mp3GainInstalled(), prompter))
             return ExitFailed;
     } else {
-        loadAutoProfile(cli.folders, cli.settings.options.autoProfil, profil, mp3GainInstalled,
-                        prompter);
+        session.loadAutoProfile();
     }
 
-    bool besideSource = cli.settings.options.toSaveNoUse;
+    bool besideSource = session.settings().options.toSaveNoUse;
     if (args.values.contains(outOption)) {
-        cli.folders.encodeFolder = withTrailingSlash(fullPathOf(args.value(outOption)));
+        session.folders().encodeFolder = withTrailingSlash(fullPathOf(args.value(outOption)));
         besideSource = false;
     }
-    if (!besideSource && !QDir().mkpath(cli.folders.encodeFolder)) {
-        printError(EncodeFolderNotCreatedText(cli.folders.encodeFolder));
+    if (!besideSource && !QDir().mkpath(session.folders().encodeFolder)) {
+        printError(EncodeFolderNotCreatedText(session.folders().encodeFolder));
         return ExitFailed;
     }
-    cli.settings.options.toSaveNoUse = besideSource;
+    session.settings().options.toSaveNoUse = besideSource;
 
     bool failed = false;
     const QStringList inputs =
@@ -374,7 +373,8 @@ int RunEncode(const QStringList &arguments, bool decode) {
     prompter.setAnswer(args.has(overwriteSwitch));
     const bool listed = Fill_With_Filter_To_WAVMP3List(
         kind, true, paths,
-        JobListSettingsFor(kind, profil.lame, besideSource, subFolder, cli.folders.encodeFolder),
+        JobListSettingsFor(kind, profil.lame, besideSource, subFolder,
+                           session.folders().encodeFolder),
         prompter, jobList);
     prompter.setAnswer(false);
     if (!listed)
@@ -382,8 +382,8 @@ int RunEncode(const QStringList &arguments, bool decode) {
     if (jobList.paths.size() < paths.size())
         result = ExitFailed; // the list builder reported the files it left out
 
-    TEncodeJobSettings settings =
-        EncodeJobSettingsFor(kind, profil, cli.lame, cli.settings.options, subFolder, cli.folders);
+    TEncodeJobSettings settings = EncodeJobSettingsFor(
+        kind, profil, session.lame(), session.settings().options, subFolder, session.folders());
     // Sources stay where they are: a script cannot see the window's box that would send them
     // to the trash.
     settings.eraseAfterEncode = false;
@@ -435,15 +435,16 @@ int RunPlaylist(const QStringList &arguments) {
             QStringLiteral("\"%1\" nennt kein Playlist-Format (.zvt, .m3u, .pls, .csv).").arg(out));
 
     CliPrompter prompter;
-    CliSettings cli = LoadCliSettings(prompter);
+    CliSession cli(prompter);
+    ProgramSession &session = cli.session();
     // The entries keep the playlist's order: the file list must not sort them on loading.
-    cli.settings.options.fileListResort = false;
+    session.settings().options.fileListResort = false;
     // Every entry that cannot be taken is reported; the others are written.
-    cli.settings.options.openIgnoreNoFindFiles = false;
+    session.settings().options.openIgnoreNoFindFiles = false;
     prompter.setSkipEntries(true);
     TProgramFlags flags;
-    TFileList list(prompter, cli.settings.options);
-    TPlaylistFiles playlists(list, cli.settings, cli.folders, flags, prompter);
+    TFileList list(prompter, session.settings().options);
+    TPlaylistFiles playlists(list, session.settings(), session.folders(), flags, prompter);
     if (!playlists.PlayList_Load_Import_Check(in, false, false, true)) {
         printError(QStringLiteral("Aus \"%1\" wurde nichts geladen.").arg(in));
         return ExitFailed;

@@ -1,8 +1,8 @@
 #include "encoding/job.h"
 
 #include "core/prompter.h"
-#include "core/soundfile.h"
-#include "core/soundinfo.h"
+#include "metadata/soundfile.h"
+#include "metadata/soundinfo.h"
 
 #include <QDir>
 #include <QFileInfo>

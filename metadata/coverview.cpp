@@ -1,6 +1,6 @@
 #include "metadata/coverview.h"
 
-#include "core/soundfile.h"
+#include "metadata/soundfile.h"
 #include "metadata/id3v2tag.h"
 
 #include <QDir>

@@ -1,14 +1,13 @@
 #include "metadata/tageditor.h"
 
 #include "core/cleanfilename.h"
-#include "core/filelist.h"
 #include "core/fileoperations.h"
 #include "core/prompter.h"
-#include "core/soundfile.h"
 #include "metadata/genres.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 #include "metadata/readtags.h"
+#include "metadata/soundfile.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -355,13 +354,13 @@ QList<TEditorPreviewRow> EditorPreviewRows(const TTagRecord &t) {
     };
 }
 
-TTagEditor::TTagEditor(TFileList &list, TID3v1 &v1, TID3v2 &v2, TUserGenres &userGenres,
+TTagEditor::TTagEditor(SoundFileRows &rows, TID3v1 &v1, TID3v2 &v2, TUserGenres &userGenres,
                        Prompter &prompter)
-    : m_list(list), m_v1(v1), m_v2(v2), m_userGenres(userGenres), m_prompter(prompter) {}
+    : m_rows(rows), m_v1(v1), m_v2(v2), m_userGenres(userGenres), m_prompter(prompter) {}
 
 TEditorLoad TTagEditor::show(int row) const {
-    if (!m_list.cdMode()) {
-        TEditorLoad load = LoadEditorTag(m_list.fullPath(row), m_v1, m_v2);
+    if (!m_rows.cdMode()) {
+        TEditorLoad load = LoadEditorTag(m_rows.fullPath(row), m_v1, m_v2);
         if (load.readError)
             m_prompter.showError(load.errorText);
         return load;
@@ -373,13 +372,13 @@ TEditorLoad TTagEditor::show(int row) const {
     if (m_cdTracks)
         load.fields = m_cdTracks->trackFields(row);
     else
-        load.fields.fileName = m_list.columnText(row, ColFile);
+        load.fields.fileName = m_rows.fileName(row);
     return load;
 }
 
 TTagRecord TTagEditor::preview(int row) const {
     QString error;
-    TTagRecord rec = ReadTags(m_list.fullPath(row), true, m_v1, m_v2, &error);
+    TTagRecord rec = ReadTags(m_rows.fullPath(row), true, m_v1, m_v2, &error);
     if (rec.TagKind == 255)
         m_prompter.showError(error);
     return rec;
@@ -387,8 +386,8 @@ TTagRecord TTagEditor::preview(int row) const {
 
 QString TTagEditor::fileNameToTitle(int row, const QString &fileNameField, int writeMode) const {
     quint8 kind = 0;
-    if (writeMode == EditorWritesAuto && !m_list.cdMode() && m_list.kind(row) == Mp3File)
-        kind = ReadTags(m_list.fullPath(row), false, m_v1, m_v2).TagKind;
+    if (writeMode == EditorWritesAuto && !m_rows.cdMode() && m_rows.kind(row) == Mp3File)
+        kind = ReadTags(m_rows.fullPath(row), false, m_v1, m_v2).TagKind;
     bool cut = false;
     const QString title =
         EditorFileNameToTitle(fileNameField, EditorEffectiveMode(writeMode, kind), &cut);
@@ -399,17 +398,17 @@ QString TTagEditor::fileNameToTitle(int row, const QString &fileNameField, int w
 
 std::optional<QString> TTagEditor::titleToFileName(int row, const TEditorFields &fields, int copyAs,
                                                    const QString &separator) const {
-    if (fields.title.isEmpty() && !m_list.cdMode())
+    if (fields.title.isEmpty() && !m_rows.cdMode())
         return std::nullopt;
-    return EditorCopyToFileName(copyAs, separator, fields, m_list.columnText(row, ColFile));
+    return EditorCopyToFileName(copyAs, separator, fields, m_rows.fileName(row));
 }
 
 TTagEditor::SaveResult TTagEditor::save(int row, const TEditorFields &fields, int writeMode) {
-    if (m_list.cdMode())
+    if (m_rows.cdMode())
         return saveCdTrack(row, fields);
     SaveResult result;
     result.userGenreAdded = m_userGenres.AddUserGenre(fields.genre.trimmed());
-    if (m_list.kind(row) == Mp3File) {
+    if (m_rows.kind(row) == Mp3File) {
         TTagChanges c;
         c.title = fields.title;
         c.artist = fields.artist;
@@ -418,7 +417,7 @@ TTagEditor::SaveResult TTagEditor::save(int row, const TEditorFields &fields, in
         c.year = fields.year;
         c.genre = fields.genre;
         c.comment = fields.comment;
-        const TTagWriteResult w = WriteTagFields(m_list.fullPath(row), c, writeMode, m_v1, m_v2);
+        const TTagWriteResult w = WriteTagFields(m_rows.fullPath(row), c, writeMode, m_v1, m_v2);
         if (!w.errorText.isEmpty())
             m_prompter.showError(w.errorText);
         result.tagWritten = w.ok;
@@ -432,11 +431,11 @@ TTagEditor::SaveResult TTagEditor::save(int row, const TEditorFields &fields, in
 
 TTagEditor::SaveResult TTagEditor::saveCdTrack(int row, const TEditorFields &fields) {
     SaveResult result;
-    const QString oldName = m_list.columnText(row, ColFile);
+    const QString oldName = m_rows.fileName(row);
     const QString target = EditorRenameTarget(oldName, fields.fileName);
     if (!target.isEmpty() && target != oldName)
-        result.renamed = m_list.renameRow(row, target);
-    result.fileName = m_list.columnText(row, ColFile);
+        result.renamed = m_rows.renameRow(row, target);
+    result.fileName = m_rows.fileName(row);
     if (m_cdTracks) {
         TEditorFields stored = fields;
         stored.fileName = result.fileName;
@@ -451,19 +450,19 @@ TTagEditor::SaveResult TTagEditor::saveCdTrack(int row, const TEditorFields &fie
 }
 
 void TTagEditor::renameIfChanged(int row, const QString &field, SaveResult &result) {
-    const QString oldName = m_list.columnText(row, ColFile);
+    const QString oldName = m_rows.fileName(row);
     result.fileName = oldName;
     if (field == oldName)
         return;
     const QString target = EditorRenameTarget(oldName, field);
     if (target == oldName)
         return;
-    if (target.isEmpty() || !m_list.renameRow(row, target)) {
+    if (target.isEmpty() || !m_rows.renameRow(row, target)) {
         m_prompter.showError(EditorRenameErrorText());
         result.fileName = target.isEmpty() ? field : target;
         return;
     }
     result.renamed = true;
     result.fileName = target;
-    Q_EMIT m_list.playlistChanged();
+    m_rows.rowsEdited();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "metadata/readtags.h"
+#include "metadata/soundfilerows.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <optional>
 
 class Prompter;
-class TFileList;
 class TID3v1;
 class TID3v2;
 class TUserGenres;
@@ -145,11 +145,11 @@ public:
     virtual void storeTrackFields(int row, const TEditorFields &fields) = 0;
 };
 
-// The editor's work on file-list rows: showing a row's tag and saving the fields back,
+// The editor's work on the rows of the file list: showing a row's tag and saving the fields back,
 // renaming the file when the name field changed. No window: the panel forwards to it.
 class TTagEditor {
 public:
-    TTagEditor(TFileList &list, TID3v1 &v1, TID3v2 &v2, TUserGenres &userGenres,
+    TTagEditor(SoundFileRows &rows, TID3v1 &v1, TID3v2 &v2, TUserGenres &userGenres,
                Prompter &prompter);
 
     // In CD mode rows are disc tracks and go through `tracks` (may be null outside it).
@@ -186,7 +186,7 @@ private:
     SaveResult saveCdTrack(int row, const TEditorFields &fields);
     void renameIfChanged(int row, const QString &field, SaveResult &result);
 
-    TFileList &m_list;
+    SoundFileRows &m_rows;
     TID3v1 &m_v1;
     TID3v2 &m_v2;
     TUserGenres &m_userGenres;

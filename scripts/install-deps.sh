@@ -14,7 +14,7 @@ packages=(
   # console tools run as child processes
   lame mp3gain mp3val
   # tests only
-  xvfb xauth ffmpeg sox libdiscid-dev python3-mutagen
+  xvfb xauth ffmpeg sox libdiscid-dev python3 python3-mutagen
   # icons for the file-kind column and the tool bars
   adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
 )

@@ -2,7 +2,7 @@
 
 #include "core/dockplacement.h"
 #include "core/mainframerules.h"
-#include "core/statusline.h"
+#include "core/ui/mainframe.h"
 
 #include <QHash>
 #include <QList>
@@ -24,7 +24,7 @@ struct TOrdnerVerwaltung;
 // The main window frame: tool bars, file-list region, the three dockable panels, the
 // status bar, the main menu and the pop-up menus. Every entry is bound to a named action
 // from ActionCatalog; what an action does is attached later with setHandler().
-class TForm1 : public QMainWindow, public StatusLine {
+class TForm1 : public QMainWindow, public MainFrame, public FolderChooser, public WorkingWindow {
     Q_OBJECT
 public:
     enum class Panel { Editor, OptionView, Cover };
@@ -33,29 +33,32 @@ public:
     ~TForm1() override;
 
     // --- actions ---
-    QAction *action(const QString &name) const;
+    QAction *action(const QString &name) const override;
     QList<QAction *> actionList() const { return m_actionList; }
     // Runs `handler` when the action is triggered; an empty function detaches. An action
     // without a handler stays disabled.
-    void setHandler(const QString &name, std::function<void()> handler);
+    void setHandler(const QString &name, std::function<void()> handler) override;
     // Feature state (plug-in installed, sound output, player or CD state): a disallowed
     // action is disabled whatever else holds.
-    void setActionAllowed(const QString &name, bool allowed);
+    void setActionAllowed(const QString &name, bool allowed) override;
     // The file list reports its row count; actions that need rows follow it.
-    void setRowCount(int rows);
+    void setRowCount(int rows) override;
     int rowCount() const { return m_enabler.rowCount(); }
+
+    QWidget *frameWidget() override { return this; }
+    void setFrameTitle(const QString &title) override { setWindowTitle(title); }
 
     // --- regions ---
     // Replaces the file-list placeholder; the window takes ownership. The file list pop-up
     // menu opens on right clicks in it.
     void setFileListWidget(QWidget *widget);
-    QWidget *fileListWidget() const { return m_fileList; }
+    QWidget *fileListWidget() const override { return m_fileList; }
     QDockWidget *panel(Panel which) const;
     // Puts the panel's content in place of its placeholder (ownership passes).
     void setPanelWidget(Panel which, QWidget *widget);
     QToolBar *toolBar(const QString &objectName) const;
-    QToolButton *toolButton(const QString &objectName) const;
-    QMenu *menu(const QString &objectName) const;
+    QToolButton *toolButton(const QString &objectName) const override;
+    QMenu *menu(const QString &objectName) const override;
     QMenu *trayMenu() const { return m_trayMenu; }
     QMenu *fileListMenu() const { return m_fileListMenu; }
     QMenu *coverMenu() const { return m_coverMenu; }
@@ -84,7 +87,7 @@ public:
     // --- status bar ---
     // Shows the text in panel 0 and paints it at once, even while work blocks the loop.
     void ShowStatus(const QString &text) override;
-    void setStatusPanelText(int panel, const QString &text);
+    void setStatusPanelText(int panel, const QString &text) override;
     QLabel *statusPanel(int panel) const;
 
     // --- routines other windows call ---
@@ -98,13 +101,13 @@ public:
     // True when the main window is the active window.
     bool isZelvanoreWindowAktiv() const;
     // Shows the "Working..." window with one of its animations; hides it for -1.
-    void ActivateAVI(int animation);
-    TProzessAVI *prozessAVI() const { return m_prozessAVI; }
+    void ActivateAVI(int animation) override;
+    TProzessAVI *prozessAVI() const override { return m_prozessAVI; }
     // Lets the user choose a folder; with `mustBeWritable` a folder that cannot be written
     // to is refused. Returns the folder with "/" or an empty text; the result is also in
     // `chosen` and is remembered as the last chosen folder.
     QString GetOrdner(const QString &startFolder, const QString &prompt, QString &chosen,
-                      bool mustBeWritable, int dialogMode);
+                      bool mustBeWritable, int dialogMode) override;
     // The folder dialog; replaceable so the folder search window and tests can take over.
     using FolderDialog =
         std::function<QString(const QString &start, const QString &prompt, int dialogMode)>;

@@ -1,10 +1,5 @@
 #include "core/ui/optiondialog.h"
 
-#include "encoding/ui/lameoptions.h"
-#include "encoding/ui/normalizepage.h"
-#include "encoding/ui/profilefields.h"
-#include "encoding/ui/savefoldergroup.h"
-
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,13 +21,11 @@ QWidget *pageOf(const QTreeWidgetItem *item) {
 
 } // namespace
 
-TOption::TOption(const TOptionContext &context, QWidget *parent)
-    : QDialog(parent), m_context(context) {
+TOption::TOption(const TSettingsRecord &settings, QWidget *parent)
+    : QDialog(parent), m_settings(settings) {
     setObjectName(QStringLiteral("TOption"));
     setWindowTitle(QStringLiteral("Optionen"));
     createFrame();
-    createEncoderPages();
-    showEntry(0);
 }
 
 TOption::~TOption() = default;
@@ -85,42 +78,6 @@ void TOption::createFrame() {
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-}
-
-void TOption::createEncoderPages() {
-    TProfil &profil = m_context.profil;
-    m_lame = new TLameOptions(profil.lame, m_context.lameVersion,
-                              &m_context.settings.lameCommandLine, this);
-    QTreeWidgetItem *encoder = addPage(QStringLiteral("Encoder"), m_lame->encoderPage());
-    addPage(QStringLiteral("Filter"), m_lame->filterPage(), encoder);
-    addPage(QStringLiteral("Schalter"), m_lame->schalterPage(), encoder);
-
-    auto *normPage = new QWidget;
-    auto *normLayout = new QVBoxLayout(normPage);
-    auto *norm = new TNormalizePage(profil.norm, m_context.mp3GainInstalled, normPage);
-    auto *cut = new TCutGroup(profil.cut, normPage);
-    normLayout->addWidget(norm);
-    normLayout->addWidget(cut);
-    normLayout->addStretch(1);
-    addPage(QStringLiteral("Normalisieren"), normPage);
-
-    auto *savePage = new TSaveFolderPage(m_context.folders, m_context.settings.options,
-                                         m_context.flags, &profil.eraseFilesAfterEncode);
-    m_saveFolder = savePage->group();
-    addPage(QStringLiteral("Datei speichern"), savePage);
-    connect(m_saveFolder, &TSaveFolderGroup::encodeFolderChanged, this,
-            &TOption::encodeFolderChanged);
-    connect(m_saveFolder, &TSaveFolderGroup::useEAOrdnerChanged, this,
-            &TOption::useEAOrdnerChanged);
-
-    m_profileFields = new TProfileFields(m_context.folders, m_context.settings.options);
-    addPage(QStringLiteral("Profile"), m_profileFields);
-
-    connect(this, &TOption::pagesRefresh, m_lame, &TLameOptions::refresh);
-    connect(this, &TOption::pagesRefresh, norm, &TNormalizePage::refresh);
-    connect(this, &TOption::pagesRefresh, cut, &TCutGroup::refresh);
-    connect(this, &TOption::pagesRefresh, savePage, &TSaveFolderPage::refresh);
-    connect(this, &TOption::pagesRefresh, m_profileFields, &TProfileFields::refresh);
 }
 
 QTreeWidgetItem *TOption::addPage(const QString &caption, QWidget *page,
@@ -192,29 +149,8 @@ void TOption::pageChosen(QTreeWidgetItem *item) {
     m_title->setText(item->text(0));
 }
 
-void TOption::showQuickSaveFolder(QWidget *center) {
-    runQuickSaveFolder(*m_saveFolder, center);
-}
-
-void TOption::setProfileName(const QString &path) {
-    m_lame->setProfileName(path);
-}
-
-void TOption::setLameVersion(const TLameVersion &version) {
-    m_context.lameVersion = version;
-    m_lame->setLameVersion(version);
-}
-
 void TOption::refreshPages() {
     Q_EMIT pagesRefresh();
-}
-
-void TOption::setFolderChooser(FolderChooser chooser) {
-    m_saveFolder->setFolderChooser(std::move(chooser));
-}
-
-void TOption::setProfileFileChooser(FileChooser chooser) {
-    m_profileFields->setFileChooser(std::move(chooser));
 }
 
 void TOption::setProfileActions(ProfileAction load, ProfileAction save) {
@@ -228,12 +164,12 @@ void TOption::runProfileAction(const ProfileAction &action) {
     const QString path = action();
     if (path.isEmpty())
         return;
-    setProfileName(path);
+    Q_EMIT profileChosen(path);
     refreshPages();
 }
 
 void TOption::showEvent(QShowEvent *event) {
-    if (m_context.settings.options.nodeAutoExpand)
+    if (m_settings.options.nodeAutoExpand)
         m_tree->expandAll();
     refreshPages();
     QDialog::showEvent(event);

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
-#include "encoding/lamesettings.h"
-#include "encoding/profile.h"
 
 #include <QDialog>
 #include <functional>
@@ -12,36 +9,18 @@ class QLabel;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TLameOptions;
-class TProfileFields;
-class TSaveFolderGroup;
-
-// The records the options window shows and edits. They outlive the window; every change
-// is written into them at once.
-struct TOptionContext {
-    TProfil &profil; // LAME page, normalising and cutting
-    TLameVersion lameVersion;
-    bool mp3GainInstalled = false;
-    TSettingsRecord &settings;
-    TOrdnerVerwaltung &folders;
-    TProgramFlags &flags;
-};
 
 // The options window "Optionen": a page tree beside the pages, with a title panel that
 // shows the caption of the page chosen. Pages are numbered in tree order, depth first,
-// as the overview panel refers to them.
+// as the overview panel refers to them. The subsystems add their pages.
 class TOption : public QDialog {
     Q_OBJECT
 public:
-    // Folder dialog for a start folder; returns the chosen folder or an empty text.
-    using FolderChooser = std::function<QString(const QString &startFolder)>;
-    // Open dialog for a profile file with a title and a start folder.
-    using FileChooser = std::function<QString(const QString &title, const QString &startFolder)>;
     // Runs "Profil laden" or "Profil speichern"; returns the path loaded or saved, or an
     // empty text when nothing happened.
     using ProfileAction = std::function<QString()>;
 
-    explicit TOption(const TOptionContext &context, QWidget *parent = nullptr);
+    explicit TOption(const TSettingsRecord &settings, QWidget *parent = nullptr);
     ~TOption() override;
 
     // Adds a page to the tree below `parentItem` (top level when null), at `position`
@@ -58,29 +37,14 @@ public:
     QString currentCaption() const;
     QWidget *currentPage() const;
 
-    // Runs the group "Datei speichern in" alone in its small window, centred on `center`;
-    // the group returns to its page when the window closes.
-    void showQuickSaveFolder(QWidget *center);
-
-    // The profile label of the LAME page after a profile was loaded or saved elsewhere.
-    void setProfileName(const QString &path);
-    // After the encoder was installed again: the LAME pages follow the new build's rules.
-    void setLameVersion(const TLameVersion &version);
     // Re-reads every page from the records, e.g. after a profile was loaded.
     void refreshPages();
 
-    void setFolderChooser(FolderChooser chooser);
-    void setProfileFileChooser(FileChooser chooser);
     void setProfileActions(ProfileAction load, ProfileAction save);
 
-    TLameOptions *lameOptions() const { return m_lame; }
-    TSaveFolderGroup *saveFolderGroup() const { return m_saveFolder; }
-
 Q_SIGNALS:
-    // The encode folder as stored (with a trailing "/"), for the main window's field.
-    void encodeFolderChanged(const QString &folder);
-    // "Eingabe- ist auch Ausgabeordner": the main window disables its folder field too.
-    void useEAOrdnerChanged(bool on);
+    // A profile was loaded or saved through the window's menu.
+    void profileChosen(const QString &path);
     // Asks every page to show its record again.
     void pagesRefresh();
 
@@ -89,18 +53,14 @@ protected:
 
 private:
     void createFrame();
-    void createEncoderPages();
     void runProfileAction(const ProfileAction &action);
     void pageChosen(QTreeWidgetItem *item);
     QTreeWidgetItem *itemAt(int entry) const;
 
-    TOptionContext m_context;
+    const TSettingsRecord &m_settings;
     QTreeWidget *m_tree = nullptr;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_title = nullptr;
-    TLameOptions *m_lame = nullptr;
-    TSaveFolderGroup *m_saveFolder = nullptr;
-    TProfileFields *m_profileFields = nullptr;
     ProfileAction m_loadProfile;
     ProfileAction m_saveProfile;
 };

@@ -1,6 +1,6 @@
 #include "encoding/ui/encodeaction.h"
 
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"

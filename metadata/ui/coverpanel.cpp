@@ -1,6 +1,6 @@
 #include "metadata/ui/coverpanel.h"
 
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>

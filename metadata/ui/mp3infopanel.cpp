@@ -1,6 +1,6 @@
 #include "metadata/ui/mp3infopanel.h"
 
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
 #include "metadata/genres.h"

@@ -13,6 +13,7 @@ class QLineEdit;
 class QToolButton;
 class QPushButton;
 class StatusLine;
+class TFileList;
 
 // The "Editor" panel: the tag of the file selected in the file list, with the fields the
 // user changes and the save button that writes them back (and renames the file). The

@@ -1,9 +1,9 @@
 #include "playlists/ui/playlistcontroller.h"
 
-#include "core/filelist.h"
 #include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
-#include "core/ui/mainwindow.h"
+#include "core/ui/mainframe.h"
+#include "filelist/filelist.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,23 +31,26 @@ QString runFileDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QStri
 
 } // namespace
 
-PlaylistController::PlaylistController(TForm1 &window, TFileList &list, TOrdnerVerwaltung &folders,
-                                       TProgramFlags &flags, TSettingsRecord &settings,
-                                       Prompter &prompter, QObject *parent)
-    : QObject(parent), m_window(window), m_settings(settings), m_folders(folders),
+PlaylistController::PlaylistController(MainFrame &frame, TFileList &list,
+                                       TOrdnerVerwaltung &folders, TProgramFlags &flags,
+                                       TSettingsRecord &settings, Prompter &prompter,
+                                       QObject *parent)
+    : QObject(parent), m_frame(frame), m_settings(settings), m_folders(folders),
       m_files(list, settings, folders, flags, prompter) {
-    m_files.setStatusLine(&m_window);
+    m_files.setStatusLine(&m_frame);
     m_openDialog = [this](const QString &title, const QString &start, const QStringList &filters,
                           int &index) {
-        return runFileDialog(&m_window, QFileDialog::AcceptOpen, title, start, filters, index);
+        return runFileDialog(m_frame.frameWidget(), QFileDialog::AcceptOpen, title, start, filters,
+                             index);
     };
     m_saveDialog = [this](const QString &title, const QString &start, const QStringList &filters,
                           int &index) {
-        return runFileDialog(&m_window, QFileDialog::AcceptSave, title, start, filters, index);
+        return runFileDialog(m_frame.frameWidget(), QFileDialog::AcceptSave, title, start, filters,
+                             index);
     };
 
     auto bind = [this, &list](const char *name, std::function<void()> fn) {
-        m_window.setHandler(QString::fromLatin1(name), [&list, fn] {
+        m_frame.setHandler(QString::fromLatin1(name), [&list, fn] {
             if (!list.isAdding())
                 fn();
         });
@@ -61,15 +64,15 @@ PlaylistController::PlaylistController(TForm1 &window, TFileList &list, TOrdnerV
     connect(&m_files.lastPlaylistName(), &TLastPlaylistName::nameSet, this,
             &PlaylistController::updateTitle);
     connect(&m_files.lastPlaylistName(), &TLastPlaylistName::playlistClosed, this, [this] {
-        if (QWidget *fileList = m_window.fileListWidget())
+        if (QWidget *fileList = m_frame.fileListWidget())
             fileList->setFocus();
     });
     connect(&m_files, &TPlaylistFiles::selectedPlaylistChanged, this, [this](const QString &path) {
-        m_window.setActionAllowed(QStringLiteral("PlaylistErase"), !path.isEmpty());
+        m_frame.setActionAllowed(QStringLiteral("PlaylistErase"), !path.isEmpty());
     });
     connect(&m_files, &TPlaylistFiles::recentListChanged, this,
             &PlaylistController::refreshRecentMenu);
-    m_window.setActionAllowed(QStringLiteral("PlaylistErase"), false);
+    m_frame.setActionAllowed(QStringLiteral("PlaylistErase"), false);
     updateTitle(m_files.lastPlaylistName().windowTitle());
     refreshRecentMenu();
 }
@@ -90,7 +93,7 @@ QStringList PlaylistController::saveFilters() {
 }
 
 void PlaylistController::updateTitle(const QString &title) {
-    m_window.setWindowTitle(title);
+    m_frame.setFrameTitle(title);
 }
 
 void PlaylistController::withWaitCursor(const std::function<void()> &work) {
@@ -158,7 +161,7 @@ void PlaylistController::setCdMode(bool on) {
 }
 
 void PlaylistController::refreshRecentMenu() {
-    QMenu *menu = m_window.menu(QStringLiteral("MM_LastPlaylists"));
+    QMenu *menu = m_frame.menu(QStringLiteral("MM_LastPlaylists"));
     if (!menu)
         return;
     // The entry that was clicked may be the one that goes: delete it once its signal is done.

@@ -8,7 +8,7 @@
 
 class Prompter;
 class TFileList;
-class TForm1;
+class MainFrame;
 struct TOrdnerVerwaltung;
 struct TProgramFlags;
 struct TSettingsRecord;
@@ -23,7 +23,7 @@ public:
     using FileDialog = std::function<QString(const QString &title, const QString &startFolder,
                                              const QStringList &filters, int &filterIndex)>;
 
-    PlaylistController(TForm1 &window, TFileList &list, TOrdnerVerwaltung &folders,
+    PlaylistController(MainFrame &frame, TFileList &list, TOrdnerVerwaltung &folders,
                        TProgramFlags &flags, TSettingsRecord &settings, Prompter &prompter,
                        QObject *parent = nullptr);
 
@@ -64,7 +64,7 @@ private:
     void withWaitCursor(const std::function<void()> &work);
     void updateTitle(const QString &title);
 
-    TForm1 &m_window;
+    MainFrame &m_frame;
     TSettingsRecord &m_settings;
     TOrdnerVerwaltung &m_folders;
     TPlaylistFiles m_files;

@@ -1,6 +1,6 @@
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 #include "core/settingsrecord.h"
-#include "core/soundinfo.h"
+#include "metadata/soundinfo.h"
 #include "encoding/profile.h"
 #include "support/audiofixtures.h"
 #include "support/id3v2fixtures.h"

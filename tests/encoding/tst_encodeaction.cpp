@@ -1,4 +1,4 @@
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 #include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
 #include "core/statusline.h"

@@ -1,4 +1,5 @@
 #include "core/ui/optiondialog.h"
+#include "encoding/ui/encoderoptionpages.h"
 #include "encoding/ui/savefoldergroup.h"
 
 #include <QAbstractButton>
@@ -38,14 +39,16 @@ struct Options {
     TOrdnerVerwaltung folders;
     TProgramFlags flags;
     std::unique_ptr<TOption> window;
+    TEncoderOptionPages *pages = nullptr; // owned by the window
 
     explicit Options(const QString &build = QStringLiteral("old"), bool mp3Gain = true) {
         open(build, mp3Gain);
     }
     void open(const QString &build = QStringLiteral("old"), bool mp3Gain = true) {
         window.reset();
-        window = std::make_unique<TOption>(
-            TOptionContext{profil, version(build), mp3Gain, settings, folders, flags});
+        window = std::make_unique<TOption>(settings);
+        pages = new TEncoderOptionPages(
+            *window, TOptionContext{profil, version(build), mp3Gain, settings, folders, flags});
     }
 
     template <typename W = QWidget> W *find(const QString &name) const {
@@ -382,7 +385,7 @@ void TestOptionWindow::newGenerationSwitchesValuesOff() {
     act(older, QStringLiteral("check SchalterZ 1"));
     act(older, QStringLiteral("index cbx_SwitchX 2"));
     act(older, QStringLiteral("check cbx_MP3SwitchBitSave 1"));
-    older.window->setLameVersion(version(QStringLiteral("new")));
+    older.pages->setLameVersion(version(QStringLiteral("new")));
     QVERIFY(!older.profil.lame.SchalterZ);
     QCOMPARE(older.profil.lame.cbx_SwitchX, 0);
     QVERIFY(older.profil.lame.cbx_MP3SwitchBitSave);
@@ -456,7 +459,7 @@ void TestOptionWindow::encodeFolder() {
     o.open();
     auto *edit = o.find<QLineEdit>("EncodePathEdit");
     QCOMPARE(edit->text(), QStringLiteral("/home/u/Musik/"));
-    QSignalSpy changed(o.window.get(), &TOption::encodeFolderChanged);
+    QSignalSpy changed(o.pages, &TEncoderOptionPages::encodeFolderChanged);
 
     act(o, QStringLiteral("type EncodePathEdit /srv/out"));
     QCOMPARE(o.folders.encodeFolder, QStringLiteral("/srv/out/"));
@@ -469,7 +472,7 @@ void TestOptionWindow::encodeFolder() {
     QCOMPARE(changed.last().at(0).toString(), QString());
 
     QString askedAt;
-    o.window->setFolderChooser([&](const QString &start) {
+    o.pages->setFolderChooser([&](const QString &start) {
         askedAt = start;
         return QStringLiteral("/media/usb/");
     });
@@ -480,7 +483,7 @@ void TestOptionWindow::encodeFolder() {
     QCOMPARE(o.folders.encodeFolder, QStringLiteral("/media/usb/"));
 
     // A cancelled folder dialog leaves the folder alone.
-    o.window->setFolderChooser([](const QString &) { return QString(); });
+    o.pages->setFolderChooser([](const QString &) { return QString(); });
     act(o, QStringLiteral("click btn_EncodePath"));
     QCOMPARE(o.folders.encodeFolder, QStringLiteral("/media/usb/"));
 
@@ -493,10 +496,10 @@ void TestOptionWindow::encodeFolder() {
 void TestOptionWindow::saveFolderRecords() {
     Options o;
     o.settings.options.ripOrdnerSyncToEncode = true;
-    QSignalSpy useEA(o.window.get(), &TOption::useEAOrdnerChanged);
+    QSignalSpy useEA(o.pages, &TEncoderOptionPages::useEAOrdnerChanged);
     QCheckBox ripSync;
     ripSync.setChecked(true);
-    o.window->saveFolderGroup()->setRipSyncBox(&ripSync);
+    o.pages->saveFolderGroup()->setRipSyncBox(&ripSync);
     QVERIFY(!ripSync.isEnabled());
 
     act(o, QStringLiteral("check UseEAOrdner 0"));
@@ -534,7 +537,7 @@ void TestOptionWindow::quickSaveFolder() {
     Options o;
     o.settings.options.toSaveNoUse = false;
     o.open();
-    TSaveFolderGroup *group = o.window->saveFolderGroup();
+    TSaveFolderGroup *group = o.pages->saveFolderGroup();
     QWidget *page = group->parentWidget();
     QWidget center;
     center.resize(800, 600);
@@ -553,7 +556,7 @@ void TestOptionWindow::quickSaveFolder() {
         ruleHeld = !group->findChild<QWidget *>("cbx_PSwitchAfterEncodeEraseList")->isEnabled();
         quick->close();
     });
-    o.window->showQuickSaveFolder(&center);
+    o.pages->showQuickSaveFolder(&center);
 
     QCOMPARE(title, QStringLiteral("Quick \"Datei Speichern in ...\""));
     QVERIFY(groupInside);
@@ -599,7 +602,7 @@ void TestOptionWindow::profileFields() {
     o.folders.profileFolder = QStringLiteral("/home/u/Profile/");
     o.open();
     QStringList asked;
-    o.window->setProfileFileChooser([&](const QString &title, const QString &start) {
+    o.pages->setProfileFileChooser([&](const QString &title, const QString &start) {
         asked << title << start;
         return QStringLiteral("/home/u/Profile/Laut.zvs");
     });

@@ -1,4 +1,4 @@
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 #include "core/settingsrecord.h"
 #include "metadata/genres.h"
 #include "metadata/id3v1.h"

@@ -1,9 +1,9 @@
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
-#include "core/ui/filelistcontroller.h"
-#include "core/ui/filelistview.h"
+#include "filelist/ui/filelistcontroller.h"
+#include "filelist/ui/filelistview.h"
 #include "core/ui/mainwindow.h"
 #include "playlists/ui/playlistcontroller.h"
 #include "support/audiofixtures.h"
@@ -60,7 +60,8 @@ void TestPlaylistController::actionsDialogsAndQuestions() {
     window.setPrompter(&prompter);
     auto *view = new FileListView(list);
     window.setFileListWidget(view);
-    FileListController files(window, list, *view, settings, folders, flags, prompter);
+    FileListController files(window, window, window, list, *view, settings, folders, flags,
+                             prompter);
     PlaylistController controller(window, list, folders, flags, settings, prompter);
     files.setPlaylistDrop([&](const QString &path) { controller.loadDroppedPlaylist(path); });
     window.show();

@@ -1,6 +1,6 @@
 #include "core/basserrortext.h"
 #include "core/prompter.h"
-#include "core/soundinfo.h"
+#include "metadata/soundinfo.h"
 #include "outside/audiodecoder.h"
 
 #include <QFileInfo>

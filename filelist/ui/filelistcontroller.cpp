@@ -1,16 +1,16 @@
-#include "core/ui/filelistcontroller.h"
+#include "filelist/ui/filelistcontroller.h"
 
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
-#include "core/soundfile.h"
-#include "core/ui/filelistview.h"
 #include "core/ui/filterset.h"
-#include "core/ui/mainwindow.h"
+#include "core/ui/mainframe.h"
 #include "core/ui/progressbreakdlg.h"
 #include "core/ui/prozessavi.h"
 #include "core/ui/soundtypselect.h"
+#include "filelist/ui/filelistview.h"
+#include "metadata/soundfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,34 +30,37 @@ const QString kFilters = QStringLiteral(
 
 } // namespace
 
-FileListController::FileListController(TForm1 &window, TFileList &list, FileListView &view,
+FileListController::FileListController(MainFrame &frame, FolderChooser &chooser,
+                                       WorkingWindow &working, TFileList &list, FileListView &view,
                                        TSettingsRecord &settings, TOrdnerVerwaltung &folders,
                                        TProgramFlags &flags, Prompter &prompter, QObject *parent)
-    : QObject(parent), m_window(window), m_list(list), m_view(view), m_settings(settings),
-      m_folders(folders), m_flags(flags), m_prompter(prompter) {
+    : QObject(parent), m_frame(frame), m_chooser(chooser), m_working(working), m_list(list),
+      m_view(view), m_settings(settings), m_folders(folders), m_flags(flags), m_prompter(prompter) {
     m_list.setProgress(this);
-    m_list.setStatusLine(&m_window);
-    m_scan = MakeSoundFolderScanner(&m_window, &m_settings.options.searchSubOrdner);
+    m_list.setStatusLine(&m_frame);
+    m_scan = MakeSoundFolderScanner(m_frame.frameWidget(), &m_settings.options.searchSubOrdner);
     m_kindChooser = [this](const QPoint &at) {
-        if (SoundTypFormShow(at, &m_window, m_kindSelection).isEmpty())
+        if (SoundTypFormShow(at, m_frame.frameWidget(), m_kindSelection).isEmpty())
             return QList<quint8>();
         return m_kindSelection.kinds();
     };
     m_openDialog = [this](const QString &start) {
         QString selected = QStringLiteral(
             "Alle Sounddateien (*.wav *.aif *.aiff *.mp3 *.ogg *.wma *.mp4 *.m4a *.aac)");
-        return QFileDialog::getOpenFileNames(&m_window, QStringLiteral("Sounddatei hinzufügen..."),
-                                             start, kFilters, &selected);
+        return QFileDialog::getOpenFileNames(m_frame.frameWidget(),
+                                             QStringLiteral("Sounddatei hinzufügen..."), start,
+                                             kFilters, &selected);
     };
     m_askName = [this](const QString &current, QString &entered) {
         bool ok = false;
-        entered = QInputDialog::getText(&m_window, QStringLiteral("Umbenennen [OHNE Ordner]"),
-                                        current, QLineEdit::Normal, current, &ok);
+        entered =
+            QInputDialog::getText(m_frame.frameWidget(), QStringLiteral("Umbenennen [OHNE Ordner]"),
+                                  current, QLineEdit::Normal, current, &ok);
         return ok;
     };
 
     auto bind = [this](const char *name, std::function<void()> fn) {
-        m_window.setHandler(QString::fromLatin1(name), [this, fn] {
+        m_frame.setHandler(QString::fromLatin1(name), [this, fn] {
             if (!m_list.isAdding())
                 fn();
         });
@@ -87,8 +90,8 @@ FileListController::FileListController(TForm1 &window, TFileList &list, FileList
     bind("Def_Mark", [this] { Def_MarkExecute(); });
     bind("PUP_OpenFolder", [this] { OpenFolderExecute(); });
     bind("PUP_OpenExplore", [this] { OpenFolderExecute(); });
-    m_window.setHandler(QStringLiteral("MM_Filter"), [this] {
-        if (QAction *a = m_window.action(QStringLiteral("MM_Filter")))
+    m_frame.setHandler(QStringLiteral("MM_Filter"), [this] {
+        if (QAction *a = m_frame.action(QStringLiteral("MM_Filter")))
             FilterExecute(a->isChecked());
     });
 
@@ -108,17 +111,17 @@ FileListController::FileListController(TForm1 &window, TFileList &list, FileList
 FileListController::~FileListController() = default;
 
 void FileListController::EnableProgrammToolButton() {
-    m_window.setRowCount(m_list.rowCount());
+    m_frame.setRowCount(m_list.rowCount());
 }
 
 void FileListController::refreshTotals() {
     const auto texts = FileListTotalsTexts(m_list.totals());
     for (int i = 0; i < 3; ++i)
-        m_window.setStatusPanelText(i + 1, texts[i]);
+        m_frame.setStatusPanelText(i + 1, texts[i]);
 }
 
 void FileListController::refreshMarkedSummary() {
-    m_window.setStatusPanelText(0, m_list.markedSummary());
+    m_frame.setStatusPanelText(0, m_list.markedSummary());
 }
 
 void FileListController::applySettings() {
@@ -198,7 +201,7 @@ void FileListController::FileCopyExecute(const QString &actionName) {
     const QString prompt =
         move ? QStringLiteral("Verschiebe in folgenden Ordner. Bitte wähle einen aus...")
              : QStringLiteral("kopiere in folgenden Ordner. Bitte wähle einen aus...");
-    m_window.GetOrdner(m_folders.lastChosenFolder, prompt, chosen, true, 4);
+    m_chooser.GetOrdner(m_folders.lastChosenFolder, prompt, chosen, true, 4);
     if (chosen.isEmpty())
         return;
     m_list.copyOrMoveMarked(chosen, move);
@@ -273,7 +276,7 @@ void FileListController::handleDrop(const QStringList &paths, const QPoint &glob
 }
 
 void FileListController::addingStarted() {
-    m_window.ActivateAVI(TProzessAVI::FindFile);
+    m_working.ActivateAVI(TProzessAVI::FindFile);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_view.setUpdatesEnabled(false);
     m_lastPercent = -1;
@@ -283,7 +286,7 @@ void FileListController::addingStarted() {
 void FileListController::addingProgress(int percent) {
     if (percent != m_lastPercent) {
         m_lastPercent = percent;
-        if (TProzessAVI *avi = m_window.prozessAVI())
+        if (TProzessAVI *avi = m_working.prozessAVI())
             avi->ProzessUpdate(percent);
     }
     // Repaint now and then; user input waits so that no action runs in the middle.
@@ -296,7 +299,7 @@ void FileListController::addingProgress(int percent) {
 void FileListController::addingFinished() {
     m_view.setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
-    m_window.ActivateAVI(-1);
+    m_working.ActivateAVI(-1);
 }
 
 namespace {
@@ -317,17 +320,17 @@ private:
 } // namespace
 
 void FileListController::OrdnerSucheExecute() {
-    QWidget *button = m_window.toolButton(QStringLiteral("OrdnerToolbutton"));
+    QWidget *button = m_frame.toolButton(QStringLiteral("OrdnerToolbutton"));
     const QPoint at = button && button->isVisible()
                           ? button->mapToGlobal(QPoint(0, button->height()))
-                          : m_window.mapToGlobal(QPoint(40, 40));
-    const QString kindText = SoundTypFormShow(at, &m_window, m_kindSelection);
+                          : m_frame.frameWidget()->mapToGlobal(QPoint(40, 40));
+    const QString kindText = SoundTypFormShow(at, m_frame.frameWidget(), m_kindSelection);
     if (kindText.isEmpty())
         return;
     QString chosen;
-    m_window.GetOrdner(m_folders.lastChosenFolder,
-                       QStringLiteral("Suchen nach \"") + kindText + QStringLiteral("\" Dateien."),
-                       chosen, false, 3);
+    m_chooser.GetOrdner(m_folders.lastChosenFolder,
+                        QStringLiteral("Suchen nach \"") + kindText + QStringLiteral("\" Dateien."),
+                        chosen, false, 3);
     if (chosen.isEmpty())
         return;
     m_list.AddFilesByKinds({chosen}, m_kindSelection.kinds(), true, m_scan);
@@ -335,7 +338,7 @@ void FileListController::OrdnerSucheExecute() {
 
 void FileListController::Def_MarkExecute() {
     FileListRows rows(m_list);
-    TFilterSet dialog(rows, m_filterMemory, m_prompter, &m_window);
+    TFilterSet dialog(rows, m_filterMemory, m_prompter, m_frame.frameWidget());
     dialog.exec();
     refreshMarkedSummary();
 }

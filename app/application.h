@@ -1,15 +1,9 @@
 #pragma once
 
-#include "core/ordnerverwaltung.h"
-#include "core/settingsrecord.h"
+#include "app/startuphooks.h"
 #include "core/shutdownsequence.h"
-#include "core/ui/startuphooks.h"
-#include "encoding/lameinstallation.h"
-#include "encoding/profile.h"
-#include "metadata/genres.h"
-#include "metadata/id3v1.h"
-#include "metadata/id3v2.h"
 #include "outside/audiooutput.h"
+#include "session/programsession.h"
 
 #include <QObject>
 #include <QStringList>
@@ -17,7 +11,6 @@
 
 class Prompter;
 class SecretStore;
-class SettingsFile;
 class ShutdownService;
 class TForm1;
 class TFileList;
@@ -25,14 +18,15 @@ class FileListController;
 class TEncodeAction;
 class TProfileActions;
 class TOption;
+class TEncoderOptionPages;
 class TMP3InfoPanel;
 class TCoverPanel;
 class PlaylistController;
 class TrayController;
-class UserValueStore;
 
-// One run of Zelvanore: owns the folder record, the flags, the settings and the main
-// window, and carries out the start and the end in their fixed order.
+// One run of Zelvanore with its windows: the window-free session, the main window, the
+// subsystems' panels and controllers wired together, and the start and the end in their
+// fixed order.
 class ZelvanoreApplication : public QObject {
     Q_OBJECT
 public:
@@ -52,16 +46,14 @@ public:
     void quit();
 
     TForm1 *mainWindow() const { return m_window.get(); }
-    TOrdnerVerwaltung &folders() { return m_folders; }
-    TProgramFlags &flags() { return m_flags; }
-    TSettingsRecord &settings() { return m_settings; }
-    SettingsFile *settingsFile() const { return m_settingsFile.get(); }
-    const TLameInstallation &lame() const { return m_lame; }
-    TProfil &profil() { return m_profil; }
+    ProgramSession &session() { return m_session; }
+    TOrdnerVerwaltung &folders() { return m_session.folders(); }
+    TProgramFlags &flags() { return m_session.flags(); }
+    TSettingsRecord &settings() { return m_session.settings(); }
+    SettingsFile *settingsFile() const { return m_session.settingsFile(); }
+    const TLameInstallation &lame() const { return m_session.lame(); }
+    TProfil &profil() { return m_session.profil(); }
     AudioOutput &audioOutput() { return m_audioOutput; }
-    TID3v1 &id3v1() { return m_id3v1; }
-    TID3v2 &id3v2() { return m_id3v2; }
-    TUserGenres &userGenres() { return m_userGenres; }
     TrayController *tray() const { return m_tray; }
     TFileList *fileList() const { return m_fileList.get(); }
     FileListController *fileListController() const { return m_fileListController; }
@@ -69,6 +61,7 @@ public:
     TProfileActions *profileActions() const { return m_profileActions; }
     // The options window, made on first use (it needs the encoder found at start).
     TOption &optionDialog();
+    TEncoderOptionPages &encoderOptionPages();
     TMP3InfoPanel *editorPanel() const { return m_editorPanel; }
     PlaylistController *playlists() const { return m_playlists; }
 
@@ -91,19 +84,14 @@ private:
     void createEncodeAction();
     void createPanels(QWidget *fileListView);
     void createPlaylists();
-    void settingsToProfile();
-    bool mp3GainInstalled() const;
-    void profileToSettings();
     void checkEncoder();
     bool checkAudioLibrary();
     bool startAudioOutput();
     void freeAudioOutput();
 
     Prompter &m_prompter;
-    SecretStore &m_secrets;
     ShutdownService &m_shutdownService;
-    std::unique_ptr<UserValueStore> m_userValues;
-    std::unique_ptr<SettingsFile> m_settingsFile;
+    ProgramSession m_session;
     std::unique_ptr<TFileList> m_fileList; // outlives the window that shows it
     std::unique_ptr<TForm1> m_window;
     TrayController *m_tray = nullptr;
@@ -111,20 +99,17 @@ private:
     TEncodeAction *m_encodeAction = nullptr;
     TProfileActions *m_profileActions = nullptr;
     TOption *m_option = nullptr;
+    TEncoderOptionPages *m_encoderPages = nullptr;
     TMP3InfoPanel *m_editorPanel = nullptr;
     TCoverPanel *m_coverPanel = nullptr;
     PlaylistController *m_playlists = nullptr;
 
-    TOrdnerVerwaltung m_folders;
-    TProgramFlags m_flags;
-    TSettingsRecord m_settings;
-    TLameInstallation m_lame;
-    TProfil m_profil; // the encoder settings of the run, from the auto profile or the dialog
+    // Shorthands into the session for the wiring below.
+    TOrdnerVerwaltung &m_folders;
+    TProgramFlags &m_flags;
+    TSettingsRecord &m_settings;
+    TProfil &m_profil;
     AudioOutput m_audioOutput;
-    // One tag object of each kind serves every reader and writer of the run.
-    TID3v1 m_id3v1;
-    TID3v2 m_id3v2;
-    TUserGenres m_userGenres;
     StartupHooks m_hooks;
     ShutdownSequence m_shutdown;
     std::function<void()> m_saveFileList;

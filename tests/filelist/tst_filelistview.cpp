@@ -1,9 +1,9 @@
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
-#include "core/ui/filelistcontroller.h"
-#include "core/ui/filelistview.h"
+#include "filelist/ui/filelistcontroller.h"
+#include "filelist/ui/filelistview.h"
 #include "core/ui/mainwindow.h"
 #include "support/audiofixtures.h"
 #include "support/recordingprompter.h"
@@ -36,7 +36,8 @@ void TestFileListView::actionsFollowRows() {
     window.setPrompter(&prompter);
     auto *view = new FileListView(list);
     window.setFileListWidget(view);
-    FileListController controller(window, list, *view, settings, folders, flags, prompter);
+    FileListController controller(window, window, window, list, *view, settings, folders, flags,
+                                  prompter);
     controller.setOpenDialog([&](const QString &) {
         return QStringList{mp3, wav, dir.filePath("x.txt")};
     });

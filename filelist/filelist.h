@@ -2,6 +2,7 @@
 
 #include "core/filenamecase.h"
 #include "core/settingsrecord.h"
+#include "metadata/soundfilerows.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
@@ -127,7 +128,7 @@ public:
 
 // The file list: rows, marks, sorting, quick filter and the work on marked rows. Row
 // numbers in this interface are 0-based (row n of the user's count is row n - 1 here).
-class TFileList : public QObject {
+class TFileList : public QObject, public SoundFileRows {
     Q_OBJECT
 public:
     // Folder scan for adding by kinds: the sound files of the chosen kinds below `folder`.
@@ -155,16 +156,17 @@ public:
 
     // --- row access (0-based) ---
     int rowCount() const { return m_model.rowCount(); }
-    QString fullPath(int row) const;
+    QString fullPath(int row) const override;
+    QString fileName(int row) const override { return columnText(row, ColFile); }
     QString folder(int row) const;
     QString columnText(int row, int column) const;
     qint64 numericValue(int row, int column) const;
     void setColumnText(int row, int column, const QString &text);
-    quint8 kind(int row) const;
+    SoundKind kind(int row) const override;
 
     // --- marks (selection; check boxes in CD mode) ---
     void setCdMode(bool on);
-    bool cdMode() const { return m_model.cdMode(); }
+    bool cdMode() const override { return m_model.cdMode(); }
     bool isMarked(int row) const;
     QList<int> markedRows() const; // ascending
     QStringList markedPaths() const;
@@ -207,7 +209,8 @@ public:
     // Renames the marked rows; `ask` gets the current name and returns false on cancel.
     void renameMarked(const std::function<bool(const QString &current, QString &entered)> &ask);
     // Renames one row keeping its extension; on disk unless in CD mode. False on failure.
-    bool renameRow(int row, const QString &entered);
+    bool renameRow(int row, const QString &entered) override;
+    void rowsEdited() override { Q_EMIT playlistChanged(); }
     void changeCaseOfMarked(NameCase mode);
 
     // --- quick filter ---

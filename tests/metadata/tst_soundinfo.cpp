@@ -1,5 +1,5 @@
 #include "core/basserrortext.h"
-#include "core/soundinfo.h"
+#include "metadata/soundinfo.h"
 #include "support/audiofixtures.h"
 #include "support/recordingprompter.h"
 

@@ -1,7 +1,7 @@
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 #include "core/numberformat.h"
 #include "core/settingsrecord.h"
-#include "core/soundfile.h"
+#include "metadata/soundfile.h"
 #include "support/audiofixtures.h"
 #include "support/recordingprompter.h"
 

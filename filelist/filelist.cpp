@@ -1,11 +1,11 @@
-#include "core/filelist.h"
+#include "filelist/filelist.h"
 
 #include "core/fileoperations.h"
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
-#include "core/soundinfo.h"
 #include "core/statusline.h"
+#include "metadata/soundinfo.h"
 
 #include <QCollator>
 #include <QDir>
@@ -670,8 +670,8 @@ void TFileList::setColumnText(int row, int column, const QString &text) {
         m_keysValid = false;
 }
 
-quint8 TFileList::kind(int row) const {
-    return row >= 0 && row < rowCount() ? m_model.row(row).kind : quint8(0);
+SoundKind TFileList::kind(int row) const {
+    return row >= 0 && row < rowCount() ? SoundKind(m_model.row(row).kind) : NoSoundFile;
 }
 
 // --- marks ---

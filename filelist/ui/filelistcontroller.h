@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/filelist.h"
 #include "core/markfilter.h"
 #include "core/ui/filterset.h"
+#include "filelist/filelist.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -11,7 +11,9 @@
 
 class FileListView;
 class Prompter;
-class TForm1;
+class MainFrame;
+class FolderChooser;
+class WorkingWindow;
 struct TOrdnerVerwaltung;
 struct TProgramFlags;
 struct TSettingsRecord;
@@ -28,9 +30,10 @@ public:
     // Loads a dropped playlist (".ZVT", ".M3U", ".PLS", ".CSV") into the list.
     using PlaylistDrop = std::function<void(const QString &playlistPath)>;
 
-    FileListController(TForm1 &window, TFileList &list, FileListView &view,
-                       TSettingsRecord &settings, TOrdnerVerwaltung &folders, TProgramFlags &flags,
-                       Prompter &prompter, QObject *parent = nullptr);
+    FileListController(MainFrame &frame, FolderChooser &chooser, WorkingWindow &working,
+                       TFileList &list, FileListView &view, TSettingsRecord &settings,
+                       TOrdnerVerwaltung &folders, TProgramFlags &flags, Prompter &prompter,
+                       QObject *parent = nullptr);
     ~FileListController() override;
 
     // Enables the actions that need rows exactly while the list holds rows.
@@ -78,7 +81,9 @@ public:
 private:
     int focusedRow() const;
 
-    TForm1 &m_window;
+    MainFrame &m_frame;
+    FolderChooser &m_chooser;
+    WorkingWindow &m_working;
     TFileList &m_list;
     FileListView &m_view;
     TSettingsRecord &m_settings;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/soundfile.h"
+#include "metadata/soundfile.h"
 
 #include <QFile>
 #include <QString>

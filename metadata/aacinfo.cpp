@@ -1,4 +1,4 @@
-#include "core/soundinfo.h"
+#include "metadata/soundinfo.h"
 
 #include <QByteArray>
 #include <QFile>

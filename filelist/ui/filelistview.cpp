@@ -1,7 +1,7 @@
-#include "core/ui/filelistview.h"
+#include "filelist/ui/filelistview.h"
 
-#include "core/filelist.h"
-#include "core/soundfile.h"
+#include "filelist/filelist.h"
+#include "metadata/soundfile.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

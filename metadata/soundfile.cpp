@@ -1,4 +1,4 @@
-#include "core/soundfile.h"
+#include "metadata/soundfile.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The file list's view of a WMA file: duration and format from the ASF header, read by the
 // same walker as the tags.
-#include "core/soundinfo.h"
+#include "metadata/soundinfo.h"
 
 #include "metadata/asfheader.h"
 

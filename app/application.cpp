@@ -1,26 +1,22 @@
-#include "core/ui/application.h"
+#include "app/application.h"
 
 #include "core/basserrortext.h"
-#include "core/filelist.h"
 #include "core/prompter.h"
-#include "core/settingsfile.h"
-#include "core/startupfolders.h"
-#include "core/ui/filelistcontroller.h"
-#include "core/ui/filelistview.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/optiondialog.h"
 #include "core/ui/ordnermain.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
-#include "encoding/lameinstallation.h"
 #include "encoding/ui/encodeaction.h"
+#include "encoding/ui/encoderoptionpages.h"
 #include "encoding/ui/profileactions.h"
 #include "encoding/ui/progresswindow.h"
+#include "filelist/filelist.h"
+#include "filelist/ui/filelistcontroller.h"
+#include "filelist/ui/filelistview.h"
 #include "metadata/ui/coverpanel.h"
 #include "metadata/ui/mp3infopanel.h"
 #include "outside/audiolibrarycheck.h"
-#include "outside/specialfolders.h"
-#include "outside/uservaluestore.h"
 #include "playlists/ui/playlistcontroller.h"
 
 #include <QAbstractItemView>
@@ -51,25 +47,18 @@ const QString statusBarSwitch = QStringLiteral("MM_StatusBar");
 
 ZelvanoreApplication::ZelvanoreApplication(Prompter &prompter, SecretStore &secrets,
                                            ShutdownService &shutdown, QObject *parent)
-    : QObject(parent), m_prompter(prompter), m_secrets(secrets), m_shutdownService(shutdown),
-      m_userValues(std::make_unique<UserValueStore>()) {}
+    : QObject(parent), m_prompter(prompter), m_shutdownService(shutdown),
+      m_session(prompter, secrets, ProgramSession::SettingsAccess::ReadWrite),
+      m_folders(m_session.folders()), m_flags(m_session.flags()), m_settings(m_session.settings()),
+      m_profil(m_session.profil()) {}
 
 ZelvanoreApplication::~ZelvanoreApplication() = default;
 
 bool ZelvanoreApplication::create() {
     m_window = std::make_unique<TForm1>();
     m_window->setWindowIcon(QIcon(QStringLiteral(":/zelvanore/zelvanore.svg")));
-    m_folders.programFolder = withTrailingSlash(QCoreApplication::applicationDirPath());
-
     // Folders: the data folder first, then what the settings file overrides.
-    const SpecialFolders system = SpecialFolders::fromSystem();
-    StartupFolders startup(system, m_prompter);
-    const QString dataFolder = startup.dataFolder(m_userValues->userDataDir());
-    m_settingsFile = std::make_unique<SettingsFile>(dataFolder, m_prompter, m_secrets);
-    const EarlySettings early = m_settingsFile->readEarly();
-    m_userGenres.setList(early.userGenres);
-    startup.resolve(m_folders, m_userValues->userDataDir(), early.toMyMusic, early.toPlugins);
-    startup.createFolders(m_folders);
+    m_session.findFolders();
 
     m_tray = new TrayController(m_window.get(), m_window->trayMenu(), this);
 
@@ -77,8 +66,9 @@ bool ZelvanoreApplication::create() {
     m_fileList = std::make_unique<TFileList>(m_prompter, m_settings.options);
     auto *fileListView = new FileListView(*m_fileList);
     m_window->setFileListWidget(fileListView);
-    m_fileListController = new FileListController(*m_window, *m_fileList, *fileListView, m_settings,
-                                                  m_folders, m_flags, m_prompter, this);
+    m_fileListController =
+        new FileListController(*m_window, *m_window, *m_window, *m_fileList, *fileListView,
+                               m_settings, m_folders, m_flags, m_prompter, this);
     restoreColumnWidths();
     createPanels(fileListView);
     createPlaylists();
@@ -94,7 +84,7 @@ bool ZelvanoreApplication::create() {
     m_window->setFolders(&m_folders);
     m_window->setFolderDialog(MakeOrdnerMainDialog(m_window.get(), m_prompter, m_folders,
                                                    &m_settings.options.searchSubOrdner,
-                                                   m_userValues.get()));
+                                                   &m_session.userValues()));
     m_window->setHandler(QStringLiteral("Beenden"), [this] { quit(); });
     connect(m_window.get(), &TForm1::aboutToClose, this, [this] { m_shutdown.run(); });
     connect(m_window.get(), &TForm1::toolBarViewChosen, this,
@@ -105,8 +95,9 @@ bool ZelvanoreApplication::create() {
 }
 
 void ZelvanoreApplication::createEncodeAction() {
-    const TEncodeAction::Context context{*m_fileList, m_settings, m_folders, m_flags,   m_profil,
-                                         m_lame,      m_id3v1,    m_id3v2,   m_prompter};
+    const TEncodeAction::Context context{*m_fileList,       m_settings,        m_folders,
+                                         m_flags,           m_profil,          m_session.lame(),
+                                         m_session.id3v1(), m_session.id3v2(), m_prompter};
     m_encodeAction = new TEncodeAction(context, m_window.get(), this);
     m_encodeAction->setStatusLine(m_window.get());
     m_encodeAction->setTitleSink([this](const QString &title) {
@@ -126,18 +117,18 @@ void ZelvanoreApplication::createEncodeAction() {
         return windows;
     });
     m_profileActions = new TProfileActions(
-        m_profil, m_folders, m_prompter, [this] { return mp3GainInstalled(); }, m_window.get(),
-        this);
+        m_profil, m_folders, m_prompter, [this] { return m_session.mp3GainInstalled(); },
+        m_window.get(), this);
     m_window->setHandler(QStringLiteral("Profilladen"),
                          [this] { m_profileActions->Profilladen(); });
     m_window->setHandler(QStringLiteral("Profilspeichern"),
                          [this] { m_profileActions->Profilspeichern(); });
     connect(m_profileActions, &TProfileActions::labelChanged, this, [this](const QString &name) {
-        if (m_option)
-            m_option->setProfileName(name);
+        if (m_encoderPages)
+            m_encoderPages->setProfileName(name);
     });
     connect(m_profileActions, &TProfileActions::profileLoaded, this, [this] {
-        profileToSettings();
+        m_session.profileToSettings();
         if (m_option)
             m_option->refreshPages();
     });
@@ -145,7 +136,9 @@ void ZelvanoreApplication::createEncodeAction() {
     connect(m_encodeAction, &TEncodeAction::jobDone, this,
             [this] { m_profil.eraseFilesAfterEncode = m_settings.options.eraseFilesAfterEncode; });
     m_window->setHandler(QStringLiteral("Optionen"), [this] { optionDialog().exec(); });
-    const auto quickSaveFolder = [this] { optionDialog().showQuickSaveFolder(m_window.get()); };
+    const auto quickSaveFolder = [this] {
+        encoderOptionPages().showQuickSaveFolder(m_window.get());
+    };
     m_window->setHandler(QStringLiteral("atn_QuickSaveOrdner"), quickSaveFolder);
     m_encodeAction->setQuickSaveFolder(quickSaveFolder);
     for (const char *name : {"EncodeFile", "DecodeFile", "ReEncodeFile"}) {
@@ -170,13 +163,14 @@ void ZelvanoreApplication::createPlaylists() {
 }
 
 void ZelvanoreApplication::createPanels(QWidget *fileListView) {
-    m_editorPanel = new TMP3InfoPanel(*m_fileList, m_id3v1, m_id3v2, m_userGenres,
-                                      m_settings.editWindowExtra, m_prompter, m_window.get());
+    m_editorPanel =
+        new TMP3InfoPanel(*m_fileList, m_session.id3v1(), m_session.id3v2(), m_session.userGenres(),
+                          m_settings.editWindowExtra, m_prompter, m_window.get());
     m_window->setPanelWidget(TForm1::Panel::Editor, m_editorPanel);
     connect(m_editorPanel, &TMP3InfoPanel::saveDone, fileListView,
             [fileListView] { fileListView->setFocus(); });
     connect(m_editorPanel, &TMP3InfoPanel::encodeFolderRequested, this,
-            [this] { optionDialog().showQuickSaveFolder(m_window.get()); });
+            [this] { encoderOptionPages().showQuickSaveFolder(m_window.get()); });
 
     // A hidden editor shows nothing; shown again it follows the list's selection.
     connect(m_window.get(), &TForm1::viewSwitchToggled, this, [this](const QString &name, bool on) {
@@ -197,49 +191,34 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
 }
 
 TOption &ZelvanoreApplication::optionDialog() {
-    if (m_option)
-        return *m_option;
-    const TOptionContext context{
-        m_profil, TLameVersion::from(m_lame), mp3GainInstalled(), m_settings, m_folders, m_flags};
-    m_option = new TOption(context, m_window.get());
-    m_option->setFolderChooser([this](const QString &start) {
+    encoderOptionPages();
+    return *m_option;
+}
+
+TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
+    if (m_encoderPages)
+        return *m_encoderPages;
+    m_option = new TOption(m_settings, m_window.get());
+    const TOptionContext context{m_profil,
+                                 TLameVersion::from(m_session.lame()),
+                                 m_session.mp3GainInstalled(),
+                                 m_settings,
+                                 m_folders,
+                                 m_flags};
+    m_encoderPages = new TEncoderOptionPages(*m_option, context);
+    m_encoderPages->setFolderChooser([this](const QString &start) {
         QString chosen;
         return m_window->GetOrdner(
             start, QStringLiteral("Ordner für \"Datei speichern in\" wählen"), chosen, true, 4);
     });
     m_option->setProfileActions([this] { return m_profileActions->Profilladen(); },
                                 [this] { return m_profileActions->Profilspeichern(); });
-    m_option->setProfileName(m_profileActions->labelText());
-    connect(m_option, &TOption::encodeFolderChanged, m_editorPanel,
+    m_encoderPages->setProfileName(m_profileActions->labelText());
+    connect(m_encoderPages, &TEncoderOptionPages::encodeFolderChanged, m_editorPanel,
             &TMP3InfoPanel::setEncodeFolder);
-    connect(m_option, &TOption::useEAOrdnerChanged, m_editorPanel,
+    connect(m_encoderPages, &TEncoderOptionPages::useEAOrdnerChanged, m_editorPanel,
             [this](bool on) { m_editorPanel->setEncodeFolderEnabled(!on); });
-    return *m_option;
-}
-
-// The erase switch, the cutting and the expert field live in the settings file and in
-// profiles alike; the run keeps one value of each.
-bool ZelvanoreApplication::mp3GainInstalled() const {
-    return !locateMp3Gain(m_folders.pluginFolder).isEmpty();
-}
-
-void ZelvanoreApplication::settingsToProfile() {
-    const TSettingsRecord::Options &o = m_settings.options;
-    m_profil.eraseFilesAfterEncode = o.eraseFilesAfterEncode;
-    m_profil.cut = TCutSettings{o.enabledBeginCut, o.beginCutSek, o.enabledEndCut, o.endCutSek};
-    m_profil.lame.ExpertLAMEGroupBox = m_settings.lameCommandLine.enabled;
-    m_profil.lame.ExpertLAMEEdit = m_settings.lameCommandLine.commandLine;
-}
-
-void ZelvanoreApplication::profileToSettings() {
-    TSettingsRecord::Options &o = m_settings.options;
-    o.eraseFilesAfterEncode = m_profil.eraseFilesAfterEncode;
-    o.enabledBeginCut = m_profil.cut.EnabledBeginCut;
-    o.beginCutSek = m_profil.cut.BeginCutSek;
-    o.enabledEndCut = m_profil.cut.EnabledEndCut;
-    o.endCutSek = m_profil.cut.EndCutSek;
-    m_settings.lameCommandLine.enabled = m_profil.lame.ExpertLAMEGroupBox;
-    m_settings.lameCommandLine.commandLine = m_profil.lame.ExpertLAMEEdit;
+    return *m_encoderPages;
 }
 
 void ZelvanoreApplication::firstShown(const QStringList &arguments) {
@@ -278,12 +257,10 @@ void ZelvanoreApplication::loadSettings() {
         env.screenSize = screen->availableGeometry().size();
     if (QWidget *list = m_window->fileListWidget())
         env.fileListTop = list->mapTo(m_window.get(), QPoint(0, 0)).y();
-    m_settings = m_settingsFile->load(m_folders, env);
-    settingsToProfile();
+    m_session.loadSettings(env);
     m_editorPanel->applySettings();
     m_editorPanel->setEncodeFolder(m_folders.encodeFolder);
     m_editorPanel->setEncodeFolderEnabled(!m_settings.options.toSaveNoUse);
-    m_userGenres.setList(m_settings.userGenres);
     applySettingsToWindow();
 }
 
@@ -322,8 +299,6 @@ void ZelvanoreApplication::collectSettingsFromWindow() {
     s.options.gridLine = m_window->viewSwitch(gridLinesSwitch);
     s.options.statusbar = !m_window->viewSwitch(statusBarSwitch);
     s.options.playerMode = m_window->playMode();
-    s.userGenres = m_userGenres.list();
-    profileToSettings();
     const QRect geometry = m_window->windowGeometryForSaving();
     s.window.left = geometry.left();
     s.window.top = geometry.top();
@@ -335,7 +310,7 @@ void ZelvanoreApplication::saveSettings() {
     if (!m_shownOnce)
         return; // nothing was loaded, so nothing may overwrite the file
     collectSettingsFromWindow();
-    m_settingsFile->save(m_settings, m_folders, m_saveFileList);
+    m_session.saveSettings(m_saveFileList);
 }
 
 void ZelvanoreApplication::restoreColumnWidths() {
@@ -343,7 +318,7 @@ void ZelvanoreApplication::restoreColumnWidths() {
     if (!header)
         return;
     for (int col = 0; col < header->count() && col < TSettingsRecord::columnCount; ++col) {
-        if (const auto width = m_userValues->columnWidth(col); width && *width > 0) {
+        if (const auto width = m_session.userValues().columnWidth(col); width && *width > 0) {
             header->resizeSection(col, *width);
         } else {
             // First start: every caption readable, folder and name wide enough to read.
@@ -359,16 +334,14 @@ void ZelvanoreApplication::saveColumnWidths() {
     if (!header)
         return;
     for (int col = 0; col < header->count() && col < TSettingsRecord::columnCount; ++col)
-        m_userValues->setColumnWidth(col, header->sectionSize(col));
-    m_userValues->sync();
+        m_session.userValues().setColumnWidth(col, header->sectionSize(col));
+    m_session.userValues().sync();
 }
 
 void ZelvanoreApplication::startAutoProfile() {
-    const QString status = loadAutoProfile(m_folders, m_settings.options.autoProfil, m_profil,
-                                           mp3GainInstalled(), m_prompter);
+    const QString status = m_session.loadAutoProfile();
     if (status.isEmpty())
         return;
-    profileToSettings();
     m_window->ShowStatus(status);
     m_profileActions->setLabel(m_folders.autoProfile);
 }
@@ -380,14 +353,14 @@ void ZelvanoreApplication::startVersionCheck() {
     if (m_hooks.internetAvailable && !m_hooks.internetAvailable())
         return;
     const QDate today = QDate::currentDate();
-    QDate last = m_settingsFile->readLastUpdateCheck();
+    QDate last = m_session.settingsFile()->readLastUpdateCheck();
     if (!last.isValid()) {
         last = today;
-        m_settingsFile->writeLastUpdateCheck(today);
+        m_session.settingsFile()->writeLastUpdateCheck(today);
     }
     if (!isUpdateCheckDue(m_settings.autoUpdate.autoUpdateMode, last, today))
         return;
-    m_settingsFile->writeLastUpdateCheck(today);
+    m_session.settingsFile()->writeLastUpdateCheck(today);
     m_hooks.silentVersionCheck();
 }
 
@@ -427,8 +400,8 @@ void ZelvanoreApplication::freeAudioOutput() {
 }
 
 void ZelvanoreApplication::checkEncoder() {
-    m_lame = TLameInstallation::find(m_folders.pluginFolder);
-    if (m_lame.installed())
+    m_session.findTools();
+    if (m_session.lame().installed())
         return;
     // Everything that ends in lame: encoding, decoding, the conversions and rips to MP3.
     for (const char *name : {"EncodeFile", "DecodeFile", "ReEncodeFile", "act_OGGtoMP3",
