@@ -35,7 +35,7 @@ namespace {
 const QString recursiveSwitch = QStringLiteral("-r");
 
 QStringList allKindNames() {
-    return SoundKindScanNames({WavFile, Mp3File, OggFile, WmaFile, AacFile, Mp4File, M4aFile});
+    return SoundKindScanNames({SoundKinds.begin(), SoundKinds.end()});
 }
 
 QString fullPathOf(const QString &path) {
@@ -80,9 +80,11 @@ int RunInfo(const QStringList &arguments) {
         const QFileInfo info(full);
         TFileListRow row;
         const quint8 status = FileListMeasure(full, prompter, row);
-        row.cols[ColOrdner] = withTrailingSlash(info.absolutePath());
-        row.cols[ColFile] = info.fileName();
-        QStringList fields(row.cols.cbegin(), row.cols.cend());
+        row.folder = withTrailingSlash(info.absolutePath());
+        row.fileName = info.fileName();
+        QStringList fields;
+        for (int col = 0; col < FileListColumnCount; ++col)
+            fields << FileListCellText(row, col);
         fields << QString::number(status);
         QString vbr, firstHeader;
         if (status == InfoMeasured && row.kind == Mp3File) {
