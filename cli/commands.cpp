@@ -82,9 +82,15 @@ int RunInfo(const QStringList &arguments) {
         const quint8 status = FileListMeasure(full, prompter, row);
         row.folder = withTrailingSlash(info.absolutePath());
         row.fileName = info.fileName();
+        // A file the reader rejects shows what was known before: folder, name, and the
+        // size of a sound file.
+        const auto known = [&](int col) {
+            return status == InfoMeasured || col == ColOrdner || col == ColFile ||
+                   (col == ColSize && row.kind != NoSoundFile);
+        };
         QStringList fields;
         for (int col = 0; col < FileListColumnCount; ++col)
-            fields << FileListCellText(row, col);
+            fields << (known(col) ? FileListCellText(row, col) : QString());
         fields << QString::number(status);
         QString vbr, firstHeader;
         if (status == InfoMeasured && row.kind == Mp3File) {

@@ -73,8 +73,9 @@ void FileListSetCellText(TFileListRow &row, int column, const QString &text);
 qint64 FileListNumericValue(const TFileListRow &row, int column);
 
 // Measures a file and fills the row's values. Returns the reader's status (kind 0 and
-// anything that is not a regular file count as 1). `folder`, `fileName` and `key` are
-// left to the caller.
+// anything that is not a regular file count as 1); when the reader fails, the row holds
+// the kind and size of the file only. `folder`, `fileName` and `key` are left to the
+// caller.
 quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &row);
 
 // Whether a row passes one column's quick-filter text (already upper-cased, "*" already

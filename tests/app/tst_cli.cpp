@@ -129,6 +129,7 @@ private Q_SLOTS:
                  QString());
         const QStringList bad = byPath.value(broken);
         QCOMPARE(bad.at(FileListColumnCount), QString::number(InfoNoValidHeader));
+        QCOMPARE(bad.at(ColSize), QStringLiteral("4")); // read before the header
         QCOMPARE(bad.at(ColBitrate), QString());
 
         // Without -r the sub-folder stays out.
