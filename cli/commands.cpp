@@ -35,7 +35,7 @@ namespace {
 const QString recursiveSwitch = QStringLiteral("-r");
 
 QStringList allKindNames() {
-    return SoundKindScanNames({WavFile, Mp3File, OggFile, WmaFile, AacFile, Mp4File, M4aFile});
+    return SoundKindScanNames({SoundKinds.begin(), SoundKinds.end()});
 }
 
 QString fullPathOf(const QString &path) {
@@ -80,9 +80,17 @@ int RunInfo(const QStringList &arguments) {
         const QFileInfo info(full);
         TFileListRow row;
         const quint8 status = FileListMeasure(full, prompter, row);
-        row.cols[ColOrdner] = withTrailingSlash(info.absolutePath());
-        row.cols[ColFile] = info.fileName();
-        QStringList fields(row.cols.cbegin(), row.cols.cend());
+        row.folder = withTrailingSlash(info.absolutePath());
+        row.fileName = info.fileName();
+        // A file the reader rejects shows what was known before: folder, name, and the
+        // size of a sound file.
+        const auto known = [&](int col) {
+            return status == InfoMeasured || col == ColOrdner || col == ColFile ||
+                   (col == ColSize && row.kind != NoSoundFile);
+        };
+        QStringList fields;
+        for (int col = 0; col < FileListColumnCount; ++col)
+            fields << (known(col) ? FileListCellText(row, col) : QString());
         fields << QString::number(status);
         QString vbr, firstHeader;
         if (status == InfoMeasured && row.kind == Mp3File) {

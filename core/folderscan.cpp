@@ -8,17 +8,10 @@
 
 #include <vector>
 
-QString SoundKindScanName(quint8 kind) {
-    static const char *const names[] = {"WAV", "MP3", "OGG", "WMA", "AAC", "MP4", "M4A"};
-    if (kind < 1 || kind > 7)
-        return QString();
-    return QString::fromLatin1(names[kind - 1]);
-}
-
-QStringList SoundKindScanNames(const QList<quint8> &kinds) {
+QStringList SoundKindScanNames(const QList<SoundKind> &kinds) {
     QStringList names;
-    for (quint8 kind : kinds) {
-        const QString name = SoundKindScanName(kind);
+    for (SoundKind kind : kinds) {
+        const QString name = SoundKindName(kind);
         if (!name.isEmpty() && !names.contains(name))
             names << name;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/soundkind.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,10 +34,9 @@ struct FolderScanResult {
     bool cancelled = false;
 };
 
-// The scan name of a kind (1 "WAV" ... 7 "M4A"); empty for anything else. Kind 1 stands
-// for WAV and AIFF in the file list, but only "*.WAV" is searched for it.
-QString SoundKindScanName(quint8 kind);
-QStringList SoundKindScanNames(const QList<quint8> &kinds);
+// The scan names of kinds (SoundKindName, each once). WavFile stands for WAV and AIFF in
+// the file list, but only "*.WAV" is searched for it.
+QStringList SoundKindScanNames(const QList<SoundKind> &kinds);
 
 // "*" and "?" wildcards as the file system search knows them; no character classes, so
 // a file name with "[" in it is matched as it stands.

@@ -6,10 +6,6 @@ const std::array<QString, TSoundTypSelection::BoxCount> SoundTypBoxCaptions = {
     QStringLiteral("*.WAV"), QStringLiteral("*.MP3"), QStringLiteral("*.OGG"),
     QStringLiteral("*.WMA"), QStringLiteral("*.AAC"), QStringLiteral("*.MP4; *.M4A")};
 
-namespace {
-const char *const kindNames[7] = {"WAV", "MP3", "OGG", "WMA", "AAC", "MP4", "M4A"};
-} // namespace
-
 bool TSoundTypSelection::box(int index) const {
     if (index < 0 || index >= BoxCount)
         return false;
@@ -24,17 +20,17 @@ QString TSoundTypSelection::apply(const std::array<bool, BoxCount> &boxes) {
     return SoundTypText(names);
 }
 
-QList<quint8> TSoundTypSelection::kinds() const {
+QList<SoundKind> TSoundTypSelection::kinds() const {
     return SoundKindsFromText(SoundTypText(names));
 }
 
 QStringList SoundTypNames(const std::array<bool, TSoundTypSelection::BoxCount> &boxes) {
     QStringList names;
-    for (int i = 0; i < TSoundTypSelection::BoxCount; ++i)
-        if (boxes[std::size_t(i)])
-            names << QString::fromLatin1(kindNames[i]);
+    for (std::size_t i = 0; i < TSoundTypSelection::BoxCount; ++i)
+        if (boxes[i])
+            names << SoundKindName(SoundKinds[i]);
     if (boxes[5])
-        names << QString::fromLatin1(kindNames[6]);
+        names << SoundKindName(M4aFile);
     return names;
 }
 
@@ -42,21 +38,21 @@ QString SoundTypText(const QStringList &names) {
     return names.join(QStringLiteral(", "));
 }
 
-QList<quint8> SoundKindsFromText(const QString &text) {
-    QList<quint8> kinds;
+QList<SoundKind> SoundKindsFromText(const QString &text) {
+    QList<SoundKind> kinds;
     for (const QString &part : text.split(QLatin1Char(','))) {
         const QString name = part.trimmed().toUpper();
-        for (quint8 k = 0; k < 7; ++k)
-            if (name == QLatin1String(kindNames[k]) && !kinds.contains(quint8(k + 1)))
-                kinds << quint8(k + 1);
+        for (SoundKind kind : SoundKinds)
+            if (name == SoundKindName(kind) && !kinds.contains(kind))
+                kinds << kind;
     }
     return kinds;
 }
 
-bool SoundKindChosen(quint8 kind, const QList<quint8> &chosen) {
+bool SoundKindChosen(SoundKind kind, const QList<SoundKind> &chosen) {
     if (chosen.contains(kind))
         return true;
-    return kind == 7 && chosen.contains(quint8(6));
+    return kind == M4aFile && chosen.contains(Mp4File);
 }
 
 QPoint SoundTypPopupPosition(const QPoint &at, const QSize &size, const QRect &desktop) {

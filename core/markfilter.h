@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/soundkind.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -15,7 +17,7 @@ class Prompter;
 // --- kind choice -------------------------------------------------------------------------
 
 // The kind switches of the "Typenauswahl" pop-up, remembered for the run: WAV, MP3, OGG,
-// WMA, AAC, MP4, M4A (kinds 1..7 in this order), all on at start. The pop-up has six boxes;
+// WMA, AAC, MP4, M4A (SoundKinds in this order), all on at start. The pop-up has six boxes;
 // its last one sets MP4 and M4A together.
 struct TSoundTypSelection {
     static constexpr int BoxCount = 6;
@@ -26,8 +28,8 @@ struct TSoundTypSelection {
     bool box(int index) const;
     // Stores the boxes as switches and names; returns the names text.
     QString apply(const std::array<bool, BoxCount> &boxes);
-    // The chosen kinds (1..7) for the file list and the scanner.
-    QList<quint8> kinds() const;
+    // The chosen kinds for the file list and the scanner.
+    QList<SoundKind> kinds() const;
 };
 
 // The captions of the six boxes: "*.WAV" ... "*.MP4; *.M4A".
@@ -37,11 +39,11 @@ extern const std::array<QString, TSoundTypSelection::BoxCount> SoundTypBoxCaptio
 QStringList SoundTypNames(const std::array<bool, TSoundTypSelection::BoxCount> &boxes);
 // The names joined by ", ", as messages and the folder dialog's title show them.
 QString SoundTypText(const QStringList &names);
-// Reads a names text back into kinds 1..7; unknown names are left out.
-QList<quint8> SoundKindsFromText(const QString &text);
+// Reads a names text back into kinds; unknown names are left out.
+QList<SoundKind> SoundKindsFromText(const QString &text);
 // Whether a file of `kind` is wanted by the chosen kinds: WAV takes AIFF (same kind) and
 // MP4 takes M4A.
-bool SoundKindChosen(quint8 kind, const QList<quint8> &chosen);
+bool SoundKindChosen(SoundKind kind, const QList<SoundKind> &chosen);
 
 // Where a pop-up of `size` opens at `at`: moved left or up by its own size when it would
 // leave the desktop there.

@@ -1,5 +1,7 @@
 #include "core/numberformat.h"
 
+#include <limits>
+
 namespace NumberFormat {
 
 QLocale locale() {
@@ -33,6 +35,23 @@ QString minutesSeconds(qint64 seconds) {
     if (seconds < 0)
         seconds = 0;
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+qint64 parseMinutesSeconds(const QString &text, bool *ok) {
+    if (ok)
+        *ok = false;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return 0;
+    bool okM = false, okS = false;
+    const qint64 minutes = text.left(colon).toLongLong(&okM);
+    const qint64 seconds = text.mid(colon + 1).toLongLong(&okS);
+    if (!okM || !okS || minutes < 0 || seconds < 0 ||
+        minutes > (std::numeric_limits<qint64>::max() - seconds) / 60)
+        return 0;
+    if (ok)
+        *ok = true;
+    return minutes * 60 + seconds;
 }
 
 double parseDecimal(const QString &text, bool *ok) {

@@ -64,7 +64,7 @@ struct InputInfo {
 InputInfo readInputInfo(const QString &path) {
     InputInfo info;
     QuietPrompter quiet;
-    const quint8 kind = SoundFileKind(path);
+    const SoundKind kind = SoundFileKind(path);
     if (kind == WavFile) {
         TWAVRecord r;
         ReadWavInfo(path, r, quiet);
@@ -146,7 +146,7 @@ int SliderBitrate(int position) {
 }
 
 bool IsJobInput(JobKind kind, const QString &path) {
-    const quint8 k = SoundFileKind(path);
+    const SoundKind k = SoundFileKind(path);
     switch (kind) {
     case JobOggToWav:
     case JobOggToMp3:

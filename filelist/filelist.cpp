@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -34,14 +35,12 @@ QString FileListSamplerateText(quint32 rate) {
     return NumberFormat::integer(rate);
 }
 
-QString FileListLengthText(double seconds) {
-    // A broken header may give NaN or absurd lengths; they show as 0:00.
-    if (!(seconds >= 0) || seconds > 1e9)
-        seconds = 0;
-    return NumberFormat::minutesSeconds(qint64(seconds));
-}
-
 namespace {
+
+// A broken header may give NaN or absurd lengths; they count, and show, as 0.
+double listedSeconds(double duration) {
+    return duration >= 0 && duration <= 1e9 ? duration : 0; // NaN fails both tests
+}
 
 qint64 parseNonNegative(const QString &digits) {
     bool ok = false;
@@ -49,62 +48,143 @@ qint64 parseNonNegative(const QString &digits) {
     return ok && v > 0 ? v : 0;
 }
 
+// A number as the bitrate column and the quick filter's limit write it: the text up to the
+// first blank, with ".", "," and ":" removed.
+qint64 leadingNumber(const QString &text) {
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    QString t = blank >= 0 ? text.left(blank) : text;
+    t.remove(QLatin1Char('.'));
+    t.remove(QLatin1Char(','));
+    t.remove(QLatin1Char(':'));
+    return parseNonNegative(t);
+}
+
+// A number with "." grouping thousands ("44.100").
+qint64 groupedNumber(QString text) {
+    text.remove(QLatin1Char('.'));
+    return parseNonNegative(text);
+}
+
+QString bitrateText(int bitrate, BitrateMode mode) {
+    const QString number = QString::number(bitrate);
+    switch (mode) {
+    case BitrateMode::Cbr:
+        return number + QStringLiteral(" CBR");
+    case BitrateMode::Vbr:
+        return number + QStringLiteral(" VBR");
+    case BitrateMode::Abr:
+        return number + QStringLiteral(" ABR");
+    case BitrateMode::None:
+        break;
+    }
+    return number;
+}
+
+BitrateMode bitrateModeOf(const QString &text) {
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    const QString suffix = blank >= 0 ? text.mid(blank + 1) : QString();
+    if (suffix == QLatin1String("CBR"))
+        return BitrateMode::Cbr;
+    if (suffix == QLatin1String("VBR"))
+        return BitrateMode::Vbr;
+    if (suffix == QLatin1String("ABR"))
+        return BitrateMode::Abr;
+    return BitrateMode::None;
+}
+
 } // namespace
 
-qint64 FileListNumericValue(int column, const QString &text) {
+QString FileListLengthText(double seconds) {
+    return NumberFormat::minutesSeconds(qint64(listedSeconds(seconds)));
+}
+
+QString FileListCellText(const TFileListRow &row, int column) {
+    switch (column) {
+    case ColOrdner:
+        return row.folder;
+    case ColFile:
+        return row.fileName;
+    case ColSize:
+        return FileListSizeText(row.bytes);
+    case ColBitrate:
+        return bitrateText(row.bitrate, row.bitrateMode);
+    case ColSamplerate:
+        return FileListSamplerateText(row.samplerate);
+    case ColMode:
+        return row.channelMode;
+    case ColLength:
+        return FileListLengthText(row.seconds);
+    default:
+        return {};
+    }
+}
+
+void FileListSetCellText(TFileListRow &row, int column, const QString &text) {
+    switch (column) {
+    case ColOrdner:
+        row.folder = text;
+        break;
+    case ColFile:
+        row.fileName = text;
+        break;
+    case ColSize:
+        row.bytes = qMin(groupedNumber(text), std::numeric_limits<qint64>::max() / 1000) * 1000;
+        break;
+    case ColBitrate:
+        row.bitrate = int(qMin<qint64>(leadingNumber(text), std::numeric_limits<int>::max()));
+        row.bitrateMode = bitrateModeOf(text);
+        break;
+    case ColSamplerate:
+        row.samplerate =
+            quint32(qMin<qint64>(groupedNumber(text), std::numeric_limits<quint32>::max()));
+        break;
+    case ColMode:
+        row.channelMode = text;
+        break;
+    case ColLength:
+        row.seconds = listedSeconds(double(NumberFormat::parseMinutesSeconds(text)));
+        break;
+    default:
+        break;
+    }
+}
+
+qint64 FileListNumericValue(const TFileListRow &row, int column) {
     switch (column) {
     case ColSize:
-    case ColSamplerate: {
-        QString t = text;
-        t.remove(QLatin1Char('.'));
-        return parseNonNegative(t);
-    }
+        return row.kbytes();
     case ColBitrate:
+        return qMax(0, row.bitrate);
+    case ColSamplerate:
+        return row.samplerate;
     case ColLength: {
-        const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        QString t = blank >= 0 ? text.left(blank) : text;
-        t.remove(QLatin1Char('.'));
-        t.remove(QLatin1Char(','));
-        t.remove(QLatin1Char(':'));
-        return parseNonNegative(t);
+        const qint64 s = row.wholeSeconds();
+        return s / 60 * 100 + s % 60;
     }
     default:
         return 0;
     }
 }
 
-qint64 FileListLengthSeconds(const QString &text) {
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return 0;
-    bool okM = false, okS = false;
-    const qint64 minutes = text.left(colon).toLongLong(&okM);
-    const qint64 seconds = text.mid(colon + 1).toLongLong(&okS);
-    if (!okM || !okS || minutes < 0 || seconds < 0)
-        return 0;
-    return minutes * 60 + seconds;
-}
-
 quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &row) {
     const QFileInfo file(path);
     if (!file.exists())
         return InfoFileMissing;
-    const quint8 kind = SoundFileKind(path);
+    const SoundKind kind = SoundFileKind(path);
     if (kind == NoSoundFile || !file.isFile())
         return InfoNoValidHeader;
     row.kind = kind;
-    auto &c = row.cols;
-    c[ColSize] = FileListSizeText(file.size()); // the record's 32-bit size wraps above 4 GB
+    row.bytes = file.size(); // the record's 32-bit size wraps above 4 GB
     switch (kind) {
     case WavFile: {
         TWAVRecord r;
         ReadWavInfo(path, r, prompter);
         if (r.Status != InfoMeasured)
             return r.Status;
-        c[ColBitrate] = QString::number(r.Resolution);
-        c[ColSamplerate] = FileListSamplerateText(r.Samplerate);
-        c[ColMode] = r.ChannelMode;
-        c[ColLength] = FileListLengthText(r.Duration);
+        row.bitrate = r.Resolution;
+        row.samplerate = r.Samplerate;
+        row.channelMode = r.ChannelMode;
+        row.seconds = listedSeconds(r.Duration);
         break;
     }
     case Mp3File: {
@@ -112,75 +192,62 @@ quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &ro
         ReadMp3Info(path, r);
         if (r.Status != InfoMeasured)
             return r.Status;
-        c[ColBitrate] =
-            QString::number(r.Bitrate) + (r.VBR ? QStringLiteral(" VBR") : QStringLiteral(" CBR"));
-        c[ColSamplerate] = FileListSamplerateText(r.Samplerate);
-        c[ColMode] = r.ChannelMode;
-        c[ColLength] = r.Duration > 3500 ? QStringLiteral("0:00") : FileListLengthText(r.Duration);
+        row.bitrate = r.Bitrate;
+        row.bitrateMode = r.VBR ? BitrateMode::Vbr : BitrateMode::Cbr;
+        row.samplerate = r.Samplerate;
+        row.channelMode = r.ChannelMode;
+        row.seconds = r.Duration > 3500 ? 0 : listedSeconds(r.Duration);
         break;
     }
-    case OggFile: {
-        TOGGRecord r;
-        ReadOggInfo(path, r);
-        if (r.Status != InfoMeasured)
-            return r.Status;
-        c[ColBitrate] = QString::number(r.Bitrate) + QStringLiteral(" ABR");
-        c[ColSamplerate] = FileListSamplerateText(r.Samplerate);
-        c[ColMode] = r.ChannelMode;
-        c[ColLength] = FileListLengthText(r.Duration);
-        break;
-    }
-    case WmaFile: {
-        TWMARecord r;
-        ReadWmaInfo(path, r);
-        if (r.Status != InfoMeasured)
-            return r.Status;
-        c[ColBitrate] = QString::number(r.Bitrate);
-        c[ColSamplerate] = FileListSamplerateText(r.Samplerate);
-        c[ColMode] = r.ChannelMode;
-        c[ColLength] = FileListLengthText(r.Duration);
-        break;
-    }
+    case OggFile:
+    case WmaFile:
     case AacFile:
     case Mp4File:
     case M4aFile: {
-        TMP4Record r;
-        if (kind == AacFile)
+        TCompressedRecord r;
+        if (kind == OggFile)
+            ReadOggInfo(path, r);
+        else if (kind == WmaFile)
+            ReadWmaInfo(path, r);
+        else if (kind == AacFile)
             ReadAacInfo(path, r);
         else
             ReadMp4Info(path, r, prompter);
         if (r.Status != InfoMeasured)
             return r.Status;
-        c[ColBitrate] = QString::number(r.Bitrate);
-        if (kind == AacFile)
-            c[ColBitrate] += r.VBR ? QStringLiteral(" VBR") : QStringLiteral(" CBR");
-        c[ColSamplerate] = FileListSamplerateText(r.Samplerate);
-        c[ColMode] = r.ChannelMode;
-        c[ColLength] = FileListLengthText(r.Duration);
+        row.bitrate = r.Bitrate;
+        if (kind == OggFile)
+            row.bitrateMode = BitrateMode::Abr;
+        else if (kind == AacFile)
+            row.bitrateMode = r.VBR ? BitrateMode::Vbr : BitrateMode::Cbr;
+        row.samplerate = r.Samplerate;
+        row.channelMode = r.ChannelMode;
+        row.seconds = listedSeconds(r.Duration);
         break;
     }
-    default:
+    case NoSoundFile:
         return InfoNoValidHeader;
     }
     return InfoMeasured;
 }
 
-bool FileListFilterPasses(int column, const QString &filterUpper, const QString &cellText) {
+bool FileListFilterPasses(const TFileListRow &row, int column, const QString &filterUpper) {
     const QString &f = filterUpper;
     if (f.isEmpty())
         return true;
     if (f.startsWith(QLatin1Char('<')) || f.startsWith(QLatin1Char('>'))) {
-        const qint64 limit = FileListNumericValue(ColBitrate, f.mid(1));
+        const qint64 limit = leadingNumber(f.mid(1));
         if (limit != 0) {
-            const qint64 value = FileListNumericValue(column, cellText);
+            const qint64 value = FileListNumericValue(row, column);
             return f.startsWith(QLatin1Char('<')) ? value <= limit : value >= limit;
         }
     }
+    const QString cellUpper = FileListCellText(row, column).toUpper();
     if (f.startsWith(QLatin1Char('#'))) {
         const QString rest = f.mid(1);
-        return rest.isEmpty() || !cellText.toUpper().contains(rest);
+        return rest.isEmpty() || !cellUpper.contains(rest);
     }
-    return cellText.toUpper().contains(f);
+    return cellUpper.contains(f);
 }
 
 QString FileListMarkedSummaryText(const FileListTotals &marked) {
@@ -217,14 +284,14 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return r.cols[col];
+        return FileListCellText(r, col);
     case Qt::TextAlignmentRole:
         if (col == ColSize || col == ColBitrate || col == ColSamplerate || col == ColLength)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
     case Qt::ToolTipRole:
         if (col == ColOrdner || col == ColFile)
-            return withTrailingSlash(r.cols[ColOrdner]) + r.cols[ColFile];
+            return withTrailingSlash(r.folder) + r.fileName;
         return {};
     case Qt::DecorationRole:
         if (col == ColOrdner && m_showIcons && m_icons)
@@ -235,7 +302,7 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const {
             return r.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case KindRole:
-        return r.kind;
+        return QVariant::fromValue(r.kind);
     default:
         return {};
     }
@@ -297,9 +364,15 @@ void TFileListModel::sort(int column, Qt::SortOrder sortOrder) {
     std::iota(order.begin(), order.end(), 0);
     const bool ascending = sortOrder == Qt::AscendingOrder;
     if (column == ColSize || column == ColSamplerate || column == ColLength) {
+        // Whole kilobytes and whole seconds, as the cells show them: rows that look alike
+        // keep their order.
         std::vector<qint64> keys(n);
-        for (int i = 0; i < n; ++i)
-            keys[i] = FileListNumericValue(column, m_rows.at(i).cols[column]);
+        for (int i = 0; i < n; ++i) {
+            const TFileListRow &row = m_rows.at(i);
+            keys[i] = column == ColSize         ? row.kbytes()
+                      : column == ColSamplerate ? qint64(row.samplerate)
+                                                : row.wholeSeconds();
+        }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
         });
@@ -309,7 +382,7 @@ void TFileListModel::sort(int column, Qt::SortOrder sortOrder) {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
         for (int i = 0; i < n; ++i)
-            keys.push_back(collator.sortKey(m_rows.at(i).cols[column]));
+            keys.push_back(collator.sortKey(FileListCellText(m_rows.at(i), column)));
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return ascending ? keys[a].compare(keys[b]) < 0 : keys[b].compare(keys[a]) < 0;
         });
@@ -389,7 +462,7 @@ void TFileListModel::clearRows() {
 void TFileListModel::setRowText(int r, int column, const QString &text) {
     if (r < 0 || r >= m_rows.size() || column < 0 || column >= FileListColumnCount)
         return;
-    m_rows[r].cols[column] = text;
+    FileListSetCellText(m_rows[r], column, text);
     Q_EMIT dataChanged(index(r, column), index(r, column));
 }
 
@@ -533,8 +606,8 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
         TFileListRow row;
         const quint8 status = FileListMeasure(full, m_prompter, row);
         if (status == InfoMeasured) {
-            row.cols[ColOrdner] = withTrailingSlash(info.absolutePath());
-            row.cols[ColFile] = info.fileName();
+            row.folder = withTrailingSlash(info.absolutePath());
+            row.fileName = info.fileName();
             row.key = key;
             m_keys.insert(key);
             pending.append(std::move(row));
@@ -567,14 +640,14 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
     return result;
 }
 
-bool TFileList::AddFilesByKinds(const QStringList &paths, const QList<quint8> &kinds, bool confirm,
-                                const FolderScan &scan) {
+bool TFileList::AddFilesByKinds(const QStringList &paths, const QList<SoundKind> &kinds,
+                                bool confirm, const FolderScan &scan) {
     if (kinds.isEmpty())
         return false;
     // WAV stands for AIFF as well (one kind); MP4 takes M4A along.
-    QList<quint8> wanted = kinds;
-    if (wanted.contains(quint8(Mp4File)) && !wanted.contains(quint8(M4aFile)))
-        wanted << quint8(M4aFile);
+    QList<SoundKind> wanted = kinds;
+    if (wanted.contains(Mp4File) && !wanted.contains(M4aFile))
+        wanted << M4aFile;
     QStringList found;
     for (const QString &path : paths) {
         const QFileInfo info(path);
@@ -591,33 +664,9 @@ bool TFileList::AddFilesByKinds(const QStringList &paths, const QList<quint8> &k
             found << path;
     }
     QStringList names;
-    for (quint8 k : kinds) {
-        switch (k) {
-        case WavFile:
-            names << QStringLiteral("WAV");
-            break;
-        case Mp3File:
-            names << QStringLiteral("MP3");
-            break;
-        case OggFile:
-            names << QStringLiteral("OGG");
-            break;
-        case WmaFile:
-            names << QStringLiteral("WMA");
-            break;
-        case AacFile:
-            names << QStringLiteral("AAC");
-            break;
-        case Mp4File:
-            names << QStringLiteral("MP4");
-            break;
-        case M4aFile:
-            names << QStringLiteral("M4A");
-            break;
-        default:
-            break;
-        }
-    }
+    for (SoundKind k : kinds)
+        if (k != NoSoundFile)
+            names << SoundKindName(k);
     const QString joined = names.join(QStringLiteral(", "));
     if (found.isEmpty()) {
         m_prompter.showInfo(
@@ -645,23 +694,27 @@ QString TFileList::fullPath(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
     const TFileListRow &r = m_model.row(row);
-    return withTrailingSlash(r.cols[ColOrdner]) + r.cols[ColFile];
+    return withTrailingSlash(r.folder) + r.fileName;
 }
 
 QString TFileList::folder(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return withTrailingSlash(m_model.row(row).cols[ColOrdner]);
+    return withTrailingSlash(m_model.row(row).folder);
 }
 
 QString TFileList::columnText(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= FileListColumnCount)
         return {};
-    return m_model.row(row).cols[column];
+    return FileListCellText(m_model.row(row), column);
 }
 
 qint64 TFileList::numericValue(int row, int column) const {
-    return FileListNumericValue(column, columnText(row, column));
+    return row >= 0 && row < rowCount() ? FileListNumericValue(m_model.row(row), column) : 0;
+}
+
+qint64 TFileList::lengthSeconds(int row) const {
+    return row >= 0 && row < rowCount() ? m_model.row(row).wholeSeconds() : 0;
 }
 
 void TFileList::setColumnText(int row, int column, const QString &text) {
@@ -671,7 +724,7 @@ void TFileList::setColumnText(int row, int column, const QString &text) {
 }
 
 SoundKind TFileList::kind(int row) const {
-    return row >= 0 && row < rowCount() ? SoundKind(m_model.row(row).kind) : NoSoundFile;
+    return row >= 0 && row < rowCount() ? m_model.row(row).kind : NoSoundFile;
 }
 
 // --- marks ---
@@ -793,7 +846,7 @@ void TFileList::invertMarks() {
     Q_EMIT marksChanged();
 }
 
-int TFileList::markKinds(const QList<quint8> &kinds) {
+int TFileList::markKinds(const QList<SoundKind> &kinds) {
     const int n = rowCount();
     std::vector<char> rows(n, 0);
     int found = 0;
@@ -860,8 +913,8 @@ FileListTotals TFileList::totalsOf(const QList<int> &rows) const {
             continue;
         const TFileListRow &row = m_model.row(r);
         ++t.count;
-        t.kbytes += FileListNumericValue(ColSize, row.cols[ColSize]);
-        t.seconds += FileListLengthSeconds(row.cols[ColLength]);
+        t.kbytes += row.kbytes();
+        t.seconds += row.wholeSeconds();
     }
     return t;
 }
@@ -959,7 +1012,7 @@ bool TFileList::renameRow(int row, const QString &entered) {
         return false;
     if (!IsPlainFileName(entered)) // a name only, never a path elsewhere
         return false;
-    const QString oldName = m_model.row(row).cols[ColFile];
+    const QString oldName = m_model.row(row).fileName;
     const QString newName = NameKeepingExtension(oldName, entered);
     if (!IsPlainFileName(newName))
         return false;
@@ -1016,7 +1069,7 @@ void TFileList::changeCaseOfMarked(NameCase mode) {
 
 bool TFileList::passesFilters(const TFileListRow &row) const {
     for (int c = 0; c < FileListColumnCount; ++c)
-        if (!FileListFilterPasses(c, m_filters[c], row.cols[c]))
+        if (!FileListFilterPasses(row, c, m_filters[c]))
             return false;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/filenamecase.h"
 #include "core/settingsrecord.h"
 #include "metadata/soundfilerows.h"
+#include "core/soundkind.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
@@ -30,32 +31,57 @@ enum FileListColumn : int {
 // German captions of the seven columns.
 QString FileListCaption(int column);
 
-// One row: the seven column texts, the kind and the canonical path that finds duplicates.
+// What the bitrate column writes after the number.
+enum class BitrateMode : quint8 { None, Cbr, Vbr, Abr };
+
+// One row: the values of the seven columns, the kind and the canonical path that finds
+// duplicates. Numbers become texts only for display (FileListCellText).
 struct TFileListRow {
-    std::array<QString, FileListColumnCount> cols;
-    quint8 kind = 0;
+    QString folder;   // column 0, with a trailing slash
+    QString fileName; // column 1
+    qint64 bytes = 0; // column 2 shows whole kilobytes
+    // Column 3: kbit/s, or the sample resolution for WAV, AIFF, MP4 and M4A.
+    int bitrate = 0;
+    BitrateMode bitrateMode = BitrateMode::None;
+    quint32 samplerate = 0; // column 4, Hz
+    QString channelMode;    // column 5, as the info reader names it
+    // Column 6: the playing time the list counts; a broken header's NaN or absurd length
+    // and an MP3 above 3500 seconds count as 0.
+    double seconds = 0;
+    SoundKind kind = NoSoundFile;
     QString key;          // canonical path; empty for rows that are not files (CD tracks)
     bool checked = false; // CD mode mark
+
+    qint64 kbytes() const { return qMax<qint64>(0, bytes) / 1000; }
+    // The whole seconds the length column shows.
+    qint64 wholeSeconds() const { return qint64(seconds); }
 };
 
 // --- column formats and values ---
 QString FileListSizeText(qint64 bytes);       // 1234567 -> "1.234"
 QString FileListSamplerateText(quint32 rate); // 44100 -> "44.100"
 QString FileListLengthText(double seconds);   // 4500 -> "75:00"
-// The numeric value of a column text: size and sampling rate are the digits after
-// removing "."; bitrate and length the text up to the first blank with ".", "," and ":"
-// removed. Text that does not parse, a negative value and the other columns give 0.
-qint64 FileListNumericValue(int column, const QString &text);
-// Seconds of a length text "m:ss" (any number of minute digits); 0 when it does not parse.
-qint64 FileListLengthSeconds(const QString &text);
+// The text a cell shows ("1.234", "128 VBR", "44.100", "75:00").
+QString FileListCellText(const TFileListRow &row, int column);
+// Sets a cell from a text, the one place where a column text becomes a number: size
+// "1.234" is 1234000 bytes; bitrate the text up to the first blank with ".", "," and ":"
+// removed, then " CBR", " VBR" or " ABR"; sampling rate "44.100"; length "m:ss". A number
+// that does not parse, or is negative, is 0.
+void FileListSetCellText(TFileListRow &row, int column, const QString &text);
+// The value the quick filter's "<d" and ">d" compare: kilobytes, the bitrate number, Hz,
+// and for the length minutes * 100 + seconds (the filter text "<3:30" reads as 330);
+// 0 for the text columns.
+qint64 FileListNumericValue(const TFileListRow &row, int column);
 
-// Measures a file and fills the row's columns. Returns the reader's status (kind 0 and
-// anything that is not a regular file count as 1). `row.cols[0..1]` and `key` are left
-// to the caller.
+// Measures a file and fills the row's values. Returns the reader's status (kind 0 and
+// anything that is not a regular file count as 1); when the reader fails, the row holds
+// the kind and size of the file only. `folder`, `fileName` and `key` are left to the
+// caller.
 quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &row);
 
-// Whether a cell passes one quick-filter text (already upper-cased, "*" already cleared).
-bool FileListFilterPasses(int column, const QString &filterUpper, const QString &cellText);
+// Whether a row passes one column's quick-filter text (already upper-cased, "*" already
+// cleared).
+bool FileListFilterPasses(const TFileListRow &row, int column, const QString &filterUpper);
 
 // Sums over rows, and the texts of the status line.
 struct FileListTotals {
@@ -75,7 +101,7 @@ class TFileListModel : public QAbstractTableModel {
 public:
     static constexpr int KindRole = Qt::UserRole + 1;
 
-    using IconProvider = std::function<QVariant(quint8 kind)>;
+    using IconProvider = std::function<QVariant(SoundKind kind)>;
 
     explicit TFileListModel(QObject *parent = nullptr);
 
@@ -132,8 +158,8 @@ class TFileList : public QObject, public SoundFileRows {
     Q_OBJECT
 public:
     // Folder scan for adding by kinds: the sound files of the chosen kinds below `folder`.
-    using FolderScan = std::function<QStringList(const QString &folder, const QList<quint8> &kinds,
-                                                 bool &cancelled)>;
+    using FolderScan = std::function<QStringList(const QString &folder,
+                                                 const QList<SoundKind> &kinds, bool &cancelled)>;
 
     TFileList(Prompter &prompter, TSettingsRecord::Options &options, QObject *parent = nullptr);
 
@@ -149,7 +175,7 @@ public:
     // Takes the paths of the chosen kinds (WAV takes AIFF, MP4 takes M4A), scans the
     // paths without an extension as folders, and adds the finds; with `confirm` the user
     // is asked first. Returns false when nothing was added.
-    bool AddFilesByKinds(const QStringList &paths, const QList<quint8> &kinds, bool confirm,
+    bool AddFilesByKinds(const QStringList &paths, const QList<SoundKind> &kinds, bool confirm,
                          const FolderScan &scan);
     void FileListClear();
     bool isAdding() const { return m_adding; }
@@ -160,7 +186,11 @@ public:
     QString fileName(int row) const override { return columnText(row, ColFile); }
     QString folder(int row) const;
     QString columnText(int row, int column) const;
+    // FileListNumericValue of the row.
     qint64 numericValue(int row, int column) const;
+    // The whole seconds of the row's length column.
+    qint64 lengthSeconds(int row) const;
+    // FileListSetCellText on the row.
     void setColumnText(int row, int column, const QString &text);
     SoundKind kind(int row) const override;
 
@@ -176,7 +206,7 @@ public:
     void unmarkAll();
     void invertMarks();
     // Clears the selection, selects every row of the kinds; the number selected.
-    int markKinds(const QList<quint8> &kinds);
+    int markKinds(const QList<SoundKind> &kinds);
     void selectFirstIfNone();
 
     // --- sorting ---

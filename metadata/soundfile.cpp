@@ -3,11 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-const std::array<QString, 8> SoundFileKindNames = {
-    QStringLiteral("WAV"), QStringLiteral("AIF"), QStringLiteral("MP3"), QStringLiteral("OGG"),
-    QStringLiteral("WMA"), QStringLiteral("AAC"), QStringLiteral("MP4"), QStringLiteral("M4A")};
-
-quint8 SoundFileKind(const QString &path) {
+SoundKind SoundFileKind(const QString &path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (dot < 0 || dot < slash)
@@ -32,15 +28,11 @@ quint8 SoundFileKind(const QString &path) {
 }
 
 QString SoundFileKindName(const QString &path) {
-    const quint8 kind = SoundFileKind(path);
-    if (kind == NoSoundFile)
-        return QString();
-    if (kind == WavFile)
-        return path.section(QLatin1Char('.'), -1)
-                       .startsWith(QLatin1String("aif"), Qt::CaseInsensitive)
-                   ? SoundFileKindNames[1]
-                   : SoundFileKindNames[0];
-    return SoundFileKindNames[kind];
+    const SoundKind kind = SoundFileKind(path);
+    if (kind == WavFile &&
+        path.section(QLatin1Char('.'), -1).startsWith(QLatin1String("aif"), Qt::CaseInsensitive))
+        return QStringLiteral("AIF");
+    return SoundKindName(kind);
 }
 
 QString SoundInfoStatusText(quint8 status, const QString &path) {

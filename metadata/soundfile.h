@@ -1,28 +1,13 @@
 #pragma once
 
+#include "core/soundkind.h"
+
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
-
 // Kind of a sound file, decided by its extension alone.
-enum SoundKind : quint8 {
-    NoSoundFile = 0,
-    WavFile = 1, // WAV and AIFF
-    Mp3File = 2,
-    OggFile = 3,
-    WmaFile = 4,
-    AacFile = 5,
-    Mp4File = 6,
-    M4aFile = 7,
-};
-
-quint8 SoundFileKind(const QString &path);
-
-// Short kind names for messages and output names, in this order: "WAV", "AIF", "MP3",
-// "OGG", "WMA", "AAC", "MP4", "M4A" (WAV and AIFF share kind 1, so the list has eight).
-extern const std::array<QString, 8> SoundFileKindNames;
+SoundKind SoundFileKind(const QString &path);
 // The short name for a path: "AIF" for ".aif"/".aiff", else the name of its kind; empty
 // when it is no sound file.
 QString SoundFileKindName(const QString &path);

@@ -250,7 +250,7 @@ bool TPlaylistFiles::PlayListToSave(const QString &path) {
     QList<PlaylistRow> rows;
     rows.reserve(m_list.rowCount());
     for (int r = 0; r < m_list.rowCount(); ++r)
-        rows << PlaylistRow{m_list.fullPath(r), m_list.columnText(r, ColLength)};
+        rows << PlaylistRow{m_list.fullPath(r), m_list.lengthSeconds(r)};
     const QList<int> marked = m_list.markedRows();
     const QString full = absoluteClean(path);
     if (!PlayListSaveasFiletyp(rows, marked.isEmpty() ? -1 : marked.first(), full))

@@ -227,20 +227,6 @@ QStringList ScanPlaylistLines(const QStringList &lines, const QString &folder, b
     return entries;
 }
 
-qint64 PlaylistLengthSeconds(const QString &length) {
-    const qsizetype colon = length.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return 0;
-    bool ok = false;
-    qint64 minutes = length.left(colon).toLongLong(&ok);
-    if (!ok || minutes < 0)
-        minutes = 0;
-    qint64 seconds = length.mid(colon + 1, 2).toLongLong(&ok);
-    if (!ok || seconds < 0)
-        seconds = 0;
-    return minutes * 60 + seconds;
-}
-
 QList<PlaylistWriteItem> PlaylistWriteItems(const QList<PlaylistRow> &rows,
                                             const QString &playlistFolder, bool relative) {
     QList<PlaylistWriteItem> items;
@@ -250,7 +236,7 @@ QList<PlaylistWriteItem> PlaylistWriteItems(const QList<PlaylistRow> &rows,
         item.entry = PlaylistEntryPath(row.path, playlistFolder, relative);
         // The name without its extension; "cut four characters" would leave a dot of ".aiff".
         item.title = QFileInfo(row.path).completeBaseName();
-        item.seconds = PlaylistLengthSeconds(row.length);
+        item.seconds = row.seconds;
         items << item;
     }
     return items;

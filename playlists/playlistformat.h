@@ -26,8 +26,8 @@ PlaylistText ReadPlaylistText(const QString &path, qint64 maxBytes = MaxPlaylist
 
 // One row of the file list as a playlist keeps it.
 struct PlaylistRow {
-    QString path;   // full path
-    QString length; // the length column, "m:ss"
+    QString path;       // full path
+    qint64 seconds = 0; // the whole seconds of the length column
 };
 
 // The entry written for `fullPath`: the path itself, or with `relative` the path seen from
@@ -55,10 +55,6 @@ QStringList ScanPlaylistLines(const QStringList &lines, const QString &folder, b
 QString ScanPlaylistLine(const QString &line, const QString &folder);
 
 // One row as the writers need it.
-// Seconds of a length column "m:ss": the minutes times 60 plus the two characters after
-// the colon, each part 0 when it is no number.
-qint64 PlaylistLengthSeconds(const QString &length);
-
 struct PlaylistWriteItem {
     QString entry; // what PlaylistEntryPath gives
     QString title; // the file name without its extension

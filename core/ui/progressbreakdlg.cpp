@@ -126,7 +126,7 @@ bool TProgressBreakDlg::RecursivSuchen(const QString &folder, const QString &pat
 }
 
 SoundFolderScanner MakeSoundFolderScanner(QWidget *parent, const bool *subFolderSwitch) {
-    return [parent, subFolderSwitch](const QString &folder, const QList<quint8> &kinds,
+    return [parent, subFolderSwitch](const QString &folder, const QList<SoundKind> &kinds,
                                      bool &cancelled) {
         TProgressBreakDlg dialog(parent);
         dialog.setKindNames(SoundKindScanNames(kinds));

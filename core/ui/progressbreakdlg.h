@@ -62,6 +62,6 @@ private:
 
 // The scanner the file list calls for a folder path: chosen kinds (1..7), the sub-folder
 // switch read at each call, the progress window over `parent`.
-using SoundFolderScanner =
-    std::function<QStringList(const QString &folder, const QList<quint8> &kinds, bool &cancelled)>;
+using SoundFolderScanner = std::function<QStringList(
+    const QString &folder, const QList<SoundKind> &kinds, bool &cancelled)>;
 SoundFolderScanner MakeSoundFolderScanner(QWidget *parent, const bool *subFolderSwitch);

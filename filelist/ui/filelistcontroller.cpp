@@ -41,7 +41,7 @@ FileListController::FileListController(MainFrame &frame, FolderChooser &chooser,
     m_scan = MakeSoundFolderScanner(m_frame.frameWidget(), &m_settings.options.searchSubOrdner);
     m_kindChooser = [this](const QPoint &at) {
         if (SoundTypFormShow(at, m_frame.frameWidget(), m_kindSelection).isEmpty())
-            return QList<quint8>();
+            return QList<SoundKind>();
         return m_kindSelection.kinds();
     };
     m_openDialog = [this](const QString &start) {
@@ -183,7 +183,7 @@ void FileListController::ClearListExecute() {
     m_list.FileListClear();
 }
 
-void FileListController::KindMarkExecute(const QList<quint8> &kinds, const QString &kindText) {
+void FileListController::KindMarkExecute(const QList<SoundKind> &kinds, const QString &kindText) {
     if (m_list.markKinds(kinds) == 0)
         m_prompter.showInfo(QStringLiteral("Keine %1 zum markieren gefunden!").arg(kindText));
     refreshMarkedSummary();
@@ -269,7 +269,7 @@ void FileListController::handleDrop(const QStringList &paths, const QPoint &glob
             m_playlistDrop(paths.first());
         return;
     }
-    const QList<quint8> kinds = m_kindChooser ? m_kindChooser(globalPos) : QList<quint8>();
+    const QList<SoundKind> kinds = m_kindChooser ? m_kindChooser(globalPos) : QList<SoundKind>();
     if (kinds.isEmpty())
         return;
     m_list.AddFilesByKinds(paths, kinds, false, m_scan);

@@ -26,7 +26,7 @@ public:
     using OpenDialog = std::function<QStringList(const QString &startFolder)>;
     using AskName = std::function<bool(const QString &current, QString &entered)>;
     // The kinds the user picks for a drop at a screen point; empty when cancelled.
-    using KindChooser = std::function<QList<quint8>(const QPoint &globalPos)>;
+    using KindChooser = std::function<QList<SoundKind>(const QPoint &globalPos)>;
     // Loads a dropped playlist (".ZVT", ".M3U", ".PLS", ".CSV") into the list.
     using PlaylistDrop = std::function<void(const QString &playlistPath)>;
 
@@ -59,7 +59,7 @@ public:
     void DeleteFilesExecute();
     void DeleteKorbExecute();
     void ClearListExecute();
-    void KindMarkExecute(const QList<quint8> &kinds, const QString &kindText);
+    void KindMarkExecute(const QList<SoundKind> &kinds, const QString &kindText);
     // FileCopy, FileMove and FileRename, told apart by the action's name.
     void FileCopyExecute(const QString &actionName);
     void ChangeCaseExecute(NameCase mode);

@@ -8,6 +8,7 @@
 #include <QFileIconProvider>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMap>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -17,16 +18,13 @@ namespace {
 
 // One icon per kind, from the desktop's icon theme through the MIME type of a name with
 // that extension; AIFF rows carry the WAV icon as they share the kind.
-QIcon kindIcon(quint8 kind) {
-    static const char *const sample[] = {"",      "x.wav", "x.mp3", "x.ogg",
-                                         "x.wma", "x.aac", "x.mp4", "x.m4a"};
-    static QIcon cache[8];
-    static bool filled[8] = {};
-    if (kind == 0 || kind > 7)
+QIcon kindIcon(SoundKind kind) {
+    static QMap<SoundKind, QIcon> cache;
+    if (kind == NoSoundFile)
         return {};
-    if (!filled[kind]) {
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(QString::fromLatin1(sample[kind]),
-                                                               QMimeDatabase::MatchExtension);
+    if (!cache.contains(kind)) {
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(
+            QStringLiteral("x.") + SoundKindName(kind).toLower(), QMimeDatabase::MatchExtension);
         QIcon icon = QIcon::fromTheme(mime.iconName());
         if (icon.isNull())
             icon = QIcon::fromTheme(mime.genericIconName());
@@ -34,10 +32,9 @@ QIcon kindIcon(quint8 kind) {
             icon = QIcon::fromTheme(QStringLiteral("audio-x-generic"));
         if (icon.isNull())
             icon = QFileIconProvider().icon(QFileIconProvider::File);
-        cache[kind] = icon;
-        filled[kind] = true;
+        cache.insert(kind, icon);
     }
-    return cache[kind];
+    return cache.value(kind);
 }
 
 } // namespace
@@ -137,7 +134,7 @@ FileListView::FileListView(TFileList &list, QWidget *parent) : QTableView(parent
     setDefaultDropAction(Qt::MoveAction);
     setIconSize(QSize(16, 16));
 
-    list.model()->setIconProvider([](quint8 kind) { return QVariant(kindIcon(kind)); });
+    list.model()->setIconProvider([](SoundKind kind) { return QVariant(kindIcon(kind)); });
 
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_list.headerClicked(column))

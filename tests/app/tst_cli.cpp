@@ -129,6 +129,7 @@ private Q_SLOTS:
                  QString());
         const QStringList bad = byPath.value(broken);
         QCOMPARE(bad.at(FileListColumnCount), QString::number(InfoNoValidHeader));
+        QCOMPARE(bad.at(ColSize), QStringLiteral("4")); // read before the header
         QCOMPARE(bad.at(ColBitrate), QString());
 
         // Without -r the sub-folder stays out.
@@ -361,7 +362,7 @@ t.save(sys.argv[1], v2_version=3)
         RecordingPrompter prompter;
         TFileListRow row;
         QCOMPARE(FileListMeasure(wav, prompter, row), quint8(InfoMeasured));
-        QCOMPARE(row.cols[ColSamplerate], QStringLiteral("44.100"));
+        QCOMPARE(FileListCellText(row, ColSamplerate), QStringLiteral("44.100"));
     }
 
     // M3U in, PLS out: the entries in the playlist's order, as full paths, with the lengths
@@ -394,8 +395,7 @@ t.save(sys.argv[1], v2_version=3)
             QCOMPARE(written.value(QStringLiteral("File") + n).toString(), order.at(i));
             TFileListRow row;
             QCOMPARE(FileListMeasure(order.at(i), prompter, row), quint8(InfoMeasured));
-            QCOMPARE(written.value(QStringLiteral("Length") + n).toLongLong(),
-                     FileListLengthSeconds(row.cols[ColLength]));
+            QCOMPARE(written.value(QStringLiteral("Length") + n).toLongLong(), row.wholeSeconds());
         }
 
         // Entries that are gone or write-protected are reported and passed over (the
@@ -409,7 +409,8 @@ t.save(sys.argv[1], v2_version=3)
         QCOMPARE(missing.exitCode, 1);
         QVERIFY2(missing.err.contains(QStringLiteral("weg.mp3")), qPrintable(missing.err));
         QVERIFY2(missing.err.contains(QStringLiteral("Schreibgeschützt")), qPrintable(missing.err));
-        QVERIFY2(missing.err.contains(QStringLiteral("1 Einträge fehlen")), qPrintable(missing.err));
+        QVERIFY2(missing.err.contains(QStringLiteral("1 Einträge fehlen")),
+                 qPrintable(missing.err));
         QVERIFY(!(QFileInfo(alpha).permissions() & QFileDevice::WriteOwner));
         QSettings rest(partial, QSettings::IniFormat);
         rest.beginGroup(QStringLiteral("playlist"));

@@ -377,11 +377,11 @@ void TestFolderDialogs::searchWindowScansAndCancels() {
     bool subSwitch = true;
     auto scan = MakeSoundFolderScanner(nullptr, &subSwitch);
     bool cancelled = true;
-    QCOMPARE(scan(path("a") + ";" + path("b"), {1, 2}, cancelled),
+    QCOMPARE(scan(path("a") + ";" + path("b"), {WavFile, Mp3File}, cancelled),
              (QStringList{path("a/one.wav"), path("a/sub/three.MP3"), path("b/four.mp3")}));
     QVERIFY(!cancelled);
     subSwitch = false;
-    QCOMPARE(scan(path("a"), {1, 2}, cancelled), QStringList{path("a/one.wav")});
+    QCOMPARE(scan(path("a"), {WavFile, Mp3File}, cancelled), QStringList{path("a/one.wav")});
 
     TProgressBreakDlg dialog;
     dialog.setKindNames({"MP3"});

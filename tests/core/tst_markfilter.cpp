@@ -166,22 +166,23 @@ void TestMarkFilter::historyAndNothingFound() {
 void TestMarkFilter::kindChoice_data() {
     QTest::addColumn<QList<bool>>("boxes");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<quint8>>("kinds");
+    QTest::addColumn<QList<SoundKind>>("kinds");
     QTest::newRow("WAV and MP3") << QList<bool>{true, true, false, false, false, false}
-                                 << "WAV, MP3" << QList<quint8>{1, 2};
-    QTest::newRow("last box is MP4 and M4A") << QList<bool>{false, false, true, false, false, true}
-                                             << "OGG, MP4, M4A" << QList<quint8>{3, 6, 7};
+                                 << "WAV, MP3" << QList<SoundKind>{WavFile, Mp3File};
+    QTest::newRow("last box is MP4 and M4A")
+        << QList<bool>{false, false, true, false, false, true} << "OGG, MP4, M4A"
+        << QList<SoundKind>{OggFile, Mp4File, M4aFile};
     QTest::newRow("all") << QList<bool>{true, true, true, true, true, true}
                          << "WAV, MP3, OGG, WMA, AAC, MP4, M4A"
-                         << QList<quint8>{1, 2, 3, 4, 5, 6, 7};
+                         << QList<SoundKind>(SoundKinds.begin(), SoundKinds.end());
     QTest::newRow("none") << QList<bool>{false, false, false, false, false, false} << ""
-                          << QList<quint8>{};
+                          << QList<SoundKind>{};
 }
 
 void TestMarkFilter::kindChoice() {
     QFETCH(QList<bool>, boxes);
     QFETCH(QString, text);
-    QFETCH(QList<quint8>, kinds);
+    QFETCH(QList<SoundKind>, kinds);
     std::array<bool, TSoundTypSelection::BoxCount> b{};
     for (int i = 0; i < TSoundTypSelection::BoxCount; ++i)
         b[std::size_t(i)] = boxes[i];
@@ -194,12 +195,12 @@ void TestMarkFilter::kindChoice() {
 }
 
 void TestMarkFilter::kindsFromText() {
-    QCOMPARE(SoundKindsFromText("wav,  MP4 ,XYZ, MP4"), (QList<quint8>{1, 6}));
+    QCOMPARE(SoundKindsFromText("wav,  MP4 ,XYZ, MP4"), (QList<SoundKind>{WavFile, Mp4File}));
     // the file list's rule: WAV takes AIFF (same kind), MP4 takes M4A, M4A alone not MP4
-    QVERIFY(SoundKindChosen(7, {6}));
-    QVERIFY(!SoundKindChosen(6, {7}));
-    QVERIFY(SoundKindChosen(1, {1, 2}));
-    QVERIFY(!SoundKindChosen(3, {1, 2}));
+    QVERIFY(SoundKindChosen(M4aFile, {Mp4File}));
+    QVERIFY(!SoundKindChosen(Mp4File, {M4aFile}));
+    QVERIFY(SoundKindChosen(WavFile, {WavFile, Mp3File}));
+    QVERIFY(!SoundKindChosen(OggFile, {WavFile, Mp3File}));
 }
 
 void TestMarkFilter::popupStaysOnDesktop_data() {

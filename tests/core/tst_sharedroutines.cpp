@@ -19,6 +19,8 @@ private Q_SLOTS:
     void bassErrorText();
     void numberFormats_data();
     void numberFormats();
+    void minutesSecondsRead_data();
+    void minutesSecondsRead();
 };
 
 void TestSharedRoutines::cleanFileName_data() {
@@ -157,6 +159,33 @@ void TestSharedRoutines::numberFormats() {
                  expected == QLatin1String("44,1") ? 44.1 : value);
         QVERIFY(ok);
     }
+}
+
+// The one reader of length texts "m:ss" (file list cells, and through them the playlists).
+void TestSharedRoutines::minutesSecondsRead_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("short") << "3:07" << qint64(187) << true;
+    QTest::newRow("minutes past an hour") << "75:00" << qint64(4500) << true;
+    QTest::newRow("zero") << "0:00" << qint64(0) << true;
+    QTest::newRow("empty") << "" << qint64(0) << false;
+    QTest::newRow("no colon") << "307" << qint64(0) << false;
+    QTest::newRow("no minutes") << ":30" << qint64(0) << false;
+    QTest::newRow("minutes no number") << "x:5" << qint64(0) << false;
+    QTest::newRow("seconds no number") << "3:0x" << qint64(0) << false;
+    QTest::newRow("negative") << "-1:00" << qint64(0) << false;
+    QTest::newRow("too large") << "999999999999999999:00" << qint64(0) << false;
+}
+
+void TestSharedRoutines::minutesSecondsRead() {
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    bool parsed = !ok;
+    QTEST(NumberFormat::parseMinutesSeconds(text, &parsed), "seconds");
+    QCOMPARE(parsed, ok);
+    if (ok) // what the list writes reads back
+        QCOMPARE(NumberFormat::minutesSeconds(NumberFormat::parseMinutesSeconds(text)), text);
 }
 
 QTEST_GUILESS_MAIN(TestSharedRoutines)

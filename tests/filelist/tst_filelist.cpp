@@ -19,10 +19,12 @@ private Q_SLOTS:
     void initTestCase();
     void formats_data();
     void formats();
-    void numericValues_data();
-    void numericValues();
+    void cellTexts_data();
+    void cellTexts();
     void measuresRealFiles();
     void sortsByNumericValue();
+    void sortsAndTotalsByNumbers_data();
+    void sortsAndTotalsByNumbers();
     void filterRules_data();
     void filterRules();
     void filterHidesAndBringsBack();
@@ -77,25 +79,34 @@ void TestFileList::formats() {
     QCOMPARE(actual, expected);
 }
 
-void TestFileList::numericValues_data() {
+// A text set into a cell becomes the cell's number; the cell shows it formatted again and
+// the quick filter compares its value.
+void TestFileList::cellTexts_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("value");
-    QTest::newRow("size") << 2 << "1.200" << qint64(1200);
-    QTest::newRow("rate") << 4 << "44.100" << qint64(44100);
-    QTest::newRow("bitrate") << 3 << "128 CBR" << qint64(128);
-    QTest::newRow("length") << 6 << "3:05" << qint64(305);
-    QTest::newRow("length long") << 6 << "75:00" << qint64(7500);
-    QTest::newRow("junk") << 2 << "abc" << qint64(0);
-    QTest::newRow("negative") << 3 << "-5 CBR" << qint64(0);
-    QTest::newRow("text column") << 1 << "123" << qint64(0);
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("size") << 2 << "1.200" << qint64(1200) << "1.200";
+    QTest::newRow("rate") << 4 << "44.100" << qint64(44100) << "44.100";
+    QTest::newRow("bitrate") << 3 << "128 CBR" << qint64(128) << "128 CBR";
+    QTest::newRow("resolution") << 3 << "16" << qint64(16) << "16";
+    QTest::newRow("length") << 6 << "3:05" << qint64(305) << "3:05";
+    QTest::newRow("length long") << 6 << "75:00" << qint64(7500) << "75:00";
+    QTest::newRow("junk") << 2 << "abc" << qint64(0) << "0";
+    QTest::newRow("negative") << 3 << "-5 CBR" << qint64(0) << "0 CBR";
+    QTest::newRow("length without minutes") << 6 << "x:5" << qint64(0) << "0:00";
+    QTest::newRow("text column") << 1 << "123" << qint64(0) << "123";
 }
 
-void TestFileList::numericValues() {
+void TestFileList::cellTexts() {
     QFETCH(int, column);
     QFETCH(QString, text);
     QFETCH(qint64, value);
-    QCOMPARE(FileListNumericValue(column, text), value);
+    QFETCH(QString, shown);
+    TFileListRow row;
+    FileListSetCellText(row, column, text);
+    QCOMPARE(FileListNumericValue(row, column), value);
+    QCOMPARE(FileListCellText(row, column), shown);
 }
 
 void TestFileList::measuresRealFiles() {
@@ -132,8 +143,11 @@ void TestFileList::measuresRealFiles() {
     QCOMPARE(list.columnText(rMp3, ColLength), QString("0:02"));
     QCOMPARE(list.columnText(rLong, ColLength), QString("0:00"));
     QCOMPARE(list.folder(rMp3), QDir(m_dir.path()).absolutePath() + "/");
-    QCOMPARE(list.kind(rMp3), quint8(Mp3File));
+    QCOMPARE(list.kind(rMp3), Mp3File);
+    QCOMPARE(list.kind(r24), WavFile);
     QCOMPARE(list.numericValue(r24, ColSamplerate), qint64(48000));
+    QCOMPARE(list.lengthSeconds(rMp3), qint64(2));
+    QCOMPARE(list.lengthSeconds(rLong), qint64(0)); // counts as it shows
     QVERIFY(prompter.shown.isEmpty());
 }
 
@@ -175,6 +189,52 @@ void TestFileList::sortsByNumericValue() {
     QCOMPARE(column(ColLength), (QStringList{"3:05", "0:59", "10:00"}));
 }
 
+// Sorting and totals use the cells' numbers: the texts set here would order or add up
+// differently as texts ("75:00" before "9:59"; "75:00" read without its colon as 7500).
+void TestFileList::sortsAndTotalsByNumbers_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("texts");     // set through setColumnText, one per row
+    QTest::addColumn<QStringList>("ascending"); // the column after an ascending sort
+    QTest::addColumn<qint64>("total");          // kilobytes or seconds; -1 for no total
+    QTest::newRow("length") << int(ColLength) << QStringList{"75:00", "9:59", "10:00"}
+                            << QStringList{"9:59", "10:00", "75:00"} << qint64(4500 + 599 + 600);
+    QTest::newRow("length not parsed") << int(ColLength) << QStringList{"3:05", "junk", "1:00"}
+                                       << QStringList{"0:00", "1:00", "3:05"} << qint64(245);
+    QTest::newRow("size") << int(ColSize) << QStringList{"1.200", "900", "15"}
+                          << QStringList{"15", "900", "1.200"} << qint64(2115);
+    QTest::newRow("sampling rate") << int(ColSamplerate) << QStringList{"44.100", "8.000", "48.000"}
+                                   << QStringList{"8.000", "44.100", "48.000"} << qint64(-1);
+    // The bitrate column still sorts as text.
+    QTest::newRow("bitrate") << int(ColBitrate) << QStringList{"96 CBR", "128 CBR", "320 VBR"}
+                             << QStringList{"128 CBR", "320 VBR", "96 CBR"} << qint64(-1);
+}
+
+void TestFileList::sortsAndTotalsByNumbers() {
+    QFETCH(int, column);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, ascending);
+    QFETCH(qint64, total);
+    RecordingPrompter prompter;
+    TSettingsRecord::Options options;
+    options.fileListResort = false;
+    TFileList list(prompter, options);
+    QStringList files;
+    for (int r = 0; r < texts.size(); ++r)
+        files << mp3(QStringLiteral("n%1.mp3").arg(r));
+    QCOMPARE(list.AddFilesToFileList(files), 0);
+    for (int r = 0; r < texts.size(); ++r)
+        list.setColumnText(r, column, texts[r]);
+    QVERIFY(list.headerClicked(column));
+    QStringList shown;
+    for (int r = 0; r < list.rowCount(); ++r)
+        shown << list.columnText(r, column);
+    QCOMPARE(shown, ascending);
+    if (column == ColLength)
+        QCOMPARE(list.totals().seconds, total);
+    if (column == ColSize)
+        QCOMPARE(list.totals().kbytes, total);
+}
+
 void TestFileList::filterRules_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("filter");
@@ -213,7 +273,9 @@ void TestFileList::filterRules() {
     QFETCH(QString, filter);
     QFETCH(QString, cell);
     QFETCH(bool, passes);
-    QCOMPARE(FileListFilterPasses(column, filter, cell), passes);
+    TFileListRow row;
+    FileListSetCellText(row, column, cell);
+    QCOMPARE(FileListFilterPasses(row, column, filter), passes);
 }
 
 void TestFileList::filterHidesAndBringsBack() {
@@ -407,6 +469,23 @@ void TestFileList::summaryAndTotals() {
     QCOMPARE(all.count, 3);
     QCOMPARE(all.kbytes, qint64(2105));
     QCOMPARE(all.seconds, qint64(185 + 4200));
+
+    // Totals and sorting count what the cells show: whole kilobytes and whole seconds.
+    TFileList exact(prompter, options);
+    TFileListRow a, b;
+    a.fileName = "a.mp3";
+    a.bytes = 1999;
+    a.seconds = 59.9;
+    b.fileName = "b.mp3";
+    b.bytes = 1001;
+    b.seconds = 59.2;
+    exact.model()->appendRows({a, b});
+    QCOMPARE(exact.totals().kbytes, qint64(2));
+    QCOMPARE(exact.totals().seconds, qint64(118));
+    for (int column : {int(ColSize), int(ColLength)}) {
+        QVERIFY(exact.headerClicked(column));
+        QCOMPARE(exact.columnText(0, ColFile), QString("a.mp3")); // equal cells keep their order
+    }
 }
 
 void TestFileList::markKindsAndRemove() {

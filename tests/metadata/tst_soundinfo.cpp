@@ -117,7 +117,7 @@ QByteArray id3v2Tag(int bodySize) {
     return tag + frame + QByteArray(bodySize - frame.size(), '\0');
 }
 
-quint8 statusOf(int kind, const QString &path, Prompter &prompter) {
+quint8 statusOf(SoundKind kind, const QString &path, Prompter &prompter) {
     switch (kind) {
     case WavFile: {
         TWAVRecord r;
@@ -204,25 +204,25 @@ void TestSoundInfo::initTestCase() {
 
 void TestSoundInfo::kinds_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<SoundKind>("kind");
     QTest::addColumn<QString>("shortName");
-    QTest::newRow("mixed-case mp3") << "/m/Song.Mp3" << 2 << "MP3";
-    QTest::newRow("aiff") << "/m/a.aiff" << 1 << "AIF";
-    QTest::newRow("AIF") << "/m/a.AIF" << 1 << "AIF";
-    QTest::newRow("wav") << "a.wav" << 1 << "WAV";
-    QTest::newRow("ogg") << "a.ogg" << 3 << "OGG";
-    QTest::newRow("wma") << "a.WMA" << 4 << "WMA";
-    QTest::newRow("aac") << "a.aac" << 5 << "AAC";
-    QTest::newRow("mp4") << "a.mp4" << 6 << "MP4";
-    QTest::newRow("m4a") << "a.M4a" << 7 << "M4A";
-    QTest::newRow("flac") << "/m/a.flac" << 0 << "";
-    QTest::newRow("no extension, dotted folder") << "/m/x.mp3/readme" << 0 << "";
-    QTest::newRow("mp3 inside a longer extension") << "a.mp3x" << 0 << "";
+    QTest::newRow("mixed-case mp3") << "/m/Song.Mp3" << Mp3File << "MP3";
+    QTest::newRow("aiff") << "/m/a.aiff" << WavFile << "AIF";
+    QTest::newRow("AIF") << "/m/a.AIF" << WavFile << "AIF";
+    QTest::newRow("wav") << "a.wav" << WavFile << "WAV";
+    QTest::newRow("ogg") << "a.ogg" << OggFile << "OGG";
+    QTest::newRow("wma") << "a.WMA" << WmaFile << "WMA";
+    QTest::newRow("aac") << "a.aac" << AacFile << "AAC";
+    QTest::newRow("mp4") << "a.mp4" << Mp4File << "MP4";
+    QTest::newRow("m4a") << "a.M4a" << M4aFile << "M4A";
+    QTest::newRow("flac") << "/m/a.flac" << NoSoundFile << "";
+    QTest::newRow("no extension, dotted folder") << "/m/x.mp3/readme" << NoSoundFile << "";
+    QTest::newRow("mp3 inside a longer extension") << "a.mp3x" << NoSoundFile << "";
 }
 
 void TestSoundInfo::kinds() {
     QFETCH(QString, name);
-    QTEST(int(SoundFileKind(name)), "kind");
+    QTEST(SoundFileKind(name), "kind");
     QTEST(SoundFileKindName(name), "shortName");
 }
 
@@ -254,7 +254,7 @@ void TestSoundInfo::fileSizeAndDate() {
 }
 
 void TestSoundInfo::brokenFiles_data() {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<SoundKind>("kind");
     QTest::addColumn<QByteArray>("bytes"); // empty with "missing": no file at all
     QTest::addColumn<bool>("missing");
     QTest::addColumn<int>("status");
@@ -265,56 +265,57 @@ void TestSoundInfo::brokenFiles_data() {
     const QByteArray mp3 = AudioFixtures::readAll(m_mp3);
     const QByteArray wav = AudioFixtures::readAll(m_wav);
 
-    for (int kind : {1, 2, 3, 4, 5, 6})
-        QTest::addRow("missing, kind %d", kind) << kind << QByteArray() << true << 2;
-    QTest::newRow("zero-byte WAV") << 1 << QByteArray() << false << 3;
+    for (SoundKind kind : {WavFile, Mp3File, OggFile, WmaFile, AacFile, M4aFile})
+        QTest::addRow("missing %s", qPrintable(SoundKindName(kind)))
+            << kind << QByteArray() << true << 2;
+    QTest::newRow("zero-byte WAV") << WavFile << QByteArray() << false << 3;
     // Readers that need a valid header find none in an empty file.
-    for (int kind : {2, 3, 4, 5})
-        QTest::addRow("zero bytes, kind %d", kind) << kind << QByteArray() << false << 1;
+    for (SoundKind kind : {Mp3File, OggFile, WmaFile, AacFile})
+        QTest::addRow("zero bytes %s", qPrintable(SoundKindName(kind)))
+            << kind << QByteArray() << false << 1;
 
-    QTest::newRow("Ogg named .mp3") << 2 << ogg << false << 1;
-    QTest::newRow("WAV named .ogg") << 3 << wav << false << 1;
-    QTest::newRow("MP3 named .wma") << 4 << mp3 << false << 1;
-    QTest::newRow("WAV named .aac") << 5 << wav << false << 1;
+    QTest::newRow("Ogg named .mp3") << Mp3File << ogg << false << 1;
+    QTest::newRow("WAV named .ogg") << OggFile << wav << false << 1;
+    QTest::newRow("MP3 named .wma") << WmaFile << mp3 << false << 1;
+    QTest::newRow("WAV named .aac") << AacFile << wav << false << 1;
 
-    QTest::newRow("MP3 cut to 3 bytes") << 2 << mp3.left(3) << false << 1;
-    QTest::newRow("Ogg cut inside the first page") << 3 << ogg.left(40) << false << 1;
-    QTest::newRow("Ogg cut to its first page") << 3 << ogg.left(58) << false << 1;
-    QTest::newRow("WMA cut inside the header") << 4 << wma.left(200) << false << 1;
-    QTest::newRow("AAC cut inside the first header") << 5 << aac.left(5) << false << 1;
+    QTest::newRow("MP3 cut to 3 bytes") << Mp3File << mp3.left(3) << false << 1;
+    QTest::newRow("Ogg cut inside the first page") << OggFile << ogg.left(40) << false << 1;
+    QTest::newRow("Ogg cut to its first page") << OggFile << ogg.left(58) << false << 1;
+    QTest::newRow("WMA cut inside the header") << WmaFile << wma.left(200) << false << 1;
+    QTest::newRow("AAC cut inside the first header") << AacFile << aac.left(5) << false << 1;
 
     QByteArray asfHuge = wma;
     asfHuge.replace(16, 8, QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8));
-    QTest::newRow("ASF header size beyond the file") << 4 << asfHuge << false << 1;
+    QTest::newRow("ASF header size beyond the file") << WmaFile << asfHuge << false << 1;
     QByteArray asfChild = wma;
     asfChild.replace(30 + 16, 8, QByteArray("\xF0\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8));
-    QTest::newRow("ASF object size overflowing") << 4 << asfChild << false << 1;
+    QTest::newRow("ASF object size overflowing") << WmaFile << asfChild << false << 1;
     QByteArray asfZero = wma;
     asfZero.replace(30 + 16, 8, QByteArray(8, '\0'));
-    QTest::newRow("ASF object of size zero") << 4 << asfZero << false << 1;
+    QTest::newRow("ASF object of size zero") << WmaFile << asfZero << false << 1;
     QByteArray asfCount = wma;
     asfCount.replace(24, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
-    QTest::newRow("ASF object count huge") << 4 << asfCount << false << 0;
+    QTest::newRow("ASF object count huge") << WmaFile << asfCount << false << 0;
     QByteArray oggNoVorbis = ogg;
     oggNoVorbis.replace(29, 6, "xorbis");
-    QTest::newRow("Ogg page without a Vorbis header") << 3 << oggNoVorbis << false << 1;
+    QTest::newRow("Ogg page without a Vorbis header") << OggFile << oggNoVorbis << false << 1;
     QByteArray oggSegments = ogg.left(28);
     oggSegments[26] = char(255);
-    QTest::newRow("Ogg segment table past the end") << 3 << oggSegments << false << 1;
-    QTest::newRow("ADTS frame length past the end") << 5 << aac.left(400) << false << 0;
+    QTest::newRow("Ogg segment table past the end") << OggFile << oggSegments << false << 1;
+    QTest::newRow("ADTS frame length past the end") << AacFile << aac.left(400) << false << 0;
     QByteArray adtsZeroLength = aac;
     adtsZeroLength[3] = char(adtsZeroLength[3] & 0xFC);
     adtsZeroLength[4] = 0;
     adtsZeroLength[5] = char(adtsZeroLength[5] & 0x1F);
-    QTest::newRow("ADTS frame length zero") << 5 << adtsZeroLength << false << 1;
+    QTest::newRow("ADTS frame length zero") << AacFile << adtsZeroLength << false << 1;
 }
 
 void TestSoundInfo::brokenFiles() {
-    QFETCH(int, kind);
+    QFETCH(SoundKind, kind);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, missing);
-    static const char *const ext[] = {"", "wav", "mp3", "ogg", "wma", "aac", "m4a"};
-    const QString file = path(QStringLiteral("broken.%1").arg(QLatin1String(ext[kind])));
+    const QString file = path(QStringLiteral("broken.") + SoundKindName(kind).toLower());
     QFile::remove(file);
     if (!missing)
         QVERIFY(AudioFixtures::writeAll(file, bytes));

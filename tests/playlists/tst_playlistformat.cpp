@@ -215,13 +215,9 @@ void TestPlaylistFormat::relativeEntries() {
 }
 
 void TestPlaylistFormat::writers() {
-    const QList<PlaylistRow> rows{{QString::fromUtf8("/m/Über \"uns\"; jetzt.mp3"), "3:07"},
-                                  {"/m/b.wav", ""},
-                                  {"/m/c.aiff", "x:5"}};
+    const QList<PlaylistRow> rows{
+        {QString::fromUtf8("/m/Über \"uns\"; jetzt.mp3"), 187}, {"/m/b.wav", 0}, {"/m/c.aiff", 5}};
     const QList<PlaylistWriteItem> items = PlaylistWriteItems(rows, "/m", false);
-    QCOMPARE(items.at(0).seconds, 187);
-    QCOMPARE(items.at(1).seconds, 0); // empty length column
-    QCOMPARE(items.at(2).seconds, 5); // each part on its own
     QCOMPARE(items.at(2).title, QString("c"));
 
     QCOMPARE(PlaylistFormatFor("/l/x.zvt").write("/l/x.zvt", items, 2),
