@@ -36,7 +36,7 @@ struct TSettingsRecord {
     // Section `Options`.
     struct Options {
         bool menuAlphaBlendingEnabled = false;
-        int menuAlphaBlendinginProz = 10;
+        int menuAlphaBlendingPercent = 10;
         bool fileListResort = true;
         int fileListLastSortCol = 0;
         bool fileListSortAscending = true;
@@ -62,7 +62,7 @@ struct TSettingsRecord {
         bool playerMode = false;
         bool randomPlay = false;
         bool repeatPlay = false;
-        bool lastSongShuteDown = false;
+        bool shutDownAfterLastSong = false;
         bool fileListonRunLoad = true;
         bool saveID3TagV1 = false;
         bool saveID3TagV2 = true;
@@ -113,7 +113,7 @@ struct TSettingsRecord {
     };
 
     struct FreeDB {
-        QString emailAdress = SettingsDefaults::freeDBEmail();
+        QString emailAddress = SettingsDefaults::freeDBEmail();
         QString createSongName = QStringLiteral("%I - [%N] - %T");
         bool localFreeDBEnabled = false;
         bool useWinFreeDB = true;

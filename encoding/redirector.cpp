@@ -1,5 +1,7 @@
 #include "encoding/redirector.h"
 
+#include "outside/logging.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -78,6 +80,8 @@ TRedirector::~TRedirector() {
     process->disconnect();
     process->kill();
     process->waitForFinished(-1);
+    logToolEnded(FPid, process->program(), process->exitStatus() == QProcess::CrashExit,
+                 process->exitCode());
     delete process;
 }
 
@@ -112,9 +116,11 @@ void TRedirector::Execute() {
         throw ERedirectorError(QStringLiteral("No commandline to run"));
 
     const QString program = FArguments.first();
-    if (const int error = startError(program, FDirectory))
+    if (const int error = startError(program, FDirectory)) {
+        logToolStartFailed(program, FArguments.mid(1), qt_error_string(error));
         throw ERedirectorError(QStringLiteral("Error creating process : ") +
                                QString::number(error));
+    }
 
     FFinished = false;
     FChildExitCode.reset();
@@ -141,6 +147,7 @@ void TRedirector::Execute() {
     process->start(QIODevice::ReadWrite);
     if (!process->waitForStarted(-1)) {
         const QString reason = process->errorString();
+        logToolStartFailed(program, FArguments.mid(1), reason);
         process->disconnect();
         delete process;
         throw ERedirectorError(QStringLiteral("Error creating process : ") + reason);
@@ -148,6 +155,7 @@ void TRedirector::Execute() {
     process->closeWriteChannel();
     FPid = process->processId();
     FProcess = process;
+    logToolStarted(FPid, program, FArguments.mid(1));
 }
 
 void TRedirector::Terminate(int exitCode) {
@@ -190,6 +198,7 @@ void TRedirector::childEnded(QProcess *process, int exitCode, bool crashed) {
     FFinished = true;
     if (!crashed)
         FChildExitCode = exitCode;
+    logToolEnded(FPid, process->program(), crashed, exitCode);
     // The end can be seen before the last output was announced: hand over what is
     // still buffered, on both channels, before the end is reported.
     const QByteArray out = process->readAllStandardOutput();

@@ -1,6 +1,7 @@
 #include "outside/audioencoderfeed.h"
 
 #include "outside/audiowavheader.h"
+#include "outside/logging.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -29,10 +30,12 @@ bool AudioEncoderFeed::start(const QString &program, const QStringList &argument
     process_->start(QIODevice::ReadWrite);
     if (!process_->waitForStarted()) {
         stderr_ = process_->errorString();
+        logToolStartFailed(program, arguments, stderr_);
         reap(0);
         return error_.set(AudioError::Create);
     }
     pid_ = process_->processId();
+    logToolStarted(pid_, program, arguments);
     written_ = 0;
     total_ = source_.lengthBytes();
     if (!writeAll(audioWavHeader(source_.info(), -1)))
@@ -137,6 +140,9 @@ void AudioEncoderFeed::reap(int graceMs) {
     collectStderr();
     if (process_->state() == QProcess::NotRunning && process_->exitStatus() == QProcess::NormalExit)
         exitCode_ = process_->exitCode();
+    if (pid_ != 0)
+        logToolEnded(pid_, process_->program(), process_->exitStatus() == QProcess::CrashExit,
+                     process_->exitCode());
     process_.reset();
     pid_ = 0;
 }

@@ -1,5 +1,7 @@
 #include "outside/consoletool.h"
 
+#include "outside/logging.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,30 @@ int leadingNumber(QStringView text) {
     for (qsizetype i = 0; i < text.size() && i < 9 && text[i].isDigit(); ++i)
         value = value * 10 + text[i].digitValue();
     return value;
+}
+
+const char *probeStatusText(LameProbeResult::Status status) {
+    using Status = LameProbeResult::Status;
+    switch (status) {
+    case Status::Ok:
+        return "version line found";
+    case Status::NotFound:
+        return "not found";
+    case Status::StartFailed:
+        return "could not start";
+    case Status::TimedOut:
+        return "timed out";
+    case Status::TooMuchOutput:
+        return "too much output";
+    case Status::NoVersionLine:
+        return "no version line";
+    }
+    return "";
+}
+
+void logProbeResult(const QString &lamePath, const LameProbeResult &result) {
+    qCDebug(lcTools).noquote() << "version probe of" << lamePath << "-"
+                               << probeStatusText(result.status) << result.versionText;
 }
 
 } // namespace
@@ -70,6 +96,7 @@ LameProbeResult probeLameVersion(const QString &lamePath, int timeoutMs, qint64 
     LameProbeResult result;
     if (lamePath.isEmpty() || !isExecutableFile(lamePath)) {
         result.status = Status::NotFound;
+        logProbeResult(lamePath, result);
         return result;
     }
 
@@ -83,8 +110,12 @@ LameProbeResult probeLameVersion(const QString &lamePath, int timeoutMs, qint64 
     child.start(QIODevice::ReadOnly);
     if (!child.waitForStarted(timeoutMs)) {
         result.status = Status::StartFailed;
+        logToolStartFailed(lamePath, {}, child.errorString());
+        logProbeResult(lamePath, result);
         return result;
     }
+    const qint64 pid = child.processId();
+    logToolStarted(pid, lamePath, {});
 
     QByteArray pending; // output not yet split into lines
     qint64 total = 0;
@@ -137,5 +168,7 @@ LameProbeResult probeLameVersion(const QString &lamePath, int timeoutMs, qint64 
         child.kill();
         child.waitForFinished(-1);
     }
+    logToolEnded(pid, lamePath, child.exitStatus() == QProcess::CrashExit, child.exitCode());
+    logProbeResult(lamePath, result);
     return result;
 }

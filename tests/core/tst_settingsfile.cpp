@@ -1,5 +1,6 @@
 #include "core/inifile.h"
 #include "core/settingsfile.h"
+#include "support/inikeyroundtrip.h"
 #include "support/memorysecretstore.h"
 #include "support/recordingprompter.h"
 
@@ -120,7 +121,7 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
     r.ordner.myMusicField = myMusic;
     auto &o = r.options;
     o.menuAlphaBlendingEnabled = true;
-    o.menuAlphaBlendinginProz = 35;
+    o.menuAlphaBlendingPercent = 35;
     o.fileListResort = false;
     o.fileListLastSortCol = 3;
     o.fileListSortAscending = false;
@@ -146,7 +147,7 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
     o.playerMode = true;
     o.randomPlay = true;
     o.repeatPlay = true;
-    o.lastSongShuteDown = true;
+    o.shutDownAfterLastSong = true;
     o.fileListonRunLoad = false;
     o.saveID3TagV1 = true;
     o.saveID3TagV2 = false;
@@ -198,7 +199,7 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
     r.autoCover = true;
     r.lameCommandLine = {true, QStringLiteral("-V 2 --nohist")};
     auto &f = r.freeDB;
-    f.emailAdress = QStringLiteral("someone@example.org");
+    f.emailAddress = QStringLiteral("someone@example.org");
     f.createSongName = QStringLiteral("%N - %T");
     f.localFreeDBEnabled = true;
     f.useWinFreeDB = false;
@@ -233,6 +234,7 @@ private Q_SLOTS:
     void freshStartTakesDefaults();
     void roundTripKeepsUnknownEntries();
     void writingOrderInFreshFile();
+    void everyWrittenKeyIsReadBack();
     void freeDBServerList_data();
     void freeDBServerList();
     void shrunkListsDeleteSurplusKeys();
@@ -427,6 +429,41 @@ void TestSettingsFile::writingOrderInFreshFile() {
     QCOMPARE(ini.readString("EditWindow", "EditorCopytoFileNameSeparator"), QStringLiteral(" - "));
 }
 
+// Every key save() writes comes back through load().
+void TestSettingsFile::everyWrittenKeyIsReadBack() {
+    QTemporaryDir dir;
+    const QString folder = folderOf(dir);
+    Run base(folder);
+    TSettingsRecord rec = changedRecord(base.load(), base.ordner.myMusicFolder);
+    // Values a loading rule would replace once a neighbouring key changes: rip work 0
+    // turns into 2 with direct rips, and a floating panel does not write its dock.
+    rec.options.afterRipWork = 3;
+    rec.optionView.floating = false;
+    base.ordner.localFreeDBFolder = folder + "freedb/";
+    QCOMPARE(base.save(rec), SettingsFile::SaveResult::Saved);
+
+    const IniPassThrough passThrough = [](const IniFile &file) {
+        QTemporaryDir runDir;
+        if (!file.save(folderOf(runDir) + "Zelvanore.ini"))
+            return IniFile();
+        Run run(folderOf(runDir));
+        run.save(run.load());
+        // A value that makes the program ask or complain is no value it keeps.
+        return run.prompter.shown.isEmpty() ? readIni(run.file.path()) : IniFile();
+    };
+    const auto skip = [](const QString &section, const QString &key) {
+        // A lone column cannot change and stay a permutation; the order as a whole goes
+        // through roundTripKeepsUnknownEntries. The password key only carries an old
+        // password into the keyring and is always written empty.
+        return section == "FileListColumns" || key == "ProxyPasswort";
+    };
+    int checked = 0;
+    checkEveryKeyComesBack(readIni(base.file.path()), passThrough, skip, checked);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(checked >= 150, qPrintable(QString::number(checked)));
+}
+
 void TestSettingsFile::freeDBServerList_data() {
     QTest::addColumn<QByteArray>("section");
     QTest::addColumn<QStringList>("servers");
@@ -562,7 +599,7 @@ void TestSettingsFile::loadingRules() {
         {"AfterRipWork", r.options.afterRipWork},
         {"CDROMNum", r.options.cdromNum},
         {"LocalFreeDBEnabled", r.freeDB.localFreeDBEnabled},
-        {"MenuAlphaBlendinginProz", r.options.menuAlphaBlendinginProz},
+        {"MenuAlphaBlendinginProz", r.options.menuAlphaBlendingPercent},
         {"Col1", r.fileListColumns[1]},
         {"SectionCount", int(r.optionViewSectionExpanded.size())},
     };

@@ -1,6 +1,7 @@
 #include "core/inifile.h"
 #include "core/ordnerverwaltung.h"
 #include "encoding/profile.h"
+#include "support/inikeyroundtrip.h"
 #include "support/recordingprompter.h"
 
 #include <QFile>
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void keysInFileOrder();
+    void everyWrittenKeyIsReadBack_data();
+    void everyWrittenKeyIsReadBack();
     void emptyProfile_data();
     void emptyProfile();
     void loadedValues_data();
@@ -223,6 +226,45 @@ void TestProfile::keysInFileOrder() {
                                             "ReplayGain",
                                             "TempMask"}));
     QCOMPARE(ini.keys("TAB4"), QStringList({"EraseFilesAfterEncode"}));
+}
+
+void TestProfile::everyWrittenKeyIsReadBack_data() {
+    roundTrip_data();
+}
+
+// The saved profile comes back unchanged through a load, and so does every key in it.
+void TestProfile::everyWrittenKeyIsReadBack() {
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("basis.zvs");
+    RecordingPrompter prompter;
+    QVERIFY(SaveProfil(path, changedProfile(LameBitrateMode(mode)), prompter));
+    IniFile written;
+    QCOMPARE(written.load(path), IniFile::LoadStatus::Ok);
+
+    const IniPassThrough passThrough = [&](const IniFile &file) {
+        const QString from = dir.filePath("von.zvs");
+        const QString to = dir.filePath("nach.zvs");
+        QFile::remove(to);
+        TProfil p;
+        IniFile saved;
+        if (file.save(from) && LoadProfil(from, p, true, prompter) && SaveProfil(to, p, prompter))
+            saved.load(to);
+        return saved;
+    };
+    QCOMPARE(passThrough(written).serialize(), written.serialize());
+
+    const auto skip = [](const QString &, const QString &key) {
+        // The three mode switches name one mode together: one of them changed alone gives
+        // a contradicting file. They came back unchanged above.
+        return QStringList{"ConstBit", "VBR", "ABR"}.contains(key);
+    };
+    int checked = 0;
+    checkEveryKeyComesBack(written, passThrough, skip, checked);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(prompter.shown.isEmpty());
+    QVERIFY2(checked >= 55, qPrintable(QString::number(checked)));
 }
 
 void TestProfile::emptyProfile_data() {
