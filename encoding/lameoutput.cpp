@@ -26,7 +26,7 @@ bool asksForAttention(const QString &line) {
 } // namespace
 
 QStringList TLameRecordJoiner::Join(const QByteArray &bytes, bool finished, QString &carried) {
-    QString text = carried + FDecoder.decode(bytes);
+    QString text = carried + m_decoder.decode(bytes);
     carried.clear();
     QStringList records;
     qsizetype start = 0;
@@ -48,12 +48,13 @@ QStringList TLameRecordJoiner::Join(const QByteArray &bytes, bool finished, QStr
 }
 
 TLameOutputReader::TLameOutputReader(TProzessVar &state, QStringList &log)
-    : FState(state), FLog(log) {}
+    : m_state(state), m_log(log) {}
 
 void TLameOutputReader::Read(const QByteArray &bytes, bool finished, bool standardError,
                              const QDateTime &now) {
-    const QStringList records = standardError ? FErrJoiner.Join(bytes, finished, FState.carriedLine)
-                                              : FOutJoiner.Join(bytes, finished, FOutCarried);
+    const QStringList records = standardError
+                                    ? m_errJoiner.Join(bytes, finished, m_state.carriedLine)
+                                    : m_outJoiner.Join(bytes, finished, m_outCarried);
     QStringList lines;
     for (const QString &record : records) {
         const QString line = cleanRecord(record);
@@ -73,14 +74,14 @@ void TLameOutputReader::Read(const QByteArray &bytes, bool finished, bool standa
             progress = &line;
     if (!progress)
         return;
-    if (FState.lastDisplay.isValid() && FState.lastDisplay.msecsTo(now) < 1000)
+    if (m_state.lastDisplay.isValid() && m_state.lastDisplay.msecsTo(now) < 1000)
         return;
-    FState.lastDisplay = now;
-    FDisplay.totalElapsed = FormatJobTime(FState.jobStart.secsTo(now));
-    FDisplay.fileElapsed = FormatJobTime(FState.fileStart.secsTo(now));
+    m_state.lastDisplay = now;
+    m_display.totalElapsed = FormatJobTime(m_state.jobStart.secsTo(now));
+    m_display.fileElapsed = FormatJobTime(m_state.fileStart.secsTo(now));
     ShowProgress(*progress, now);
-    FState.lastLine = *progress;
-    ++FDisplay.updates;
+    m_state.lastLine = *progress;
+    ++m_display.updates;
 }
 
 void ShowJobTotals(TProzessVar &state, TLameDisplay &display) {
@@ -91,37 +92,37 @@ void ShowJobTotals(TProzessVar &state, TLameDisplay &display) {
 }
 
 void TLameOutputReader::ShowTotals(const QDateTime &) {
-    ShowJobTotals(FState, FDisplay);
+    ShowJobTotals(m_state, m_display);
 }
 
 void TEncodeOutputReader::ScanLines(const QStringList &lines) {
     for (const QString &line : lines) {
-        const bool afterNames = FAfterEncodingLine;
-        FAfterEncodingLine = false;
+        const bool afterNames = m_afterEncodingLine;
+        m_afterEncodingLine = false;
         if (afterNames && line.trimmed().startsWith(QLatin1String("to "))) {
             // Long paths make lame put "to <output>" on a line of its own.
-            FLog << line;
+            m_log << line;
         } else if (line.startsWith(QLatin1String("LAME"))) {
-            FDisplay.version = line;
-            FLog << line;
+            m_display.version = line;
+            m_log << line;
         } else if (line.startsWith(QLatin1String("CPU f"))) {
-            FDisplay.cpuInfo = line;
-            FLog << line;
+            m_display.cpuInfo = line;
+            m_log << line;
         } else if (line.startsWith(QLatin1String("Using "))) {
-            FDisplay.filter = line.mid(6).trimmed();
-            FLog << line;
+            m_display.filter = line.mid(6).trimmed();
+            m_log << line;
         } else if (line.startsWith(QLatin1String("Encoding as "))) {
-            FDisplay.codingInfo = line.mid(12).trimmed();
-            FLog << line;
+            m_display.codingInfo = line.mid(12).trimmed();
+            m_log << line;
         } else if (line.startsWith(QLatin1String("Encoding "))) {
             // "Encoding <input> to <output>": file names are no verdict of lame's.
-            FLog << line;
-            FAfterEncodingLine = true;
+            m_log << line;
+            m_afterEncodingLine = true;
         } else if (line.startsWith(QLatin1String("average"))) {
-            FLog << line << QString();
+            m_log << line << QString();
         } else if (asksForAttention(line)) {
-            FLog << line;
-            FErrorFlag = true;
+            m_log << line;
+            m_errorFlag = true;
         }
     }
 }
@@ -131,12 +132,12 @@ bool TEncodeOutputReader::IsProgressRecord(const QString &line) const {
 }
 
 void TEncodeOutputReader::ShowProgress(const QString &line, const QDateTime &) {
-    if (FState.percentColumn == 0) {
+    if (m_state.percentColumn == 0) {
         const qsizetype mark = line.indexOf(QLatin1Char('%'));
         if (mark > 3)
-            FState.percentColumn = mark - 3;
+            m_state.percentColumn = mark - 3;
     }
-    QString text = line.mid(FState.percentColumn, 3).trimmed();
+    QString text = line.mid(m_state.percentColumn, 3).trimmed();
     if (text.startsWith(QLatin1Char('(')))
         text = text.mid(1).trimmed();
     bool ok = false;
@@ -155,9 +156,9 @@ void TEncodeOutputReader::ShowProgress(const QString &line, const QDateTime &) {
         percent = 0;
     }
     percent = std::clamp<qint64>(percent, 0, 100);
-    FState.filePercent = percent;
-    FDisplay.filePercentText = text + QLatin1Char('%');
-    FDisplay.fileBar = int(percent);
+    m_state.filePercent = percent;
+    m_display.filePercentText = text + QLatin1Char('%');
+    m_display.fileBar = int(percent);
 
     if (percent >= 1) {
         const QStringList columns = line.split(QLatin1Char('|'));
@@ -165,26 +166,26 @@ void TEncodeOutputReader::ShowProgress(const QString &line, const QDateTime &) {
             const QString estimate = PadLameTime(columns.at(1).right(8).trimmed());
             const qint64 seconds = JobTimeSeconds(estimate);
             if (seconds >= 0) {
-                FDisplay.fileEstimate = estimate;
-                if (FState.fileSize > 0)
-                    FDisplay.totalEstimate =
-                        FormatJobTime(seconds * FState.total / FState.fileSize);
+                m_display.fileEstimate = estimate;
+                if (m_state.fileSize > 0)
+                    m_display.totalEstimate =
+                        FormatJobTime(seconds * m_state.total / m_state.fileSize);
             }
         }
     }
-    FState.done = FState.doneBefore + FState.fileSize * percent / 100;
+    m_state.done = m_state.doneBefore + m_state.fileSize * percent / 100;
     ShowTotals(QDateTime());
 }
 
 void TDecodeOutputReader::ScanLines(const QStringList &lines) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        const bool wasSkipping = FLastWasSkipping;
-        FLastWasSkipping = line.startsWith(QLatin1String("skipping"));
-        if (FLastWasSkipping) {
-            FDisplay.filter =
-                wasSkipping ? FDisplay.filter + QLatin1Char(' ') + line.trimmed() : line.trimmed();
-            FLog << line;
+        const bool wasSkipping = m_lastWasSkipping;
+        m_lastWasSkipping = line.startsWith(QLatin1String("skipping"));
+        if (m_lastWasSkipping) {
+            m_display.filter =
+                wasSkipping ? m_display.filter + QLatin1Char(' ') + line.trimmed() : line.trimmed();
+            m_log << line;
             continue;
         }
         if (line.startsWith(QLatin1String("input"))) {
@@ -192,14 +193,14 @@ void TDecodeOutputReader::ScanLines(const QStringList &lines) {
             QString info = line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed();
             if (info.isEmpty() && i + 1 < lines.size())
                 info = lines.at(i + 1).trimmed();
-            FDisplay.codingInfo = info;
-            FLog << line;
+            m_display.codingInfo = info;
+            m_log << line;
         } else if (line.startsWith(QLatin1String("output"))) {
-            FLog << line;
+            m_log << line;
         } else if (asksForAttention(line)) {
             // A damaged MP3 is as much a failure as a bad WAV on the way in.
-            FLog << line;
-            FErrorFlag = true;
+            m_log << line;
+            m_errorFlag = true;
         }
     }
 }
@@ -218,17 +219,17 @@ void TDecodeOutputReader::ShowProgress(const QString &line, const QDateTime &now
     if (total <= 0)
         return;
     const qint64 percent = std::clamp<qint64>(frame * 100 / total, 0, 100);
-    FState.filePercent = percent;
-    FDisplay.filePercentText = QString::number(percent) + QLatin1Char('%');
-    FDisplay.fileBar = int(percent);
-    FState.done = FState.doneBefore + FState.fileSize * percent / 100;
+    m_state.filePercent = percent;
+    m_display.filePercentText = QString::number(percent) + QLatin1Char('%');
+    m_display.fileBar = int(percent);
+    m_state.done = m_state.doneBefore + m_state.fileSize * percent / 100;
     // lame's decoder gives no time estimate: project the job's pace so far.
-    const double elapsed = double(FState.jobStart.secsTo(now));
-    if (FState.done > 0) {
-        FDisplay.fileEstimate =
-            FormatJobTime(qint64(double(FState.fileSize) * elapsed / double(FState.done)));
-        FDisplay.totalEstimate =
-            FormatJobTime(qint64(double(FState.total) * elapsed / double(FState.done)));
+    const double elapsed = double(m_state.jobStart.secsTo(now));
+    if (m_state.done > 0) {
+        m_display.fileEstimate =
+            FormatJobTime(qint64(double(m_state.fileSize) * elapsed / double(m_state.done)));
+        m_display.totalEstimate =
+            FormatJobTime(qint64(double(m_state.total) * elapsed / double(m_state.done)));
     }
     ShowTotals(now);
 }

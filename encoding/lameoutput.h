@@ -18,7 +18,7 @@ public:
     QStringList Join(const QByteArray &bytes, bool finished, QString &carried);
 
 private:
-    QStringDecoder FDecoder{QStringDecoder::Utf8};
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
 };
 
 // What the progress window shows; the window copies it into its labels and bars.
@@ -56,8 +56,8 @@ public:
     void Read(const QByteArray &bytes, bool finished, bool standardError, const QDateTime &now);
 
     // A line of lame asked for attention: the job keeps running, the log is kept.
-    bool ErrorFlag() const { return FErrorFlag; }
-    const TLameDisplay &Display() const { return FDisplay; }
+    bool ErrorFlag() const { return m_errorFlag; }
+    const TLameDisplay &Display() const { return m_display; }
 
 protected:
     virtual void ScanLines(const QStringList &lines) = 0;
@@ -66,15 +66,15 @@ protected:
     virtual bool IsProgressRecord(const QString &line) const = 0;
     void ShowTotals(const QDateTime &now);
 
-    TProzessVar &FState;
-    QStringList &FLog;
-    TLameDisplay FDisplay;
-    bool FErrorFlag = false;
+    TProzessVar &m_state;
+    QStringList &m_log;
+    TLameDisplay m_display;
+    bool m_errorFlag = false;
 
 private:
-    TLameRecordJoiner FErrJoiner;
-    TLameRecordJoiner FOutJoiner;
-    QString FOutCarried; // standard error's unfinished line lives in the job state
+    TLameRecordJoiner m_errJoiner;
+    TLameRecordJoiner m_outJoiner;
+    QString m_outCarried; // standard error's unfinished line lives in the job state
 };
 
 class TEncodeOutputReader final : public TLameOutputReader {
@@ -87,7 +87,7 @@ protected:
     bool IsProgressRecord(const QString &line) const override;
 
 private:
-    bool FAfterEncodingLine = false;
+    bool m_afterEncodingLine = false;
 };
 
 class TDecodeOutputReader final : public TLameOutputReader {
@@ -100,7 +100,7 @@ protected:
     bool IsProgressRecord(const QString &line) const override;
 
 private:
-    bool FLastWasSkipping = false;
+    bool m_lastWasSkipping = false;
 };
 
 // lame's estimated time ("0:14", "12:34", "1:02:03") as "hh:nn:ss"; empty when unreadable.

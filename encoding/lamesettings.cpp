@@ -336,13 +336,13 @@ QString Get_LAME_Parameter(const TLameSettings &s, const TLameVersion &version,
             summary << "Resampel zu: " + rate;
         }
         if (c.highPassGroup && s.cbx_HighPassFilter)
-            t += "--highpass " + num(s.Edit3) + " ";
+            t += "--highpass " + num(s.highPassFrequency) + " ";
         if (c.cbx_HighPassWFilter && s.cbx_HighPassWFilter)
-            t += "--highpass-width " + num(s.Edit4) + " ";
+            t += "--highpass-width " + num(s.highPassWidth) + " ";
         if (c.lowPassGroup && s.cbx_LowPassFilter)
-            t += "--lowpass " + num(s.Edit5) + " ";
+            t += "--lowpass " + num(s.lowPassFrequency) + " ";
         if (c.cbx_LowPassWFilter && s.cbx_LowPassWFilter)
-            t += "--lowpass-width " + num(s.Edit6) + " ";
+            t += "--lowpass-width " + num(s.lowPassWidth) + " ";
         if (s.chk_MP3NoHeaderWrite)
             t += "-t ";
         if (s.cbx_MP3SwitchCopyrigth)

@@ -50,15 +50,15 @@ struct TLameSettings {
     bool FreeFormat = false;
     int cbx_ResampeFRQ = 0;
 
-    // Filters; the numbers are Hz, 1..44100.
+    // Filters; the numbers are Hz, 1..44100, shown in the controls Edit3 to Edit6.
     bool cbx_HighPassFilter = false;
-    int Edit3 = 1;
+    int highPassFrequency = 1;
     bool cbx_HighPassWFilter = false;
-    int Edit4 = 1;
+    int highPassWidth = 1;
     bool cbx_LowPassFilter = false;
-    int Edit5 = 1;
+    int lowPassFrequency = 1;
     bool cbx_LowPassWFilter = false;
-    int Edit6 = 1;
+    int lowPassWidth = 1;
     bool cbx_AlleFilterAus = false;
 
     bool cbx_MP3SwitchShortblocks = false; // no short blocks

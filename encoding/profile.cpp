@@ -82,13 +82,13 @@ template <class Io> void visitProfil(Io &io, TProfil &profile) {
     io.section(kTab2);
     choice(io, QStringLiteral("Ausgabefrequenz"), s.cbx_ResampeFRQ, 0, lameResampleTexts());
     io(QStringLiteral("HPF"), s.cbx_HighPassFilter, false);
-    io(QStringLiteral("HPF_Value"), s.Edit3, 0);
+    io(QStringLiteral("HPF_Value"), s.highPassFrequency, 0);
     io(QStringLiteral("HPFW"), s.cbx_HighPassWFilter, false);
-    io(QStringLiteral("HPFW_Value"), s.Edit4, 0);
+    io(QStringLiteral("HPFW_Value"), s.highPassWidth, 0);
     io(QStringLiteral("LPF"), s.cbx_LowPassFilter, false);
-    io(QStringLiteral("LPF_Value"), s.Edit5, 0);
+    io(QStringLiteral("LPF_Value"), s.lowPassFrequency, 0);
     io(QStringLiteral("LPFW"), s.cbx_LowPassWFilter, false);
-    io(QStringLiteral("LPFW_Value"), s.Edit6, 0);
+    io(QStringLiteral("LPFW_Value"), s.lowPassWidth, 0);
     io(QStringLiteral("FilterOFF"), s.cbx_AlleFilterAus, false);
     io.whenReading([&] { s.setAllFiltersOff(s.cbx_AlleFilterAus); });
     io(QStringLiteral("NoShortBlock"), s.cbx_MP3SwitchShortblocks, false);

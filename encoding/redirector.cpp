@@ -71,16 +71,16 @@ bool applyNiceValue(int pid, int nice) {
 }
 
 TRedirector::~TRedirector() {
-    if (!FProcess)
+    if (!m_process)
         return;
     // Nobody listens any more: no callbacks, and the child must not outlive us. The
     // wait reaps it, so no zombie is left either.
-    QProcess *process = FProcess;
-    FProcess = nullptr;
+    QProcess *process = m_process;
+    m_process = nullptr;
     process->disconnect();
     process->kill();
     process->waitForFinished(-1);
-    logToolEnded(FPid, process->program(), process->exitStatus() == QProcess::CrashExit,
+    logToolEnded(m_pid, process->program(), process->exitStatus() == QProcess::CrashExit,
                  process->exitCode());
     delete process;
 }
@@ -90,48 +90,48 @@ void TRedirector::SetCommandLine(const QString &commandLine) {
 }
 
 void TRedirector::SetArguments(const QStringList &arguments) {
-    if (Running() && arguments != FArguments)
+    if (Running() && arguments != m_arguments)
         throw ERedirectorError(QStringLiteral("Cannot change Commandline while process is active"));
-    FArguments = arguments;
+    m_arguments = arguments;
 }
 
 void TRedirector::SetDefaultErrorMode(bool on) {
-    if (Running() && on != FDefaultErrorMode)
+    if (Running() && on != m_defaultErrorMode)
         throw ERedirectorError(
             QStringLiteral("Cannot change DefaultErrorMode while process is active"));
-    FDefaultErrorMode = on;
+    m_defaultErrorMode = on;
 }
 
 void TRedirector::SetInitialPriority(int level) {
     if (Running())
         throw ERedirectorError(
             QStringLiteral("Cannot change InititalPriority while process is active"));
-    FInitialPriority = level;
+    m_initialPriority = level;
 }
 
 void TRedirector::Execute() {
     if (Running())
         throw ERedirectorError(QStringLiteral("Process is already active"));
-    if (FArguments.isEmpty() || FArguments.first().trimmed().isEmpty())
+    if (m_arguments.isEmpty() || m_arguments.first().trimmed().isEmpty())
         throw ERedirectorError(QStringLiteral("No commandline to run"));
 
-    const QString program = FArguments.first();
-    if (const int error = startError(program, FDirectory)) {
-        logToolStartFailed(program, FArguments.mid(1), qt_error_string(error));
+    const QString program = m_arguments.first();
+    if (const int error = startError(program, m_directory)) {
+        logToolStartFailed(program, m_arguments.mid(1), qt_error_string(error));
         throw ERedirectorError(QStringLiteral("Error creating process : ") +
                                QString::number(error));
     }
 
-    FFinished = false;
-    FChildExitCode.reset();
+    m_finished = false;
+    m_childExitCode.reset();
     auto *process = new QProcess;
     process->setProgram(program);
-    process->setArguments(FArguments.mid(1));
-    if (!FDirectory.isEmpty())
-        process->setWorkingDirectory(FDirectory);
-    if (!FEnvironment.isEmpty())
-        process->setProcessEnvironment(FEnvironment);
-    if (const std::optional<int> nice = niceForPriorityLevel(FInitialPriority)) {
+    process->setArguments(m_arguments.mid(1));
+    if (!m_directory.isEmpty())
+        process->setWorkingDirectory(m_directory);
+    if (!m_environment.isEmpty())
+        process->setProcessEnvironment(m_environment);
+    if (const std::optional<int> nice = niceForPriorityLevel(m_initialPriority)) {
         // Runs in the child between fork and exec; a refusal leaves the inherited value.
         process->setChildProcessModifier([value = *nice] { applyNiceValue(0, value); });
     }
@@ -147,15 +147,15 @@ void TRedirector::Execute() {
     process->start(QIODevice::ReadWrite);
     if (!process->waitForStarted(-1)) {
         const QString reason = process->errorString();
-        logToolStartFailed(program, FArguments.mid(1), reason);
+        logToolStartFailed(program, m_arguments.mid(1), reason);
         process->disconnect();
         delete process;
         throw ERedirectorError(QStringLiteral("Error creating process : ") + reason);
     }
     process->closeWriteChannel();
-    FPid = process->processId();
-    FProcess = process;
-    logToolStarted(FPid, program, FArguments.mid(1));
+    m_pid = process->processId();
+    m_process = process;
+    logToolStarted(m_pid, program, m_arguments.mid(1));
 }
 
 void TRedirector::Terminate(int exitCode) {
@@ -163,24 +163,24 @@ void TRedirector::Terminate(int exitCode) {
     if (!Running())
         throw ERedirectorError(QStringLiteral("Cannot Terminate an inactive process"));
     // SIGKILL also ends a stopped child; the end arrives through childEnded.
-    FProcess->kill();
+    m_process->kill();
 }
 
 bool TRedirector::Suspend() {
-    return Running() && ::kill(pid_t(FPid), SIGSTOP) == 0;
+    return Running() && ::kill(pid_t(m_pid), SIGSTOP) == 0;
 }
 
 bool TRedirector::Resume() {
-    return Running() && ::kill(pid_t(FPid), SIGCONT) == 0;
+    return Running() && ::kill(pid_t(m_pid), SIGCONT) == 0;
 }
 
 bool TRedirector::ChangePriority(int level) {
     const std::optional<int> nice = niceForPriorityLevel(level);
-    return Running() && nice && applyNiceValue(int(FPid), *nice);
+    return Running() && nice && applyNiceValue(int(m_pid), *nice);
 }
 
 void TRedirector::deliver(QProcess *process, bool standardError) {
-    if (process != FProcess)
+    if (process != m_process)
         return;
     const QByteArray bytes =
         standardError ? process->readAllStandardError() : process->readAllStandardOutput();
@@ -193,12 +193,12 @@ void TRedirector::deliver(QProcess *process, bool standardError) {
 }
 
 void TRedirector::childEnded(QProcess *process, int exitCode, bool crashed) {
-    if (process != FProcess)
+    if (process != m_process)
         return;
-    FFinished = true;
+    m_finished = true;
     if (!crashed)
-        FChildExitCode = exitCode;
-    logToolEnded(FPid, process->program(), crashed, exitCode);
+        m_childExitCode = exitCode;
+    logToolEnded(m_pid, process->program(), crashed, exitCode);
     // The end can be seen before the last output was announced: hand over what is
     // still buffered, on both channels, before the end is reported.
     const QByteArray out = process->readAllStandardOutput();
@@ -208,8 +208,8 @@ void TRedirector::childEnded(QProcess *process, int exitCode, bool crashed) {
     if (const TDataEvent handler = OnErrorData)
         handler(*this, err);
 
-    FProcess = nullptr;
-    FPid = 0;
+    m_process = nullptr;
+    m_pid = 0;
     process->disconnect();
     // We are inside the process object's own signal: delete it once that returns.
     process->deleteLater();

@@ -15,11 +15,11 @@ class QProcess;
 class ERedirectorError : public std::runtime_error {
 public:
     explicit ERedirectorError(const QString &text)
-        : std::runtime_error(text.toStdString()), FText(text) {}
-    const QString &text() const { return FText; }
+        : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString &text() const { return m_text; }
 
 private:
-    QString FText;
+    QString m_text;
 };
 
 // Runs one console program at a time as a child process with its standard output and
@@ -47,16 +47,16 @@ public:
     TRedirector(const TRedirector &) = delete;
     TRedirector &operator=(const TRedirector &) = delete;
 
-    bool Running() const { return FProcess != nullptr; }
+    bool Running() const { return m_process != nullptr; }
     // True from the moment the child has ended until the next Execute.
-    bool Finished() const { return FFinished; }
+    bool Finished() const { return m_finished; }
     // 259 while running, else 0: callers judge a run by its output.
     int ExitCode() const { return Running() ? StillActive : 0; }
     // Process id of the running child; 0 when none.
-    qint64 ProcessId() const { return FPid; }
+    qint64 ProcessId() const { return m_pid; }
     // The last child's own exit code; empty while running, before the first run, and
     // when the child was ended by a signal (Terminate).
-    std::optional<int> ChildExitCode() const { return FChildExitCode; }
+    std::optional<int> ChildExitCode() const { return m_childExitCode; }
 
     // The command line as text, split into arguments like a shell would split it
     // (QProcess::splitCommand) but never run through one. While running only the
@@ -64,22 +64,22 @@ public:
     void SetCommandLine(const QString &commandLine);
     // A ready argument vector, program first.
     void SetArguments(const QStringList &arguments);
-    QStringList Arguments() const { return FArguments; }
+    QStringList Arguments() const { return m_arguments; }
 
     // Kept for callers that set it; it does not change how the child starts.
     void SetDefaultErrorMode(bool on);
-    bool DefaultErrorMode() const { return FDefaultErrorMode; }
+    bool DefaultErrorMode() const { return m_defaultErrorMode; }
 
     // 0 none (inherit), 1 idle, 2 normal, 3 high, 4 real-time; see niceForPriorityLevel.
     void SetInitialPriority(int level);
-    int InitialPriority() const { return FInitialPriority; }
+    int InitialPriority() const { return m_initialPriority; }
 
     // Start folder; empty = the caller's.
-    void SetDirectory(const QString &directory) { FDirectory = directory; }
-    QString Directory() const { return FDirectory; }
+    void SetDirectory(const QString &directory) { m_directory = directory; }
+    QString Directory() const { return m_directory; }
     // Environment of the child; empty = the caller's.
-    void SetEnvironment(const QProcessEnvironment &environment) { FEnvironment = environment; }
-    QProcessEnvironment Environment() const { return FEnvironment; }
+    void SetEnvironment(const QProcessEnvironment &environment) { m_environment = environment; }
+    QProcessEnvironment Environment() const { return m_environment; }
 
     void Execute();
     // Kills the child; the end is reported through OnTerminated like a normal end.
@@ -101,15 +101,15 @@ private:
     void deliver(QProcess *process, bool standardError);
     void childEnded(QProcess *process, int exitCode, bool crashed);
 
-    QProcess *FProcess = nullptr;
-    qint64 FPid = 0;
-    bool FFinished = false;
-    std::optional<int> FChildExitCode;
-    QStringList FArguments;
-    bool FDefaultErrorMode = false;
-    int FInitialPriority = 0;
-    QString FDirectory;
-    QProcessEnvironment FEnvironment;
+    QProcess *m_process = nullptr;
+    qint64 m_pid = 0;
+    bool m_finished = false;
+    std::optional<int> m_childExitCode;
+    QStringList m_arguments;
+    bool m_defaultErrorMode = false;
+    int m_initialPriority = 0;
+    QString m_directory;
+    QProcessEnvironment m_environment;
 };
 
 // The nice value a priority level asks for: 1 → 19, 2 → 0, 3 → -5, 4 → -20; level 0

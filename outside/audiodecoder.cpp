@@ -291,7 +291,8 @@ struct AudioDecoder::Impl {
             }
             if (pkt->stream_index == stream) {
                 const int sent = avcodec_send_packet(dec, pkt);
-                if (sent < 0 && sent != AVERROR(EAGAIN) && ++consecutiveErrors > MaxConsecutiveErrors) {
+                if (sent < 0 && sent != AVERROR(EAGAIN) &&
+                    ++consecutiveErrors > MaxConsecutiveErrors) {
                     av_packet_unref(pkt);
                     return giveUp();
                 }

@@ -13,58 +13,58 @@ constexpr int WaitSliceMs = 100;
 constexpr qsizetype MaxStderr = 64 * 1024;
 } // namespace
 
-AudioEncoderFeed::AudioEncoderFeed(AudioDecoder &source) : source_(source) {}
+AudioEncoderFeed::AudioEncoderFeed(AudioDecoder &source) : m_source(source) {}
 
 AudioEncoderFeed::~AudioEncoderFeed() {
-    if (process_)
+    if (m_process)
         stop();
 }
 
 bool AudioEncoderFeed::start(const QString &program, const QStringList &arguments) {
-    if (process_)
-        return error_.set(AudioError::Already);
-    process_ = std::make_unique<QProcess>();
-    process_->setProgram(program);
-    process_->setArguments(arguments);
-    process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->start(QIODevice::ReadWrite);
-    if (!process_->waitForStarted()) {
-        stderr_ = process_->errorString();
-        logToolStartFailed(program, arguments, stderr_);
+    if (m_process)
+        return m_error.set(AudioError::Already);
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(program);
+    m_process->setArguments(arguments);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->start(QIODevice::ReadWrite);
+    if (!m_process->waitForStarted()) {
+        m_stderr = m_process->errorString();
+        logToolStartFailed(program, arguments, m_stderr);
         reap(0);
-        return error_.set(AudioError::Create);
+        return m_error.set(AudioError::Create);
     }
-    pid_ = process_->processId();
-    logToolStarted(pid_, program, arguments);
-    written_ = 0;
-    total_ = source_.lengthBytes();
-    if (!writeAll(audioWavHeader(source_.info(), -1)))
+    m_pid = m_process->processId();
+    logToolStarted(m_pid, program, arguments);
+    m_written = 0;
+    m_total = m_source.lengthBytes();
+    if (!writeAll(audioWavHeader(m_source.info(), -1)))
         return failChild();
-    return error_.set(AudioError::Ok);
+    return m_error.set(AudioError::Ok);
 }
 
 void AudioEncoderFeed::collectStderr() {
-    if (!process_)
+    if (!m_process)
         return;
-    stderr_ += QString::fromLocal8Bit(process_->readAllStandardError());
-    if (stderr_.size() > MaxStderr)
-        stderr_ = stderr_.right(MaxStderr);
+    m_stderr += QString::fromLocal8Bit(m_process->readAllStandardError());
+    if (m_stderr.size() > MaxStderr)
+        m_stderr = m_stderr.right(MaxStderr);
 }
 
 bool AudioEncoderFeed::writeAll(const QByteArray &data) {
-    if (!process_ || process_->state() != QProcess::Running)
+    if (!m_process || m_process->state() != QProcess::Running)
         return false;
-    if (process_->write(data) != data.size())
+    if (m_process->write(data) != data.size())
         return false;
     QElapsedTimer stalled;
     stalled.start();
-    qint64 left = process_->bytesToWrite();
+    qint64 left = m_process->bytesToWrite();
     while (left > 0) {
-        process_->waitForBytesWritten(WaitSliceMs);
+        m_process->waitForBytesWritten(WaitSliceMs);
         collectStderr();
-        if (process_->state() != QProcess::Running)
+        if (m_process->state() != QProcess::Running)
             return false;
-        const qint64 now = process_->bytesToWrite();
+        const qint64 now = m_process->bytesToWrite();
         if (now < left)
             stalled.restart();
         else if (stalled.elapsed() > StallTimeoutMs)
@@ -75,14 +75,14 @@ bool AudioEncoderFeed::writeAll(const QByteArray &data) {
 }
 
 qint64 AudioEncoderFeed::feedBlock(qint64 maxBytes) {
-    if (!process_) {
-        error_.set(AudioError::Handle);
+    if (!m_process) {
+        m_error.set(AudioError::Handle);
         return -1;
     }
-    const QByteArray block = source_.read(maxBytes);
+    const QByteArray block = m_source.read(maxBytes);
     if (block.isEmpty()) {
-        if (source_.errorGetCode() != AudioError::Ok) {
-            error_.set(source_.errorGetCode());
+        if (m_source.errorGetCode() != AudioError::Ok) {
+            m_error.set(m_source.errorGetCode());
             reap(2000);
             return -1;
         }
@@ -92,59 +92,60 @@ qint64 AudioEncoderFeed::feedBlock(qint64 maxBytes) {
         failChild();
         return -1;
     }
-    written_ += block.size();
-    error_.set(AudioError::Ok);
+    m_written += block.size();
+    m_error.set(AudioError::Ok);
     return block.size();
 }
 
 bool AudioEncoderFeed::failChild() {
     // The child died or stopped reading: what it said on stderr tells the user why.
     reap(2000);
-    return error_.set(AudioError::Unknown);
+    return m_error.set(AudioError::Unknown);
 }
 
 bool AudioEncoderFeed::finish(int timeoutMs) {
-    if (!process_)
-        return error_.set(AudioError::Handle);
-    process_->closeWriteChannel();
-    const bool done = process_->waitForFinished(timeoutMs);
+    if (!m_process)
+        return m_error.set(AudioError::Handle);
+    m_process->closeWriteChannel();
+    const bool done = m_process->waitForFinished(timeoutMs);
     collectStderr();
     if (!done) {
         reap(0);
-        return error_.set(AudioError::Unknown);
+        return m_error.set(AudioError::Unknown);
     }
-    const bool ok = process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
+    const bool ok = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
     reap(0);
-    return error_.set(ok ? AudioError::Ok : AudioError::Unknown);
+    return m_error.set(ok ? AudioError::Ok : AudioError::Unknown);
 }
 
 void AudioEncoderFeed::stop(int graceMs) {
-    if (!process_)
+    if (!m_process)
         return;
-    cancelled_ = true;
+    m_cancelled = true;
     reap(graceMs);
 }
 
 // Closes standard input, gives the child `graceMs` to end, kills it otherwise, and
 // always waits for it so no zombie stays behind.
 void AudioEncoderFeed::reap(int graceMs) {
-    if (!process_)
+    if (!m_process)
         return;
-    if (process_->state() != QProcess::NotRunning) {
-        process_->closeWriteChannel();
-        if (graceMs <= 0 || !process_->waitForFinished(graceMs)) {
-            process_->kill();
-            process_->waitForFinished(5000);
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->closeWriteChannel();
+        if (graceMs <= 0 || !m_process->waitForFinished(graceMs)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
         }
     }
     collectStderr();
-    if (process_->state() == QProcess::NotRunning && process_->exitStatus() == QProcess::NormalExit)
-        exitCode_ = process_->exitCode();
-    if (pid_ != 0)
-        logToolEnded(pid_, process_->program(), process_->exitStatus() == QProcess::CrashExit,
-                     process_->exitCode());
-    process_.reset();
-    pid_ = 0;
+    if (m_process->state() == QProcess::NotRunning &&
+        m_process->exitStatus() == QProcess::NormalExit)
+        m_exitCode = m_process->exitCode();
+    if (m_pid != 0)
+        logToolEnded(m_pid, m_process->program(), m_process->exitStatus() == QProcess::CrashExit,
+                     m_process->exitCode());
+    m_process.reset();
+    m_pid = 0;
 }
 
 bool AudioEncoderFeed::run(qint64 blockBytes, const BlockCallback &perBlock) {
@@ -154,7 +155,7 @@ bool AudioEncoderFeed::run(qint64 blockBytes, const BlockCallback &perBlock) {
             return false;
         if (n == 0)
             break;
-        if (perBlock && !perBlock(written_, total_)) {
+        if (perBlock && !perBlock(m_written, m_total)) {
             stop();
             return false;
         }
@@ -163,11 +164,11 @@ bool AudioEncoderFeed::run(qint64 blockBytes, const BlockCallback &perBlock) {
 }
 
 bool AudioEncoderFeed::isActive() const {
-    return process_ && process_->state() == QProcess::Running;
+    return m_process && m_process->state() == QProcess::Running;
 }
 
 int AudioEncoderFeed::percent() const {
-    if (total_ <= 0)
+    if (m_total <= 0)
         return 0;
-    return int(qMin<qint64>(100, written_ * 100 / total_));
+    return int(qMin<qint64>(100, m_written * 100 / m_total));
 }

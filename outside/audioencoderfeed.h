@@ -44,18 +44,18 @@ public:
     bool run(qint64 blockBytes, const BlockCallback &perBlock);
 
     bool isActive() const;
-    bool wasCancelled() const { return cancelled_; }
-    qint64 bytesWritten() const { return written_; }
-    qint64 totalBytes() const { return total_; }
+    bool wasCancelled() const { return m_cancelled; }
+    qint64 bytesWritten() const { return m_written; }
+    qint64 totalBytes() const { return m_total; }
     // Whole percent of the stream written (0..100).
     int percent() const;
-    int errorGetCode() const { return error_.code(); }
+    int errorGetCode() const { return m_error.code(); }
     // What the child wrote on standard error (its last 64 KiB), or why it did not start.
-    QString childErrorOutput() const { return stderr_; }
+    QString childErrorOutput() const { return m_stderr; }
     // The child's exit code once it has ended, else -1.
-    int exitCode() const { return exitCode_; }
+    int exitCode() const { return m_exitCode; }
     // The child's process id while it runs (0 otherwise); tests use it to look for zombies.
-    qint64 processId() const { return pid_; }
+    qint64 processId() const { return m_pid; }
 
 private:
     bool writeAll(const QByteArray &data);
@@ -63,13 +63,13 @@ private:
     void reap(int graceMs);
     bool failChild();
 
-    AudioDecoder &source_;
-    std::unique_ptr<QProcess> process_;
-    AudioErrorState error_;
-    QString stderr_;
-    qint64 written_ = 0;
-    qint64 total_ = 0;
-    qint64 pid_ = 0;
-    int exitCode_ = -1;
-    bool cancelled_ = false;
+    AudioDecoder &m_source;
+    std::unique_ptr<QProcess> m_process;
+    AudioErrorState m_error;
+    QString m_stderr;
+    qint64 m_written = 0;
+    qint64 m_total = 0;
+    qint64 m_pid = 0;
+    int m_exitCode = -1;
+    bool m_cancelled = false;
 };

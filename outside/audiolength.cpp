@@ -112,8 +112,7 @@ qint64 audioCountSampleFrames(const QString &path, int rate) {
             }
             duration += in.pkt->duration;
             size_t size = 0;
-            const uint8_t *skip =
-                av_packet_get_side_data(in.pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
+            const uint8_t *skip = av_packet_get_side_data(in.pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
             if (skip && size >= 8)
                 trimmed += qint64(AV_RL32(skip)) + qint64(AV_RL32(skip + 4));
         }

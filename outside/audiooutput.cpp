@@ -8,13 +8,13 @@
 
 SdlAudioSession::SdlAudioSession() {
     SDL_SetMainReady(); // we never let SDL own main()
-    ok_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!ok_)
-        error_ = QString::fromUtf8(SDL_GetError());
+    m_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!m_ok)
+        m_error = QString::fromUtf8(SDL_GetError());
 }
 
 SdlAudioSession::~SdlAudioSession() {
-    if (ok_)
+    if (m_ok)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -26,10 +26,10 @@ AudioOutput::~AudioOutput() {
 
 QStringList AudioOutput::deviceNames() {
     std::unique_ptr<SdlAudioSession> probe;
-    if (!session_)
+    if (!m_session)
         probe = std::make_unique<SdlAudioSession>();
     QStringList names;
-    if (session_ || probe->ok()) {
+    if (m_session || probe->ok()) {
         const int count = SDL_GetNumAudioDevices(0);
         for (int i = 0; i < count; ++i)
             names << QString::fromUtf8(SDL_GetAudioDeviceName(i, 0));
@@ -39,9 +39,9 @@ QStringList AudioOutput::deviceNames() {
 
 bool AudioOutput::hasOutputDevice() {
     std::unique_ptr<SdlAudioSession> probe;
-    if (!session_)
+    if (!m_session)
         probe = std::make_unique<SdlAudioSession>();
-    if (!session_ && !probe->ok())
+    if (!m_session && !probe->ok())
         return false;
     if (SDL_GetNumAudioDevices(0) > 0)
         return true;
@@ -58,21 +58,21 @@ bool AudioOutput::hasOutputDevice() {
 }
 
 bool AudioOutput::init(int device) {
-    if (initialised_)
-        return error_.set(AudioError::Already);
+    if (m_initialised)
+        return m_error.set(AudioError::Already);
     if (device < -1)
-        return error_.set(AudioError::Device);
-    deviceName_.clear();
+        return m_error.set(AudioError::Device);
+    m_deviceName.clear();
     if (device != 0) {
         auto session = std::make_unique<SdlAudioSession>();
         if (!session->ok())
-            return error_.set(AudioError::Driver);
+            return m_error.set(AudioError::Driver);
         const int count = SDL_GetNumAudioDevices(0);
         if (device >= 1) {
             if (device <= count)
-                deviceName_ = QString::fromUtf8(SDL_GetAudioDeviceName(device - 1, 0));
+                m_deviceName = QString::fromUtf8(SDL_GetAudioDeviceName(device - 1, 0));
             else if (!(device == 1 && count <= 0)) // a driver without a list: 1 is its default
-                return error_.set(AudioError::Device);
+                return m_error.set(AudioError::Device);
         }
         // Opening the device once proves it plays, as the library's init does.
         SDL_AudioSpec want{};
@@ -80,57 +80,56 @@ bool AudioOutput::init(int device) {
         want.format = AUDIO_S16LSB;
         want.channels = 2;
         want.samples = 1024;
-        const QByteArray name = deviceName_.toUtf8();
-        const SDL_AudioDeviceID id =
-            SDL_OpenAudioDevice(deviceName_.isEmpty() ? nullptr : name.constData(), 0, &want,
-                                nullptr, 0);
+        const QByteArray name = m_deviceName.toUtf8();
+        const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+            m_deviceName.isEmpty() ? nullptr : name.constData(), 0, &want, nullptr, 0);
         if (id == 0)
-            return error_.set(AudioError::Device);
+            return m_error.set(AudioError::Device);
         SDL_CloseAudioDevice(id);
-        session_ = std::move(session);
+        m_session = std::move(session);
     }
-    device_ = device;
-    initialised_ = true;
-    return error_.set(AudioError::Ok);
+    m_device = device;
+    m_initialised = true;
+    return m_error.set(AudioError::Ok);
 }
 
 bool AudioOutput::start() {
-    if (!initialised_)
-        return error_.set(AudioError::Init);
-    started_ = true;
-    for (AudioPlayStream *s : streams_)
+    if (!m_initialised)
+        return m_error.set(AudioError::Init);
+    m_started = true;
+    for (AudioPlayStream *s : m_streams)
         s->outputStarted();
-    return error_.set(AudioError::Ok);
+    return m_error.set(AudioError::Ok);
 }
 
 bool AudioOutput::stop() {
-    if (!initialised_)
-        return error_.set(AudioError::Init);
-    started_ = false;
-    for (AudioPlayStream *s : streams_)
+    if (!m_initialised)
+        return m_error.set(AudioError::Init);
+    m_started = false;
+    for (AudioPlayStream *s : m_streams)
         s->outputStopped();
-    return error_.set(AudioError::Ok);
+    return m_error.set(AudioError::Ok);
 }
 
 bool AudioOutput::free() {
-    if (!initialised_)
-        return error_.set(AudioError::Init);
+    if (!m_initialised)
+        return m_error.set(AudioError::Init);
     // Freeing the output frees every stream on it; their objects stay but report Handle.
-    const auto streams = streams_;
+    const auto streams = m_streams;
     for (AudioPlayStream *s : streams)
         s->outputFreed();
-    streams_.clear();
-    session_.reset();
-    initialised_ = started_ = false;
-    device_ = 0;
-    deviceName_.clear();
-    return error_.set(AudioError::Ok);
+    m_streams.clear();
+    m_session.reset();
+    m_initialised = m_started = false;
+    m_device = 0;
+    m_deviceName.clear();
+    return m_error.set(AudioError::Ok);
 }
 
 void AudioOutput::attach(AudioPlayStream *stream) {
-    streams_.push_back(stream);
+    m_streams.push_back(stream);
 }
 
 void AudioOutput::detach(AudioPlayStream *stream) {
-    streams_.erase(std::remove(streams_.begin(), streams_.end(), stream), streams_.end());
+    m_streams.erase(std::remove(m_streams.begin(), m_streams.end(), stream), m_streams.end());
 }

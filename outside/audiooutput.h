@@ -18,12 +18,12 @@ public:
     ~SdlAudioSession();
     SdlAudioSession(const SdlAudioSession &) = delete;
     SdlAudioSession &operator=(const SdlAudioSession &) = delete;
-    bool ok() const { return ok_; }
-    QString error() const { return error_; }
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
 
 private:
-    bool ok_ = false;
-    QString error_;
+    bool m_ok = false;
+    QString m_error;
 };
 
 // What BassReInit needs of the output: the library's Init/Start/Stop/Free cycle.
@@ -56,25 +56,25 @@ public:
     bool start() override;
     bool stop() override;
     bool free() override;
-    int errorGetCode() const override { return error_.code(); }
+    int errorGetCode() const override { return m_error.code(); }
 
-    bool isInitialised() const { return initialised_; }
-    bool isStarted() const { return started_; }
+    bool isInitialised() const { return m_initialised; }
+    bool isStarted() const { return m_started; }
     // The device chosen by init: 0 = decode only.
-    int device() const { return device_; }
+    int device() const { return m_device; }
     // The SDL name to open; empty for the default device.
-    QString sdlDeviceName() const { return deviceName_; }
+    QString sdlDeviceName() const { return m_deviceName; }
 
 private:
     friend class AudioPlayStream;
     void attach(AudioPlayStream *stream);
     void detach(AudioPlayStream *stream);
 
-    std::unique_ptr<SdlAudioSession> session_;
-    AudioErrorState error_;
-    bool initialised_ = false;
-    bool started_ = false;
-    int device_ = 0;
-    QString deviceName_;
-    std::vector<AudioPlayStream *> streams_;
+    std::unique_ptr<SdlAudioSession> m_session;
+    AudioErrorState m_error;
+    bool m_initialised = false;
+    bool m_started = false;
+    int m_device = 0;
+    QString m_deviceName;
+    std::vector<AudioPlayStream *> m_streams;
 };

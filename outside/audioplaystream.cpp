@@ -44,8 +44,8 @@ std::unique_ptr<AudioPlayStream> AudioPlayStream::open(AudioOutput &output, cons
     const AudioChannelInfo info = decoder->info();
 
     std::unique_ptr<AudioPlayStream> self(new AudioPlayStream);
-    self->output_ = &output;
-    self->decoder_ = std::move(decoder);
+    self->m_output = &output;
+    self->m_decoder = std::move(decoder);
     SDL_AudioSpec want{};
     want.freq = info.freq;
     want.format = info.eightBit ? AUDIO_U8 : AUDIO_S16LSB;
@@ -56,11 +56,11 @@ std::unique_ptr<AudioPlayStream> AudioPlayStream::open(AudioOutput &output, cons
     SDL_AudioSpec have{};
     const QByteArray name = output.sdlDeviceName().toUtf8();
     // No allowed changes: SDL converts to the hardware itself, we always deliver our format.
-    self->device_ = SDL_OpenAudioDevice(name.isEmpty() ? nullptr : name.constData(), 0, &want,
-                                        &have, 0);
-    if (self->device_ == 0)
+    self->m_device =
+        SDL_OpenAudioDevice(name.isEmpty() ? nullptr : name.constData(), 0, &want, &have, 0);
+    if (self->m_device == 0)
         return fail(AudioError::Format);
-    self->silence_ = have.silence;
+    self->m_silence = have.silence;
     output.attach(self.get());
     if (error)
         *error = AudioError::Ok;
@@ -69,8 +69,8 @@ std::unique_ptr<AudioPlayStream> AudioPlayStream::open(AudioOutput &output, cons
 
 AudioPlayStream::~AudioPlayStream() {
     closeDevice();
-    if (output_)
-        output_->detach(this);
+    if (m_output)
+        m_output->detach(this);
 }
 
 void AudioPlayStream::callback(void *self, unsigned char *buffer, int length) {
@@ -79,103 +79,103 @@ void AudioPlayStream::callback(void *self, unsigned char *buffer, int length) {
 
 void AudioPlayStream::fill(unsigned char *buffer, int length) {
     int got = 0;
-    if (state_.load() == int(AudioActivity::Playing) && !ended_.load()) {
+    if (m_state.load() == int(AudioActivity::Playing) && !m_ended.load()) {
         while (got < length) {
-            const qint64 n = decoder_->read(reinterpret_cast<char *>(buffer) + got, length - got);
+            const qint64 n = m_decoder->read(reinterpret_cast<char *>(buffer) + got, length - got);
             if (n <= 0) {
-                ended_ = true;
-                state_ = int(AudioActivity::Stopped);
+                m_ended = true;
+                m_state = int(AudioActivity::Stopped);
                 break;
             }
             got += int(n);
         }
     }
     if (got < length)
-        std::memset(buffer + got, silence_, size_t(length - got));
+        std::memset(buffer + got, m_silence, size_t(length - got));
 }
 
 void AudioPlayStream::applyPause() {
-    if (!device_)
+    if (!m_device)
         return;
-    const bool running = state_.load() == int(AudioActivity::Playing) && output_ &&
-                         output_->isStarted();
-    SDL_PauseAudioDevice(device_, running ? 0 : 1);
+    const bool running =
+        m_state.load() == int(AudioActivity::Playing) && m_output && m_output->isStarted();
+    SDL_PauseAudioDevice(m_device, running ? 0 : 1);
 }
 
 bool AudioPlayStream::play(bool restart) {
-    if (!device_)
-        return error_.set(AudioError::Handle);
-    if (!output_->isStarted())
-        return error_.set(AudioError::Start);
+    if (!m_device)
+        return m_error.set(AudioError::Handle);
+    if (!m_output->isStarted())
+        return m_error.set(AudioError::Start);
     {
-        DeviceLock lock(device_);
-        if (restart || ended_.load()) {
-            if (!decoder_->setPosition(0))
-                return error_.set(decoder_->errorGetCode());
-            ended_ = false;
+        DeviceLock lock(m_device);
+        if (restart || m_ended.load()) {
+            if (!m_decoder->setPosition(0))
+                return m_error.set(m_decoder->errorGetCode());
+            m_ended = false;
         }
-        state_ = int(AudioActivity::Playing);
+        m_state = int(AudioActivity::Playing);
     }
     applyPause();
-    return error_.set(AudioError::Ok);
+    return m_error.set(AudioError::Ok);
 }
 
 bool AudioPlayStream::pause() {
-    if (!device_)
-        return error_.set(AudioError::Handle);
-    if (state_.load() != int(AudioActivity::Playing))
-        return error_.set(AudioError::NotPlaying);
-    state_ = int(AudioActivity::Paused);
+    if (!m_device)
+        return m_error.set(AudioError::Handle);
+    if (m_state.load() != int(AudioActivity::Playing))
+        return m_error.set(AudioError::NotPlaying);
+    m_state = int(AudioActivity::Paused);
     applyPause();
-    return error_.set(AudioError::Ok);
+    return m_error.set(AudioError::Ok);
 }
 
 bool AudioPlayStream::stop() {
-    if (!device_)
-        return error_.set(AudioError::Handle);
-    state_ = int(AudioActivity::Stopped);
+    if (!m_device)
+        return m_error.set(AudioError::Handle);
+    m_state = int(AudioActivity::Stopped);
     applyPause();
-    return error_.set(AudioError::Ok);
+    return m_error.set(AudioError::Ok);
 }
 
 int AudioPlayStream::isActive() const {
-    return state_.load();
+    return m_state.load();
 }
 
 AudioActivity AudioPlayStream::activity() const {
-    return AudioActivity(state_.load());
+    return AudioActivity(m_state.load());
 }
 
 AudioChannelInfo AudioPlayStream::info() const {
-    return decoder_->info();
+    return m_decoder->info();
 }
 
 qint64 AudioPlayStream::lengthBytes() {
-    DeviceLock lock(device_);
-    return decoder_->lengthBytes();
+    DeviceLock lock(m_device);
+    return m_decoder->lengthBytes();
 }
 
 qint64 AudioPlayStream::position() {
-    DeviceLock lock(device_);
-    return decoder_->position();
+    DeviceLock lock(m_device);
+    return m_decoder->position();
 }
 
 bool AudioPlayStream::setPosition(qint64 bytes) {
-    if (!device_)
-        return error_.set(AudioError::Handle);
-    DeviceLock lock(device_);
-    if (!decoder_->setPosition(bytes))
-        return error_.set(decoder_->errorGetCode());
-    ended_ = false;
-    return error_.set(AudioError::Ok);
+    if (!m_device)
+        return m_error.set(AudioError::Handle);
+    DeviceLock lock(m_device);
+    if (!m_decoder->setPosition(bytes))
+        return m_error.set(m_decoder->errorGetCode());
+    m_ended = false;
+    return m_error.set(AudioError::Ok);
 }
 
 double AudioPlayStream::bytesToSeconds(qint64 bytes) const {
-    return decoder_->bytesToSeconds(bytes);
+    return m_decoder->bytesToSeconds(bytes);
 }
 
 qint64 AudioPlayStream::secondsToBytes(double seconds) const {
-    return decoder_->secondsToBytes(seconds);
+    return m_decoder->secondsToBytes(seconds);
 }
 
 void AudioPlayStream::outputStarted() {
@@ -188,13 +188,13 @@ void AudioPlayStream::outputStopped() {
 
 void AudioPlayStream::outputFreed() {
     closeDevice();
-    state_ = int(AudioActivity::Stopped);
-    output_ = nullptr;
+    m_state = int(AudioActivity::Stopped);
+    m_output = nullptr;
 }
 
 void AudioPlayStream::closeDevice() {
-    if (device_) {
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
+    if (m_device) {
+        SDL_CloseAudioDevice(m_device);
+        m_device = 0;
     }
 }

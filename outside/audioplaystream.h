@@ -34,7 +34,7 @@ public:
     int isActive() const;
     AudioActivity activity() const;
     // True once the whole file was played.
-    bool hasEnded() const { return ended_.load(); }
+    bool hasEnded() const { return m_ended.load(); }
 
     AudioChannelInfo info() const;
     qint64 lengthBytes();
@@ -43,7 +43,7 @@ public:
     double bytesToSeconds(qint64 bytes) const;
     qint64 secondsToBytes(double seconds) const;
 
-    int errorGetCode() const { return error_.code(); }
+    int errorGetCode() const { return m_error.code(); }
 
 private:
     friend class AudioOutput;
@@ -56,11 +56,11 @@ private:
     void closeDevice();
     void applyPause();
 
-    AudioOutput *output_ = nullptr;
-    std::unique_ptr<AudioDecoder> decoder_;
-    unsigned int device_ = 0; // SDL_AudioDeviceID; 0 once freed
-    unsigned char silence_ = 0;
-    std::atomic<int> state_{int(AudioActivity::Stopped)};
-    std::atomic<bool> ended_{false};
-    AudioErrorState error_;
+    AudioOutput *m_output = nullptr;
+    std::unique_ptr<AudioDecoder> m_decoder;
+    unsigned int m_device = 0; // SDL_AudioDeviceID; 0 once freed
+    unsigned char m_silence = 0;
+    std::atomic<int> m_state{int(AudioActivity::Stopped)};
+    std::atomic<bool> m_ended{false};
+    AudioErrorState m_error;
 };

@@ -11,17 +11,17 @@ namespace {
 
 QByteArray vorbisName(const QByteArray &key) {
     static const QHash<QByteArray, QByteArray> names = {
-        {"track", "TRACKNUMBER"},     {"disc", "DISCNUMBER"},    {"album_artist", "ALBUMARTIST"},
-        {"comment", "COMMENT"},       {"publisher", "ORGANIZATION"}, {"encoded_by", "ENCODED-BY"},
+        {"track", "TRACKNUMBER"}, {"disc", "DISCNUMBER"},        {"album_artist", "ALBUMARTIST"},
+        {"comment", "COMMENT"},   {"publisher", "ORGANIZATION"}, {"encoded_by", "ENCODED-BY"},
     };
     const QByteArray lower = key.toLower();
     return names.value(lower, key.toUpper());
 }
 
 bool technical(const QByteArray &key) {
-    static const QSet<QByteArray> keys = {"major_brand", "minor_version", "compatible_brands",
-                                          "creation_time", "handler_name", "vendor_id",
-                                          "wmfsdkversion", "wmfsdkneeded", "isvbr"};
+    static const QSet<QByteArray> keys = {"major_brand",   "minor_version", "compatible_brands",
+                                          "creation_time", "handler_name",  "vendor_id",
+                                          "wmfsdkversion", "wmfsdkneeded",  "isvbr"};
     return keys.contains(key.toLower());
 }
 

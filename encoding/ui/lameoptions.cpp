@@ -197,18 +197,18 @@ void TLameOptions::createFilterPage() {
 
     m_highPass = m_bind.check(page, "cbx_HighPassFilter", QStringLiteral("Hochpass-Filter (Hz)"),
                               &TLameSettings::cbx_HighPassFilter);
-    m_highPassHz = hzBox(page, "Edit3", &TLameSettings::Edit3);
+    m_highPassHz = hzBox(page, "Edit3", &TLameSettings::highPassFrequency);
     m_highPassWidth =
         m_bind.check(page, "cbx_HighPassWFilter", QStringLiteral("Hochpass-Filterbreite (Hz)"),
                      &TLameSettings::cbx_HighPassWFilter);
-    m_highPassWidthHz = hzBox(page, "Edit4", &TLameSettings::Edit4);
+    m_highPassWidthHz = hzBox(page, "Edit4", &TLameSettings::highPassWidth);
     m_lowPass = m_bind.check(page, "cbx_LowPassFilter", QStringLiteral("Tiefpass-Filter (Hz)"),
                              &TLameSettings::cbx_LowPassFilter);
-    m_lowPassHz = hzBox(page, "Edit5", &TLameSettings::Edit5);
+    m_lowPassHz = hzBox(page, "Edit5", &TLameSettings::lowPassFrequency);
     m_lowPassWidth =
         m_bind.check(page, "cbx_LowPassWFilter", QStringLiteral("Tiefpass-Filterbreite (Hz)"),
                      &TLameSettings::cbx_LowPassWFilter);
-    m_lowPassWidthHz = hzBox(page, "Edit6", &TLameSettings::Edit6);
+    m_lowPassWidthHz = hzBox(page, "Edit6", &TLameSettings::lowPassWidth);
     const std::array<std::pair<QCheckBox *, QSpinBox *>, 4> rows{
         {{m_highPass, m_highPassHz},
          {m_highPassWidth, m_highPassWidthHz},

@@ -59,13 +59,13 @@ TLameSettings everySwitch() {
         s.SchalterY = true;
         s.cbx_ResampeFRQ = 8;
         s.cbx_HighPassFilter = true;
-        s.Edit3 = 1000;
+        s.highPassFrequency = 1000;
         s.cbx_HighPassWFilter = true;
-        s.Edit4 = 2000;
+        s.highPassWidth = 2000;
         s.cbx_LowPassFilter = true;
-        s.Edit5 = 18000;
+        s.lowPassFrequency = 18000;
         s.cbx_LowPassWFilter = true;
-        s.Edit6 = 1000;
+        s.lowPassWidth = 1000;
         s.chk_MP3NoHeaderWrite = true;
         s.cbx_MP3SwitchCopyrigth = true;
         s.cbx_MP3SwitchCRC = true;
@@ -288,13 +288,13 @@ void TestLameSettings::switchText_data() {
         s.cbx_AlleFilterAus = true;
         s.cbx_HighPassFilter = true;
         s.cbx_LowPassFilter = true;
-        s.Edit3 = 100;
-        s.Edit5 = 100;
+        s.highPassFrequency = 100;
+        s.lowPassFrequency = 100;
     }) << oldBuild() << "--preset standard -m j -k --nohist ";
     QTest::newRow("width without its filter") << with([](TLameSettings &s) {
         s.cbx_HighPassWFilter = true;
         s.cbx_LowPassFilter = true;
-        s.Edit5 = 16000;
+        s.lowPassFrequency = 16000;
     }) << oldBuild() << "--preset standard -m j --lowpass 16000 --nohist ";
 
     QTest::newRow("expert trimmed") << with([](TLameSettings &s) {

@@ -34,7 +34,8 @@ TProfil emptyProfileResult() {
     p.lame.cbx_Presets = 0;
     p.lame.cbx_KlangMode = 2;
     p.lame.cbx_LameQual = 2;
-    p.lame.Edit3 = p.lame.Edit4 = p.lame.Edit5 = p.lame.Edit6 = 0;
+    p.lame.highPassFrequency = p.lame.highPassWidth = p.lame.lowPassFrequency =
+        p.lame.lowPassWidth = 0;
     return p;
 }
 
@@ -61,13 +62,13 @@ TProfil changedProfile(LameBitrateMode mode) {
     s.FreeFormat = true;
     s.cbx_ResampeFRQ = 3;
     s.cbx_HighPassFilter = true;
-    s.Edit3 = 120;
+    s.highPassFrequency = 120;
     s.cbx_HighPassWFilter = true;
-    s.Edit4 = 30;
+    s.highPassWidth = 30;
     s.cbx_LowPassFilter = true;
-    s.Edit5 = 16000;
+    s.lowPassFrequency = 16000;
     s.cbx_LowPassWFilter = true;
-    s.Edit6 = 900;
+    s.lowPassWidth = 900;
     s.cbx_AlleFilterAus = false; // on, it would switch the four filters off
     s.cbx_MP3SwitchShortblocks = true;
     s.cbx_MP3SwitchBitSave = true;
@@ -376,8 +377,8 @@ void TestProfile::loadedValues_data() {
     QTest::newRow("all filters off switches the filters off")
         << QByteArray("[TAB2]\nHPF=1\nHPF_Value=80\nLPF=1\nLPF_Value=17000\nFilterOFF=1\n")
         << emptyWith([](TProfil &p) {
-               p.lame.Edit3 = 80;
-               p.lame.Edit5 = 17000;
+               p.lame.highPassFrequency = 80;
+               p.lame.lowPassFrequency = 17000;
                p.lame.cbx_AlleFilterAus = true;
            });
     QTest::newRow("switches read after the mode keep their values")
