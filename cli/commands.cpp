@@ -271,8 +271,8 @@ public:
         if (m_terminal)
             QObject::connect(&job, &TEncodeJob::displayChanged, &job,
                              [this](const TLameDisplay &display) { drawBar(display); });
-        QObject::connect(&job, &TEncodeJob::fileFinished, &job,
-                         [this](const TEncodeFileResult &result) { finished(result); });
+        QObject::connect(&job, &BackgroundJob::itemFinished, &job,
+                         [this](const JobItemResult &item) { finished(item); });
     }
 
 private:
@@ -291,11 +291,14 @@ private:
         std::fflush(stderr);
     }
 
-    void finished(const TEncodeFileResult &result) {
+    void finished(const JobItemResult &item) {
+        // Files that are no input of the job never started: no bar line to end.
+        if (item.outcome == JobItemOutcome::Skipped)
+            return;
         if (m_terminal)
             std::fputs("\n", stderr);
-        if (!result.ok)
-            printError(QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(result.output));
+        if (item.outcome == JobItemOutcome::Failed)
+            printError(item.message);
     }
 
     TEncodeJob &m_job;
@@ -401,7 +404,7 @@ int RunEncode(const QStringList &arguments, bool decode) {
         prompter.setAnswer(true);
         job.RequestCancel();
     });
-    if (!job.Start())
+    if (!job.start())
         return ExitFailed;
     loop.exec();
 

@@ -79,6 +79,7 @@ bool ZelvanoreApplication::create() {
     m_window->setFileListWidget(fileListView);
     m_fileListController = new FileListController(*m_window, *m_fileList, *fileListView, m_settings,
                                                   m_folders, m_flags, m_prompter, this);
+    m_fileListController->setTaskList(&m_tasks);
     restoreColumnWidths();
     createPanels(fileListView);
     createPlaylists();
@@ -109,6 +110,7 @@ void ZelvanoreApplication::createEncodeAction() {
                                          m_lame,      m_id3v1,    m_id3v2,   m_prompter};
     m_encodeAction = new TEncodeAction(context, m_window.get(), this);
     m_encodeAction->setStatusLine(m_window.get());
+    m_encodeAction->setTaskList(&m_tasks);
     m_encodeAction->setTitleSink([this](const QString &title) {
         // After the job the title names the playlist again.
         m_window->setWindowTitle(title == QLatin1String("Zelvanore") && m_playlists

@@ -3,6 +3,7 @@
 #include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
 #include "core/shutdownsequence.h"
+#include "core/tasklist.h"
 #include "core/ui/startuphooks.h"
 #include "encoding/lameinstallation.h"
 #include "encoding/profile.h"
@@ -64,6 +65,7 @@ public:
     TUserGenres &userGenres() { return m_userGenres; }
     TrayController *tray() const { return m_tray; }
     TFileList *fileList() const { return m_fileList.get(); }
+    TaskList &tasks() { return m_tasks; }
     FileListController *fileListController() const { return m_fileListController; }
     TEncodeAction *encodeAction() const { return m_encodeAction; }
     TProfileActions *profileActions() const { return m_profileActions; }
@@ -102,6 +104,7 @@ private:
     Prompter &m_prompter;
     SecretStore &m_secrets;
     ShutdownService &m_shutdownService;
+    TaskList m_tasks; // the jobs of the run, for every window to show
     std::unique_ptr<UserValueStore> m_userValues;
     std::unique_ptr<SettingsFile> m_settingsFile;
     std::unique_ptr<TFileList> m_fileList; // outlives the window that shows it

@@ -37,7 +37,7 @@ FileListController::FileListController(TForm1 &window, TFileList &list, FileList
       m_folders(folders), m_flags(flags), m_prompter(prompter) {
     m_list.setProgress(this);
     m_list.setStatusLine(&m_window);
-    m_scan = MakeSoundFolderScanner(&m_window, &m_settings.options.searchSubOrdner);
+    setTaskList(nullptr);
     m_kindChooser = [this](const QPoint &at) {
         if (SoundTypFormShow(at, &m_window, m_kindSelection).isEmpty())
             return QList<quint8>();
@@ -106,6 +106,11 @@ FileListController::FileListController(TForm1 &window, TFileList &list, FileList
 
 // The list may be gone already when the application object ends; nothing to undo.
 FileListController::~FileListController() = default;
+
+void FileListController::setTaskList(TaskList *tasks) {
+    m_list.setTaskList(tasks);
+    m_scan = MakeSoundFolderScanner(&m_window, &m_settings.options.searchSubOrdner, tasks);
+}
 
 void FileListController::EnableProgrammToolButton() {
     m_window.setRowCount(m_list.rowCount());
@@ -277,19 +282,14 @@ void FileListController::addingStarted() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_view.setUpdatesEnabled(false);
     m_lastPercent = -1;
-    m_pumpTimer.start();
 }
 
 void FileListController::addingProgress(int percent) {
+    // The box repaints while the list waits for the measuring worker.
     if (percent != m_lastPercent) {
         m_lastPercent = percent;
         if (TProzessAVI *avi = m_window.prozessAVI())
             avi->ProzessUpdate(percent);
-    }
-    // Repaint now and then; user input waits so that no action runs in the middle.
-    if (m_pumpTimer.elapsed() > 100) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_pumpTimer.restart();
     }
 }
 

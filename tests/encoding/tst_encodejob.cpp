@@ -61,7 +61,7 @@ private:
 
     // Runs a job to its end; the job list is built from `inputs`.
     static TEncodeJobResult run(TEncodeJob &job, QSignalSpy &finished) {
-        if (!job.Start())
+        if (!job.start())
             return {};
         if (!finished.wait(120000) && finished.isEmpty())
             return {};
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(last.title, QStringLiteral("100% - Zelvanore"));
         QVERIFY(last.version.startsWith(QLatin1String("LAME")));
         QCOMPARE(finished.size(), 1);
-        QVERIFY(!job.Running());
+        QVERIFY(!job.isRunning());
 
         const bool junk = middle != QLatin1String("good");
         QCOMPARE(started.size(), 3);
@@ -407,7 +407,7 @@ private Q_SLOTS:
         s.shutdownAfterJob = true;
         TEncodeJob job(list, s, state, prompter, FV1, FV2);
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
-        QVERIFY(job.Start());
+        QVERIFY(job.start());
         const QString second = out + QStringLiteral("b.mp3");
         QTRY_VERIFY_WITH_TIMEOUT(job.CurrentNumber() == 2 && QFileInfo(second).size() > 0, 60000);
         QCOMPARE(job.CurrentOutput(), second);
