@@ -76,9 +76,9 @@ void Set_LAME_ID3Tag_Parameter(const QString &target, int number, bool noHeaderW
 // owns it (it needs that thread's event loop). start() resets the job state, writes the
 // log head and starts the first file once the event loop runs; pause() stops lame
 // (SIGSTOP) and holds the next file back; cancel() ends the job and removes the partial
-// output. Each file of the list is an item: Ok, Failed (with the text the log has for
-// it) or Skipped when it is no input of this kind of job; the progress is the job's
-// percentage with "Encode: n/count name" as text. A progress window connects to the
+// output. Each file of the list is an item: Ok, Failed ("Datei ... wurde nicht
+// erzeugt.") or Skipped when it is no input of this kind of job; the progress is the
+// job's percentage with "Encode: n/count name" as text. A progress window connects to the
 // signals and forwards its buttons to RequestCancel and SetPriority.
 class TEncodeJob : public BackgroundJob {
     Q_OBJECT
