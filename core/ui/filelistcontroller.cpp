@@ -285,7 +285,8 @@ void FileListController::addingStarted() {
 }
 
 void FileListController::addingProgress(int percent) {
-    // The box repaints while the list waits for the measuring worker.
+    // The box repaints itself; the rest of the window does while the list waits for its
+    // measuring worker.
     if (percent != m_lastPercent) {
         m_lastPercent = percent;
         if (TProzessAVI *avi = m_window.prozessAVI())
