@@ -69,6 +69,7 @@ bool ZelvanoreApplication::create() {
     m_fileListController =
         new FileListController(*m_window, *m_window, *m_window, *m_fileList, *fileListView,
                                m_settings, m_folders, m_flags, m_prompter, this);
+    m_fileListController->setTaskList(&m_session.tasks());
     restoreColumnWidths();
     createPanels(fileListView);
     createPlaylists();
@@ -100,6 +101,7 @@ void ZelvanoreApplication::createEncodeAction() {
                                          m_session.id3v1(), m_session.id3v2(), m_prompter};
     m_encodeAction = new TEncodeAction(context, m_window.get(), this);
     m_encodeAction->setStatusLine(m_window.get());
+    m_encodeAction->setTaskList(&m_session.tasks());
     m_encodeAction->setTitleSink([this](const QString &title) {
         // After the job the title names the playlist again.
         m_window->setWindowTitle(title == QLatin1String("Zelvanore") && m_playlists

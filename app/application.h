@@ -56,6 +56,7 @@ public:
     AudioOutput &audioOutput() { return m_audioOutput; }
     TrayController *tray() const { return m_tray; }
     TFileList *fileList() const { return m_fileList.get(); }
+    TaskList &tasks() { return m_session.tasks(); }
     FileListController *fileListController() const { return m_fileListController; }
     TEncodeAction *encodeAction() const { return m_encodeAction; }
     TProfileActions *profileActions() const { return m_profileActions; }

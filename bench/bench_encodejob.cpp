@@ -88,7 +88,7 @@ void BM_EncodeJob(benchmark::State &state) {
         TEncodeJob job(list, s, pv, prompter, v1, v2);
         QEventLoop loop;
         QObject::connect(&job, &TEncodeJob::jobFinished, &loop, &QEventLoop::quit);
-        job.Start();
+        job.start();
         loop.exec();
         if (job.Result().produced.size() != FileCount)
             state.SkipWithError("the job did not produce every file");

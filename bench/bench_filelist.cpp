@@ -4,10 +4,11 @@
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
 
+#include "silentprompter.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include "silentprompter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,3 +72,12 @@ void BM_SortTenThousandRows(benchmark::State &state) {
 BENCHMARK(BM_SortTenThousandRows)->Arg(ColSize)->Arg(ColFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv) {
+    // The list waits for its measuring worker in the thread's event loop.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

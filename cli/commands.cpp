@@ -279,8 +279,8 @@ public:
         if (m_terminal)
             QObject::connect(&job, &TEncodeJob::displayChanged, &job,
                              [this](const TLameDisplay &display) { drawBar(display); });
-        QObject::connect(&job, &TEncodeJob::fileFinished, &job,
-                         [this](const TEncodeFileResult &result) { finished(result); });
+        QObject::connect(&job, &BackgroundJob::itemFinished, &job,
+                         [this](const JobItemResult &item) { finished(item); });
     }
 
 private:
@@ -299,11 +299,14 @@ private:
         std::fflush(stderr);
     }
 
-    void finished(const TEncodeFileResult &result) {
+    void finished(const JobItemResult &item) {
+        // Files that are no input of the job never started: no bar line to end.
+        if (item.outcome == JobItemOutcome::Skipped)
+            return;
         if (m_terminal)
             std::fputs("\n", stderr);
-        if (!result.ok)
-            printError(QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(result.output));
+        if (item.outcome == JobItemOutcome::Failed)
+            printError(item.message);
     }
 
     TEncodeJob &m_job;
@@ -396,9 +399,8 @@ int RunEncode(const QStringList &arguments, bool decode) {
     // to the trash.
     settings.eraseAfterEncode = false;
     TProzessVar state;
-    TID3v1 v1;
-    TID3v2 v2;
-    TEncodeJob job(jobList, settings, state, prompter, v1, v2);
+    TEncodeJob job(jobList, settings, state, prompter, session.id3v1(), session.id3v2());
+    job.setTaskList(&session.tasks(), decode ? QStringLiteral("Decode") : QStringLiteral("Encode"));
     JobReporter reporter(job);
     QEventLoop loop;
     QObject::connect(&job, &TEncodeJob::jobFinished, &loop, &QEventLoop::quit);
@@ -409,7 +411,7 @@ int RunEncode(const QStringList &arguments, bool decode) {
         prompter.setAnswer(true);
         job.RequestCancel();
     });
-    if (!job.Start())
+    if (!job.start())
         return ExitFailed;
     loop.exec();
 

@@ -46,8 +46,8 @@ void Set_LAME_ID3Tag_Parameter(const QString &target, int number, bool noHeaderW
 
 TEncodeJob::TEncodeJob(TJobList &jobList, const TEncodeJobSettings &settings, TProzessVar &state,
                        Prompter &prompter, TID3v1 &v1, TID3v2 &v2, QObject *parent)
-    : QObject(parent), FJobList(jobList), FSettings(settings), FState(state), FPrompter(prompter),
-      FV1(v1), FV2(v2) {
+    : BackgroundJob(parent), FJobList(jobList), FSettings(settings), FState(state),
+      FPrompter(prompter), FV1(v1), FV2(v2) {
     // A re-encode never writes beside its sources: the source would be its own output.
     if (FSettings.kind == JobReEncode)
         FSettings.besideSource = false;
@@ -59,13 +59,11 @@ TEncodeJob::TEncodeJob(TJobList &jobList, const TEncodeJobSettings &settings, TP
 
 TEncodeJob::~TEncodeJob() = default;
 
-bool TEncodeJob::Start() {
-    if (FRunning)
-        return false;
+void TEncodeJob::beginWork() {
     FRunning = true;
-    FCancelled = false;
     FResult = TEncodeJobResult();
     FDisplay = TLameDisplay();
+    FProgressText.clear();
     const QDateTime now = QDateTime::currentDateTime();
     FState.Reset(now);
     FState.total = FJobList.total;
@@ -79,7 +77,6 @@ bool TEncodeJob::Start() {
     FLog << QString();
     // The first file starts once the caller's event loop (the progress window) runs.
     QTimer::singleShot(0, this, &TEncodeJob::NextFile);
-    return true;
 }
 
 bool TEncodeJob::HandlesInput(const QString &path) const {
@@ -89,15 +86,17 @@ bool TEncodeJob::HandlesInput(const QString &path) const {
 }
 
 void TEncodeJob::NextFile() {
-    if (!FRunning)
+    // Posted again around a pause and a cancel: one lame at a time, none while paused.
+    if (!FRunning || isPaused() || FRunner.Running())
         return;
     const int count = int(FJobList.paths.size());
-    while (!FCancelled && FState.counter <= count) {
+    while (!cancelRequested() && FState.counter <= count) {
         const int number = FState.counter;
         const QString input = FJobList.paths.at(number - 1);
         FLog << QStringLiteral(">--------------------------------------<");
         if (!HandlesInput(input)) {
             ++FState.counter;
+            reportItem(number - 1, JobItemOutcome::Skipped);
             continue;
         }
 
@@ -129,9 +128,8 @@ void TEncodeJob::NextFile() {
             FLog << QStringLiteral("Kein Zielordner für \"%1\".").arg(input);
             TEncodeFileResult r;
             r.input = input;
-            FResult.files << r;
             FResult.errorFlag = true;
-            Q_EMIT fileFinished(r);
+            EndFile(number, r);
             continue;
         }
         FJobList.paths[number - 1] = output;
@@ -152,7 +150,13 @@ void TEncodeJob::NextFile() {
         FRunner.SetArguments(
             lameFileJobArguments(FSettings.lamePath, FSettings.switches, input, output, decode));
         FRunner.SetInitialPriority(FSettings.priority + 1);
+        FProgressText = QStringLiteral("%1 %2/%3 %4")
+                            .arg(CodingCaption())
+                            .arg(number)
+                            .arg(count)
+                            .arg(QFileInfo(input).fileName());
         Q_EMIT fileStarted(number, count, input, output);
+        reportProgress(FDisplay.totalBar, 100, FProgressText);
         try {
             FRunner.Execute();
             return; // FileEnded goes on
@@ -162,9 +166,8 @@ void TEncodeJob::NextFile() {
             r.input = input;
             r.output = output;
             r.encoderError = true;
-            FResult.files << r;
             FResult.errorFlag = true;
-            Q_EMIT fileFinished(r);
+            EndFile(number, r);
         }
     }
     Finish();
@@ -177,8 +180,22 @@ void TEncodeJob::OnOutput(const QByteArray &bytes, bool standardError) {
     const TLameDisplay &d = FReader->Display();
     if (!sameDisplay(d, FDisplay)) {
         FDisplay = d;
-        Q_EMIT displayChanged(FDisplay);
+        PublishDisplay();
     }
+}
+
+void TEncodeJob::PublishDisplay() {
+    Q_EMIT displayChanged(FDisplay);
+    reportProgress(FDisplay.totalBar, 100, FProgressText);
+}
+
+void TEncodeJob::EndFile(int number, const TEncodeFileResult &result) {
+    FResult.files << result;
+    if (result.ok)
+        reportItem(number - 1, JobItemOutcome::Ok);
+    else
+        reportItem(number - 1, JobItemOutcome::Failed,
+                   QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(result.output));
 }
 
 void TEncodeJob::FileEnded() {
@@ -187,12 +204,13 @@ void TEncodeJob::FileEnded() {
     r.output = FCurrentOutput;
     r.encoderError = FReader && FReader->ErrorFlag();
     FReader.reset();
+    const int number = FCurrentNumber;
     FCurrentNumber = 0;
 
     const QFileInfo after(r.output);
     bool written = after.exists() && after.size() > 0 &&
                    !(after.lastModified() == FOldOutputTime && after.size() == FOldOutputSize);
-    if (!FCancelled && !FRunner.ChildExitCode()) {
+    if (!cancelRequested() && !FRunner.ChildExitCode()) {
         // lame ended by a signal (crashed or killed from outside): what it wrote is cut off
         // and must never pass for this job's output.
         r.encoderError = true;
@@ -203,13 +221,12 @@ void TEncodeJob::FileEnded() {
             written = false;
         }
     }
-    if (FCancelled) {
+    if (cancelRequested()) {
         // The partial output of a cancelled file is useless; an older file lame never
         // touched stays.
         if (written)
             QFile::remove(r.output);
-        FResult.files << r;
-        Q_EMIT fileFinished(r);
+        EndFile(number, r);
         Finish();
         return;
     }
@@ -230,39 +247,44 @@ void TEncodeJob::FileEnded() {
     FDisplay.filePercentText = QStringLiteral("100%");
     // The throttled display may have skipped the end of the file; the totals catch up.
     ShowJobTotals(FState, FDisplay);
-    Q_EMIT displayChanged(FDisplay);
-    FResult.files << r;
-    Q_EMIT fileFinished(r);
+    PublishDisplay();
+    EndFile(number, r);
     // Posted, so the runner has returned from its callback before the next file starts.
     QTimer::singleShot(0, this, &TEncodeJob::NextFile);
 }
 
 bool TEncodeJob::RequestCancel() {
-    if (!FRunning || FCancelled)
-        return FCancelled;
-    const bool paused = FRunner.Suspend();
+    if (!FRunning || cancelRequested())
+        return cancelRequested();
+    const bool suspended = FRunner.Suspend();
     const QDateTime asked = QDateTime::currentDateTime();
     const bool yes = FPrompter.askYesNo(QStringLiteral("Sie möchten den Vorgang Abbrechen?"));
     // The time the question was open does not count as elapsed.
     FState.jobStart = FState.jobStart.addMSecs(asked.msecsTo(QDateTime::currentDateTime()));
-    if (paused)
+    if (suspended && !isPaused())
         FRunner.Resume();
     if (!yes)
         return false;
-    FCancelled = true;
+    cancel();
+    return true;
+}
+
+bool TEncodeJob::pauseWork() {
+    // Between two files nothing runs: NextFile holds the next one back.
+    FRunner.Suspend();
+    return true;
+}
+
+void TEncodeJob::resumeWork() {
+    if (!FRunner.Resume())
+        QTimer::singleShot(0, this, &TEncodeJob::NextFile);
+}
+
+void TEncodeJob::cancelWork() {
     if (FRunner.Running())
         FRunner.Terminate(1); // FileEnded finishes the job
     else
         QTimer::singleShot(0, this, &TEncodeJob::NextFile);
-    return true;
-}
-
-bool TEncodeJob::Pause() {
-    return FRunner.Suspend();
-}
-
-bool TEncodeJob::Resume() {
-    return FRunner.Resume();
 }
 
 void TEncodeJob::SetPriority(int index) {
@@ -276,10 +298,10 @@ void TEncodeJob::Finish() {
     FRunning = false;
     FCurrentNumber = 0;
     const QDateTime now = QDateTime::currentDateTime();
-    FResult.cancelled = FCancelled;
+    FResult.cancelled = cancelRequested();
     const bool error = FResult.errorFlag;
 
-    if (!FCancelled && FSettings.kind != JobReEncode) {
+    if (!FResult.cancelled && FSettings.kind != JobReEncode) {
         if (!error && FSettings.eraseAfterEncode) {
             FLog << QStringLiteral("Alle Dateien werden in den Papierkorb verschoben.");
             for (const TEncodeFileResult &f : std::as_const(FResult.files))
@@ -309,8 +331,9 @@ void TEncodeJob::Finish() {
                                                "angezeigt!"));
     }
 
-    if (!FCancelled && !error && FSettings.codeFilesLoad)
+    if (!FResult.cancelled && !error && FSettings.codeFilesLoad)
         FResult.toLoad = FResult.produced;
     FJobList.Clear();
     Q_EMIT jobFinished(FResult);
+    reportFinished();
 }

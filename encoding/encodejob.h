@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backgroundjob.h"
 #include "encoding/job.h"
 #include "encoding/lameoutput.h"
 #include "encoding/redirector.h"
@@ -71,10 +72,15 @@ QString EncodeJobSwitches(JobKind kind, const TLameSettings &s, const TLameVersi
 void Set_LAME_ID3Tag_Parameter(const QString &target, int number, bool noHeaderWrite,
                                TEncodeID3Tag &tag);
 
-// Runs the job list file by file, one lame each, on the thread that owns it (it needs
-// that thread's event loop). A progress window connects to the signals and forwards its
-// buttons to RequestCancel, Pause/Resume and SetPriority.
-class TEncodeJob : public QObject {
+// Runs the job list file by file, one lame each, as child processes of the thread that
+// owns it (it needs that thread's event loop). start() resets the job state, writes the
+// log head and starts the first file once the event loop runs; pause() stops lame
+// (SIGSTOP) and holds the next file back; cancel() ends the job and removes the partial
+// output. Each file of the list is an item: Ok, Failed ("Datei ... wurde nicht
+// erzeugt.") or Skipped when it is no input of this kind of job; the progress is the
+// job's percentage with "Encode: n/count name" as text. A progress window connects to the
+// signals and forwards its buttons to RequestCancel and SetPriority.
+class TEncodeJob : public BackgroundJob {
     Q_OBJECT
 
 public:
@@ -82,17 +88,10 @@ public:
                Prompter &prompter, TID3v1 &v1, TID3v2 &v2, QObject *parent = nullptr);
     ~TEncodeJob() override;
 
-    // Resets the job state, writes the log head and starts the first file once the event
-    // loop runs. Returns false when a job is already running.
-    bool Start();
-    bool Running() const { return FRunning; }
-
     // The progress window's "Abbrechen" or close box: pauses lame, asks "Sie möchten den
-    // Vorgang Abbrechen?", resumes it; Yes ends the job and removes the partial output.
-    // True when the job was cancelled.
+    // Vorgang Abbrechen?", resumes it; Yes cancels the job. True when the job was
+    // cancelled.
     bool RequestCancel();
-    bool Pause();
-    bool Resume();
     // The priority list: 0 low .. 3 highest; applies to the running lame and the next.
     void SetPriority(int index);
     // The progress window's boxes may change while the job runs; the job's end reads them.
@@ -115,13 +114,21 @@ Q_SIGNALS:
     // Label22, Label23, Label24 and Label303 ("Encode:"/"Decode:").
     void fileStarted(int number, int count, const QString &input, const QString &output);
     void displayChanged(const TLameDisplay &display);
-    void fileFinished(const TEncodeFileResult &result);
-    // The job is over (also after a cancel); the window closes.
+    // The job is over (also after a cancel); the window closes. Comes just before
+    // BackgroundJob::finished.
     void jobFinished(const TEncodeJobResult &result);
+
+protected:
+    void beginWork() override;
+    bool pauseWork() override;
+    void resumeWork() override;
+    void cancelWork() override;
 
 private:
     void NextFile();
     void FileEnded();
+    void EndFile(int number, const TEncodeFileResult &result);
+    void PublishDisplay();
     void Finish();
     void OnOutput(const QByteArray &bytes, bool standardError);
     bool HandlesInput(const QString &path) const;
@@ -139,11 +146,11 @@ private:
     TEncodeID3Tag FTag;
     QStringList FLog;
     TEncodeJobResult FResult;
-    bool FRunning = false;
-    bool FCancelled = false;
+    bool FRunning = false; // files are being worked through; false from the job's end on
     int FCurrentNumber = 0;
     QString FCurrentInput;
     QString FCurrentOutput;
+    QString FProgressText;    // "Encode: n/count name" of the file running
     QDateTime FOldOutputTime; // the output as it was before lame ran
     qint64 FOldOutputSize = -1;
 };

@@ -1,5 +1,6 @@
 #include "filelist/filelist.h"
 
+#include "filelist/filemeasurejob.h"
 #include "core/fileoperations.h"
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
@@ -554,10 +555,19 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
         pending.clear();
     };
     const qsizetype count = paths.size();
-    for (qsizetype i = 0; i < count; ++i) {
+    QStringList fullPaths;
+    fullPaths.reserve(count);
+    for (const QString &path : paths)
+        fullPaths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // The worker measures ahead; what the user sees stays here in the files' order.
+    FileMeasureJob measuring(fullPaths, m_keys);
+    measuring.setTaskList(m_tasks, QStringLiteral("Dateien hinzufügen"));
+    measuring.start();
+    qsizetype i = 0;
+    for (; i < count; ++i) {
         if (m_progress)
             m_progress->addingProgress(int((i + 1) * 100 / count));
-        const QString full = QDir::cleanPath(QFileInfo(paths.at(i)).absoluteFilePath());
+        const QString &full = fullPaths.at(i);
         const QFileInfo info(full);
         if (!info.exists()) {
             result = InfoNoValidHeader;
@@ -574,9 +584,10 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
             }
             continue;
         }
-        QString key = info.canonicalFilePath();
-        if (key.isEmpty())
-            key = full;
+        const std::optional<FileMeasurement> measured = measuring.waitFor(int(i));
+        if (!measured)
+            break;
+        const QString &key = measured->key;
         if (m_keys.contains(key))
             continue;
         // Read-only means the owner's write bit is off (what "Entfernen" puts back).
@@ -603,8 +614,9 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
             if (removeProtection)
                 QFile::setPermissions(full, info.permissions() | QFileDevice::WriteOwner);
         }
-        TFileListRow row;
-        const quint8 status = FileListMeasure(full, m_prompter, row);
+        measured->showMessages(m_prompter);
+        TFileListRow row = measured->row;
+        const quint8 status = measured->status;
         if (status == InfoMeasured) {
             row.folder = withTrailingSlash(info.absolutePath());
             row.fileName = info.fileName();
@@ -629,6 +641,10 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
                 skipBadAll = true;
         }
     }
+    // After an "Abbrechen" the files behind it need no measuring.
+    if (i < count)
+        measuring.cancel();
+    measuring.waitForEnd();
     flush();
     resort();
     if (m_progress)

@@ -15,6 +15,7 @@
 
 class Prompter;
 class StatusLine;
+class TaskList;
 
 // Columns of the file list.
 enum FileListColumn : int {
@@ -167,10 +168,13 @@ public:
     QItemSelectionModel *selectionModel() { return &m_selection; }
     void setStatusLine(StatusLine *status) { m_status = status; }
     void setProgress(FileListProgress *progress) { m_progress = progress; }
+    // The program's task list sees the measuring of added files while it runs.
+    void setTaskList(TaskList *tasks) { m_tasks = tasks; }
 
     // --- filling ---
     // Adds the files; 0 when every path became a row (or was already listed), else the
-    // status code of the last file that was not measured.
+    // status code of the last file that was not measured. The files are measured on a
+    // worker thread; questions and rows come here, file by file in the given order.
     int AddFilesToFileList(const QStringList &paths);
     // Takes the paths of the chosen kinds (WAV takes AIFF, MP4 takes M4A), scans the
     // paths without an extension as folders, and adds the finds; with `confirm` the user
@@ -272,6 +276,7 @@ private:
     QItemSelectionModel m_selection;
     StatusLine *m_status = nullptr;
     FileListProgress *m_progress = nullptr;
+    TaskList *m_tasks = nullptr;
     QSet<QString> m_keys;
     bool m_keysValid = false;
     bool m_adding = false;

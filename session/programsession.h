@@ -3,6 +3,7 @@
 #include "core/ordnerverwaltung.h"
 #include "core/settingsfile.h"
 #include "core/settingsrecord.h"
+#include "core/tasklist.h"
 #include "encoding/lameinstallation.h"
 #include "encoding/profile.h"
 #include "metadata/genres.h"
@@ -71,6 +72,8 @@ public:
     TID3v1 &id3v1() { return m_id3v1; }
     TID3v2 &id3v2() { return m_id3v2; }
     TUserGenres &userGenres() { return m_userGenres; }
+    // The jobs of the run, for every window or the command line to show.
+    TaskList &tasks() { return m_tasks; }
 
 private:
     Prompter &m_prompter;
@@ -90,4 +93,5 @@ private:
     TID3v1 m_id3v1;
     TID3v2 m_id3v2;
     TUserGenres m_userGenres;
+    TaskList m_tasks;
 };

@@ -2,10 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,26 +39,41 @@ TProgressBreakDlg::TProgressBreakDlg(QWidget *parent) : QDialog(parent) {
     m_blink->setInterval(500);
     connect(m_blink, &QTimer::timeout, this,
             [this] { m_searchLabel->setVisible(!m_searchLabel->isVisible()); });
+
+    connect(&m_job, &FolderScanJob::foldersCounted, this,
+            [this](int count) { m_countLabel->setText(QString::number(count)); });
+    connect(&m_job, &BackgroundJob::itemFinished, this,
+            [this](const JobItemResult &find) { m_pathLabel->setText(find.message); });
+    connect(&m_job, &BackgroundJob::progressChanged, this, &TProgressBreakDlg::showProgress);
+    connect(&m_job, &BackgroundJob::finished, this, [this] { done(QDialog::Accepted); });
 }
 
-TProgressBreakDlg::~TProgressBreakDlg() {
-    if (m_worker) {
-        m_cancel = true;
-        m_worker->wait();
-    }
+void TProgressBreakDlg::setTaskList(TaskList *tasks) {
+    m_job.setTaskList(tasks, QStringLiteral("Suche in Ordner"));
 }
 
 void TProgressBreakDlg::reject() {
-    // The window closes when the worker has ended; it reads the flag between entries.
-    m_cancel = true;
-    m_break->setEnabled(false);
-    if (!m_worker)
-        QDialog::reject();
+    // The window closes when the job has ended; the walk stops between entries.
+    if (m_job.isRunning()) {
+        m_job.cancel();
+        m_break->setEnabled(false);
+        return;
+    }
+    QDialog::reject();
+}
+
+void TProgressBreakDlg::showProgress(const JobProgress &progress) {
+    // The first folder collected ends the count: the bar gets its steps.
+    if (m_bar->maximum() == 0) {
+        m_blink->stop();
+        m_searchLabel->hide();
+        m_bar->setRange(0, qMax(int(progress.total), 1));
+    }
+    m_bar->setValue(int(progress.done));
 }
 
 bool TProgressBreakDlg::RecursivSuchen(const QString &folder, const QString &patternOverride,
                                        QStringList &list) {
-    m_cancel = false;
     m_break->setEnabled(true);
     m_countLabel->setText(QStringLiteral("0"));
     m_pathLabel->clear();
@@ -68,67 +81,21 @@ bool TProgressBreakDlg::RecursivSuchen(const QString &folder, const QString &pat
     m_searchLabel->show();
     m_blink->start();
 
-    const FolderScanRequest request{folder, m_kindNames, patternOverride, m_subFolders};
-    QPointer<TProgressBreakDlg> self(this);
-    // Progress crosses to the window's thread as queued calls; the worker never touches
-    // a widget.
-    FolderScanProgress progress;
-    progress.folderCounted = [self](int count) {
-        QMetaObject::invokeMethod(
-            self,
-            [self, count] {
-                if (self)
-                    self->m_countLabel->setText(QString::number(count));
-            },
-            Qt::QueuedConnection);
-    };
-    progress.fileFound = [self](const QString &path) {
-        QMetaObject::invokeMethod(
-            self,
-            [self, path] {
-                if (self)
-                    self->m_pathLabel->setText(path);
-            },
-            Qt::QueuedConnection);
-    };
-    progress.folderDone = [self](int done) {
-        QMetaObject::invokeMethod(
-            self,
-            [self, done] {
-                if (!self)
-                    return;
-                // The first folder collected ends the count: the bar gets its steps.
-                if (self->m_bar->maximum() == 0) {
-                    self->m_blink->stop();
-                    self->m_searchLabel->hide();
-                    self->m_bar->setRange(0, qMax(self->m_countLabel->text().toInt(), 1));
-                }
-                self->m_bar->setValue(done);
-            },
-            Qt::QueuedConnection);
-    };
-
-    FolderScanResult result;
-    const ScanRunner runner = m_runner ? m_runner : ScanRunner(RunFolderScan);
-    m_worker = QThread::create([this, request, progress, &result, runner] {
-        result = runner(request, &m_cancel, progress);
-    });
-    connect(m_worker, &QThread::finished, this, [this] { done(QDialog::Accepted); });
-    m_worker->start();
-    exec();
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
+    m_job.setRequest(FolderScanRequest{folder, m_kindNames, patternOverride, m_subFolders});
+    m_job.start();
+    exec(); // the job's end closes the window
     m_blink->stop();
 
-    list << result.found;
-    return !m_cancel.load();
+    list << m_job.result().found;
+    return !m_job.cancelRequested();
 }
 
-SoundFolderScanner MakeSoundFolderScanner(QWidget *parent, const bool *subFolderSwitch) {
-    return [parent, subFolderSwitch](const QString &folder, const QList<SoundKind> &kinds,
-                                     bool &cancelled) {
+SoundFolderScanner MakeSoundFolderScanner(QWidget *parent, const bool *subFolderSwitch,
+                                          TaskList *tasks) {
+    return [parent, subFolderSwitch, tasks](const QString &folder, const QList<SoundKind> &kinds,
+                                            bool &cancelled) {
         TProgressBreakDlg dialog(parent);
+        dialog.setTaskList(tasks);
         dialog.setKindNames(SoundKindScanNames(kinds));
         dialog.setSubFolders(subFolderSwitch ? *subFolderSwitch : true);
         QStringList found;

@@ -1,27 +1,24 @@
 #pragma once
 
-#include "core/folderscan.h"
+#include "core/folderscanjob.h"
 
 #include <QDialog>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class QTimer;
+class TaskList;
 
-// "Suche in Ordner": runs a folder scan on a worker thread while the window shows the
-// folder count, each find and the progress; "Abbruch" sets the cancel flag, which the
-// worker reads between entries.
+// "Suche in Ordner": the window over a folder scan job. It shows the folder count, each
+// find and the progress; "Abbruch" cancels the job, which stops between entries.
 class TProgressBreakDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TProgressBreakDlg(QWidget *parent = nullptr);
-    ~TProgressBreakDlg() override;
 
     // Kinds searched when no override is given ("WAV", "MP3", ...), and the sub-folder
     // switch.
@@ -32,25 +29,26 @@ public:
     // override searches the kinds; otherwise only that name. Returns false when the user
     // cancelled (the finds up to then are added).
     bool RecursivSuchen(const QString &folder, const QString &patternOverride, QStringList &list);
-    bool cancelled() const { return m_cancel.load(); }
+    bool cancelled() const { return m_job.cancelRequested(); }
 
     QPushButton *breakButton() const { return m_break; }
 
     // The walk run on the worker; RunFolderScan unless replaced (tests hold the worker
     // with it to press "Abbruch" while it runs).
-    using ScanRunner = std::function<FolderScanResult(
-        const FolderScanRequest &, const std::atomic_bool *, const FolderScanProgress &)>;
-    void setScanRunner(ScanRunner runner) { m_runner = std::move(runner); }
+    using ScanRunner = FolderScanJob::Runner;
+    void setScanRunner(ScanRunner runner) { m_job.setRunner(std::move(runner)); }
+    // The program's task list sees each scan while it runs.
+    void setTaskList(TaskList *tasks);
 
 public Q_SLOTS:
     void reject() override;
 
 private:
+    void showProgress(const JobProgress &progress);
+
     QStringList m_kindNames;
     bool m_subFolders = true;
-    std::atomic_bool m_cancel{false};
-    QThread *m_worker = nullptr;
-    ScanRunner m_runner;
+    FolderScanJob m_job;
 
     QLabel *m_searchLabel = nullptr;
     QLabel *m_countLabel = nullptr;
@@ -61,7 +59,8 @@ private:
 };
 
 // The scanner the file list calls for a folder path: chosen kinds (1..7), the sub-folder
-// switch read at each call, the progress window over `parent`.
+// switch read at each call, the progress window over `parent`, the scan in `tasks`.
 using SoundFolderScanner = std::function<QStringList(
     const QString &folder, const QList<SoundKind> &kinds, bool &cancelled)>;
-SoundFolderScanner MakeSoundFolderScanner(QWidget *parent, const bool *subFolderSwitch);
+SoundFolderScanner MakeSoundFolderScanner(QWidget *parent, const bool *subFolderSwitch,
+                                          TaskList *tasks = nullptr);

@@ -1,5 +1,6 @@
 #include "encoding/ui/encodeaction.h"
 
+#include "core/actioncatalog.h"
 #include "filelist/filelist.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
@@ -46,7 +47,8 @@ bool TEncodeAction::EncodeFileExecute(const QString &actionName) {
         !Fill_With_Filter_To_WAVMP3List(kind, true, m_ctx.fileList.allPaths(), listSettings(kind),
                                         m_ctx.prompter, m_jobList))
         return false;
-    return runJob(kind);
+    const ActionSpec *action = ActionCatalog::find(actionName);
+    return runJob(kind, action ? action->caption : actionName);
 }
 
 bool TEncodeAction::confirm(JobKind kind) {
@@ -91,11 +93,12 @@ bool TEncodeAction::ensureEncodeFolder(JobKind kind) {
     return true;
 }
 
-bool TEncodeAction::runJob(JobKind kind) {
+bool TEncodeAction::runJob(JobKind kind, const QString &taskName) {
     const TSettingsRecord::Options &options = m_ctx.settings.options;
     const TEncodeJobSettings s = EncodeJobSettingsFor(
         kind, m_ctx.profil, m_ctx.lame, options, m_ctx.flags.encodeCreateSubordner, m_ctx.folders);
     TEncodeJob job(m_jobList, s, m_state, m_ctx.prompter, m_ctx.v1, m_ctx.v2);
+    job.setTaskList(m_tasks, taskName);
     TProgress window(job, m_mainWindow);
     window.setPriority(options.lamePrio);
     window.setEraseAfterEncode(options.eraseFilesAfterEncode);
@@ -109,7 +112,7 @@ bool TEncodeAction::runJob(JobKind kind) {
         if (m_minimise)
             m_minimise();
     });
-    if (!job.Start())
+    if (!job.start())
         return false;
     m_progress = &window;
     Q_EMIT progressShown(&window);

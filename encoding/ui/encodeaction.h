@@ -13,6 +13,7 @@ class TFileList;
 class TID3v1;
 class TID3v2;
 class TProgress;
+class TaskList;
 struct TLameInstallation;
 struct TOrdnerVerwaltung;
 struct TProfil;
@@ -51,6 +52,8 @@ public:
         m_logViewer = std::move(viewer);
     }
     void setStatusLine(StatusLine *status) { m_status = status; }
+    // The program's task list sees each job while it runs.
+    void setTaskList(TaskList *tasks) { m_tasks = tasks; }
     void setMinimiseProgram(std::function<void()> minimise) { m_minimise = std::move(minimise); }
 
     // Runs the job of the action `actionName`. False when it did not run (refused, cancelled
@@ -67,7 +70,7 @@ Q_SIGNALS:
 private:
     bool confirm(JobKind kind);
     bool ensureEncodeFolder(JobKind kind);
-    bool runJob(JobKind kind);
+    bool runJob(JobKind kind, const QString &taskName);
     void carryOut(JobKind kind, const TEncodeJobResult &result);
 
     Context m_ctx;
@@ -82,4 +85,5 @@ private:
     std::function<void(const QString &)> m_logViewer;
     std::function<void()> m_minimise;
     StatusLine *m_status = nullptr;
+    TaskList *m_tasks = nullptr;
 };

@@ -38,7 +38,7 @@ FileListController::FileListController(MainFrame &frame, FolderChooser &chooser,
       m_view(view), m_settings(settings), m_folders(folders), m_flags(flags), m_prompter(prompter) {
     m_list.setProgress(this);
     m_list.setStatusLine(&m_frame);
-    m_scan = MakeSoundFolderScanner(m_frame.frameWidget(), &m_settings.options.searchSubOrdner);
+    setTaskList(nullptr);
     m_kindChooser = [this](const QPoint &at) {
         if (SoundTypFormShow(at, m_frame.frameWidget(), m_kindSelection).isEmpty())
             return QList<SoundKind>();
@@ -109,6 +109,12 @@ FileListController::FileListController(MainFrame &frame, FolderChooser &chooser,
 
 // The list may be gone already when the application object ends; nothing to undo.
 FileListController::~FileListController() = default;
+
+void FileListController::setTaskList(TaskList *tasks) {
+    m_list.setTaskList(tasks);
+    m_scan =
+        MakeSoundFolderScanner(m_frame.frameWidget(), &m_settings.options.searchSubOrdner, tasks);
+}
 
 void FileListController::EnableProgrammToolButton() {
     m_frame.setRowCount(m_list.rowCount());
@@ -280,19 +286,15 @@ void FileListController::addingStarted() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_view.setUpdatesEnabled(false);
     m_lastPercent = -1;
-    m_pumpTimer.start();
 }
 
 void FileListController::addingProgress(int percent) {
+    // The box repaints itself; the rest of the window does while the list waits for its
+    // measuring worker.
     if (percent != m_lastPercent) {
         m_lastPercent = percent;
         if (TProzessAVI *avi = m_working.prozessAVI())
             avi->ProzessUpdate(percent);
-    }
-    // Repaint now and then; user input waits so that no action runs in the middle.
-    if (m_pumpTimer.elapsed() > 100) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_pumpTimer.restart();
     }
 }
 

@@ -4,15 +4,15 @@
 #include "core/ui/filterset.h"
 #include "filelist/filelist.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <functional>
 
 class FileListView;
 class Prompter;
-class MainFrame;
 class FolderChooser;
+class MainFrame;
+class TaskList;
 class WorkingWindow;
 struct TOrdnerVerwaltung;
 struct TProgramFlags;
@@ -46,6 +46,10 @@ public:
     void collectSettings();
 
     void setCdMode(bool on);
+
+    // The program's task list sees the measuring of added files and the folder scans;
+    // sets the window's folder scan again.
+    void setTaskList(TaskList *tasks);
 
     // Replaceable parts: tests and the subsystems that come later plug in here.
     void setOpenDialog(OpenDialog dialog) { m_openDialog = std::move(dialog); }
@@ -97,6 +101,5 @@ private:
     PlaylistDrop m_playlistDrop;
     TSoundTypSelection m_kindSelection; // remembered for the run
     TFilterSetMemory m_filterMemory;
-    QElapsedTimer m_pumpTimer;
     int m_lastPercent = -1;
 };

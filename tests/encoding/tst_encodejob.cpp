@@ -61,7 +61,7 @@ private:
 
     // Runs a job to its end; the job list is built from `inputs`.
     static TEncodeJobResult run(TEncodeJob &job, QSignalSpy &finished) {
-        if (!job.Start())
+        if (!job.start())
             return {};
         if (!finished.wait(120000) && finished.isEmpty())
             return {};
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(last.title, QStringLiteral("100% - Zelvanore"));
         QVERIFY(last.version.startsWith(QLatin1String("LAME")));
         QCOMPARE(finished.size(), 1);
-        QVERIFY(!job.Running());
+        QVERIFY(!job.isRunning());
 
         const bool junk = middle != QLatin1String("good");
         QCOMPARE(started.size(), 3);
@@ -180,6 +180,19 @@ private Q_SLOTS:
             QCOMPARE(tag.V2Track.section(QLatin1Char('/'), 0, 0), QString::number(i + 1));
         }
         QCOMPARE(r.produced, expectedProduced);
+        // The same ends as the job's items, in the list's order.
+        QCOMPARE(job.itemResults().size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const JobItemResult &item = job.itemResults()[i];
+            QCOMPARE(item.index, i);
+            QCOMPARE(item.outcome, r.files[i].ok ? JobItemOutcome::Ok : JobItemOutcome::Failed);
+            QCOMPARE(item.message,
+                     r.files[i].ok
+                         ? QString()
+                         : QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(outputs[i]));
+        }
+        QCOMPARE(job.progress().done, 100);
+        QCOMPARE(job.progress().text, QStringLiteral("Encode: 3/3 -drei.wav"));
         if (middle == QLatin1String("junkStale"))
             QCOMPARE(AudioFixtures::readAll(outputs[1]), stale); // never tagged or touched
 
@@ -376,6 +389,39 @@ private Q_SLOTS:
         QVERIFY(r.toTrash.isEmpty()); // a re-encode never erases its sources
     }
 
+    // A pause holds lame and the files after it; resume lets the job run to its end.
+    void pauseAndResume() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QStringList inputs{dir.filePath(QStringLiteral("a.wav")),
+                                 dir.filePath(QStringLiteral("b.wav"))};
+        for (const QString &input : inputs)
+            QVERIFY(AudioFixtures::writeSineWav(input, 0.5));
+        TJobList list;
+        list.paths = inputs;
+        list.total = sizeKb(inputs);
+        TProzessVar state;
+        RecordingPrompter prompter;
+        TEncodeJobSettings s = settingsFor(JobEncode, dir.path(), dir.path());
+        s.besideSource = true;
+        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        QSignalSpy started(&job, &TEncodeJob::fileStarted);
+        QSignalSpy finished(&job, &BackgroundJob::finished);
+        QVERIFY(job.start());
+        job.pause(); // before the first file has started
+        QVERIFY(job.isPaused());
+        QTest::qWait(300);
+        QCOMPARE(started.size(), 0);
+        job.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(job.itemResults().size(), 2);
+        for (const JobItemResult &item : job.itemResults())
+            QCOMPARE(item.outcome, JobItemOutcome::Ok);
+        QVERIFY(isMp3(dir.filePath(QStringLiteral("b.mp3"))));
+    }
+
     // Cancel while the second of three files runs: Yes ends the job and removes the
     // partial output, No lets the job run to its end.
     void cancel_data() {
@@ -407,7 +453,7 @@ private Q_SLOTS:
         s.shutdownAfterJob = true;
         TEncodeJob job(list, s, state, prompter, FV1, FV2);
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
-        QVERIFY(job.Start());
+        QVERIFY(job.start());
         const QString second = out + QStringLiteral("b.mp3");
         QTRY_VERIFY_WITH_TIMEOUT(job.CurrentNumber() == 2 && QFileInfo(second).size() > 0, 60000);
         QCOMPARE(job.CurrentOutput(), second);

@@ -1,17 +1,15 @@
-#include "encoding/lameinvocation.h"
 #include "encoding/lameoutput.h"
 #include "encoding/prozessvar.h"
 
-#include "support/audiofixtures.h"
-
+#include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-const QString Lame = QStringLiteral("/usr/bin/lame");
 const QDateTime Start(QDate(2026, 5, 1), QTime(10, 0, 0));
+// Where the files were when lame's output was recorded (see tests/data/lame/README.md).
+const QString Recorded = QStringLiteral("/tmp/zelvanore-aufnahme/");
 
 // What a reader made of one run's output.
 struct Outcome {
@@ -52,12 +50,9 @@ Outcome feed(const QByteArray &bytes, quint32 seed, int maxPiece, qint64 fileSiz
     return o;
 }
 
-QByteArray lameStderr(const QString &switches, const QString &input, const QString &output,
-                      bool decode) {
-    // The vector starts with the program itself.
-    const QStringList args = lameFileJobArguments(Lame, switches, input, output, decode);
-    const AudioFixtures::ProcessResult r = AudioFixtures::run(args.first(), args.mid(1));
-    return r.ok ? r.err : QByteArray();
+QByteArray recorded(const char *name) {
+    QFile file(QStringLiteral(ZV_SOURCE_DIR "/tests/data/lame/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -66,23 +61,15 @@ class TstLameOutput : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir FTemp;
     QByteArray FEncode, FWarning, FDecode;
-    QString FWav;
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(FTemp.isValid());
-        // An umlaut in the name puts multi-byte text into lame's output.
-        FWav = FTemp.filePath(QStringLiteral("Lied ü eins.wav"));
-        QVERIFY(AudioFixtures::writeSineWav(FWav, 6.0));
-        const QString mp3 = FTemp.filePath(QStringLiteral("Lied ü eins.mp3"));
-        FEncode = lameStderr(QStringLiteral("-b 128 --nohist "), FWav, mp3, false);
+        FEncode = recorded("encode-cbr.stderr");
         QVERIFY(FEncode.contains("(100%)"));
-        FWarning = lameStderr(QStringLiteral("--freeformat -b 128 --nohist "), FWav,
-                              FTemp.filePath(QStringLiteral("free.mp3")), false);
-        QVERIFY(!FWarning.isEmpty());
-        FDecode = lameStderr(QString(), mp3, FTemp.filePath(QStringLiteral("back.wav")), true);
+        FWarning = recorded("warning.stderr");
+        QVERIFY(FWarning.contains("Warning"));
+        FDecode = recorded("decode.stderr");
         QVERIFY(FDecode.contains("Frame#"));
     }
 
@@ -119,10 +106,12 @@ private Q_SLOTS:
         QVERIFY(o.display.filter.startsWith(QLatin1String("polyphase lowpass filter")));
         // lame names both files; with long paths the output follows on a line of its own.
         const QString names = o.log.join(QLatin1Char(' '));
-        QVERIFY2(names.contains(QStringLiteral("Encoding ") + FWav), qPrintable(names));
-        QVERIFY2(names.contains(QStringLiteral("to ") +
-                                FTemp.filePath(QStringLiteral("Lied ü eins.mp3"))),
+        QVERIFY2(names.contains(QStringLiteral("Encoding ") + Recorded +
+                                QStringLiteral("Lied ü eins.wav")),
                  qPrintable(names));
+        QVERIFY2(
+            names.contains(QStringLiteral("to ") + Recorded + QStringLiteral("Lied ü eins.mp3")),
+            qPrintable(names));
         // Nothing of the result may depend on where the pieces were cut.
         QCOMPARE(o.log, whole.log);
         QCOMPARE(o.display.version, whole.display.version);
@@ -156,7 +145,7 @@ private Q_SLOTS:
         // 50 of 200 kilobytes: one quarter of the job.
         QCOMPARE(o.display.totalPercentText, QStringLiteral("25%"));
         QVERIFY(!o.error);
-        QVERIFY(o.display.codingInfo.startsWith(FTemp.filePath(QStringLiteral("Lied ü eins.mp3"))));
+        QVERIFY(o.display.codingInfo.startsWith(Recorded + QStringLiteral("Lied ü eins.mp3")));
         QVERIFY(o.display.filter.startsWith(QLatin1String("skipping initial")));
         QVERIFY(o.display.filter.contains(QLatin1String(" skipping final")));
         QVERIFY(o.log.size() >= 3);

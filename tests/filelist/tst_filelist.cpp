@@ -2,6 +2,7 @@
 #include "core/numberformat.h"
 #include "core/settingsrecord.h"
 #include "metadata/soundfile.h"
+#include "metadata/soundinfo.h"
 #include "support/audiofixtures.h"
 #include "support/recordingprompter.h"
 
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void missingFileQuestion();
     void badFileQuestion();
     void readOnlyQuestion();
+    void readerMessagesInTurn();
     void renameKeepsExtension_data();
     void renameKeepsExtension();
     void summaryAndTotals();
@@ -402,6 +404,48 @@ void TestFileList::readOnlyQuestion() {
     list.AddFilesToFileList({ro3});
     QCOMPARE(list.rowCount(), 3);
     QVERIFY(!(QFile::permissions(ro3) & QFileDevice::WriteOwner));
+}
+
+void TestFileList::readerMessagesInTurn() {
+    // The files are measured on a worker; the engine's error boxes still come in the
+    // file's turn: after its own question, before the next file's.
+    RecordingPrompter prompter;
+    TSettingsRecord::Options options;
+    TFileList list(prompter, options);
+    const QString broken1 = m_dir.filePath("kaputt1.wav"), broken2 = m_dir.filePath("kaputt2.wav"),
+                  junk = m_dir.filePath("murks.mp3"), good = mp3("gut.mp3");
+    for (const QString &p : {broken1, broken2})
+        QVERIFY(AudioFixtures::writeAll(p, QByteArray("no sound in here\n").repeated(40)));
+    QVERIFY(AudioFixtures::writeAll(junk, QByteArray(4096, 'z')));
+    QVERIFY(QFile::setPermissions(broken1, QFileDevice::ReadOwner));
+    RecordingPrompter reader;
+    TWAVRecord record;
+    ReadWavInfo(broken1, record, reader);
+    QCOMPARE(reader.errors().size(), 1);
+    const QString engineError = reader.errors().first();
+
+    prompter.messageDlgPLAnswers.enqueue(messageDlgPLResult(3, false)); // "Nicht entfernen"
+    prompter.messageDlgPLAnswers.enqueue(messageDlgPLResult(2, false)); // "Datei überspringen"
+    list.AddFilesToFileList({broken1, good, broken2, junk});
+    using Kind = RecordingPrompter::Kind;
+    QList<std::pair<Kind, QString>> shown;
+    for (const RecordingPrompter::Shown &s : prompter.shown)
+        shown.append({s.kind, s.text});
+    const QList<std::pair<Kind, QString>> expected{
+        {Kind::MessageDlgPL,
+         "Die Datei \"" + broken1 +
+             "\" ist Schreibgeschützt!\r\rWas möchten Sie mit dem Schreibschutz der Datei "
+             "tun?\r\rSchreibschutz entfernen?\rSchreibschutz nicht entfernen?\rDas Öffen "
+             "abbrechen?"},
+        {Kind::Error, engineError},
+        {Kind::Error, engineError},
+        {Kind::MessageDlgPL, "Fehler beim Öffnen des Soundfiles. \r" +
+                                 SoundInfoStatusText(1, junk) +
+                                 "\r\rWas möchten Sie jetzt tun?\r"}};
+    QCOMPARE(shown, expected);
+    QStringList listed = list.allPaths();
+    listed.sort();
+    QCOMPARE(listed, (QStringList{good, broken1, broken2}));
 }
 
 void TestFileList::renameKeepsExtension_data() {
