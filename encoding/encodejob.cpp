@@ -46,127 +46,129 @@ void Set_LAME_ID3Tag_Parameter(const QString &target, int number, bool noHeaderW
 
 TEncodeJob::TEncodeJob(TJobList &jobList, const TEncodeJobSettings &settings, TProzessVar &state,
                        Prompter &prompter, TID3v1 &v1, TID3v2 &v2, QObject *parent)
-    : BackgroundJob(parent), FJobList(jobList), FSettings(settings), FState(state),
-      FPrompter(prompter), FV1(v1), FV2(v2) {
+    : BackgroundJob(parent), m_jobList(jobList), m_settings(settings), m_state(state),
+      m_prompter(prompter), m_v1(v1), m_v2(v2) {
     // A re-encode never writes beside its sources: the source would be its own output.
-    if (FSettings.kind == JobReEncode)
-        FSettings.besideSource = false;
-    FRunner.SetDefaultErrorMode(true);
-    FRunner.OnData = [this](TRedirector &, const QByteArray &bytes) { OnOutput(bytes, false); };
-    FRunner.OnErrorData = [this](TRedirector &, const QByteArray &bytes) { OnOutput(bytes, true); };
-    FRunner.OnTerminated = [this](TRedirector &) { FileEnded(); };
+    if (m_settings.kind == JobReEncode)
+        m_settings.besideSource = false;
+    m_runner.SetDefaultErrorMode(true);
+    m_runner.OnData = [this](TRedirector &, const QByteArray &bytes) { OnOutput(bytes, false); };
+    m_runner.OnErrorData = [this](TRedirector &, const QByteArray &bytes) {
+        OnOutput(bytes, true);
+    };
+    m_runner.OnTerminated = [this](TRedirector &) { FileEnded(); };
 }
 
 TEncodeJob::~TEncodeJob() = default;
 
 void TEncodeJob::beginWork() {
-    FRunning = true;
-    FResult = TEncodeJobResult();
-    FDisplay = TLameDisplay();
-    FProgressText.clear();
+    m_running = true;
+    m_result = TEncodeJobResult();
+    m_display = TLameDisplay();
+    m_progressText.clear();
     const QDateTime now = QDateTime::currentDateTime();
-    FState.Reset(now);
-    FState.total = FJobList.total;
-    FState.switches = FSettings.switches;
-    FLog.clear();
-    FLog << QStringLiteral("Protokoll") << QStringLiteral("---------")
-         << QStringLiteral("Erz. Datum: ") + now.toString(QStringLiteral("dd.MM.yyyy"))
-         << QStringLiteral("Start Zeit: ") + now.toString(QStringLiteral("HH:mm:ss")) << QString();
-    if (FSettings.kind != JobDecode)
-        FLog << FSettings.switchSummary;
-    FLog << QString();
+    m_state.Reset(now);
+    m_state.total = m_jobList.total;
+    m_state.switches = m_settings.switches;
+    m_log.clear();
+    m_log << QStringLiteral("Protokoll") << QStringLiteral("---------")
+          << QStringLiteral("Erz. Datum: ") + now.toString(QStringLiteral("dd.MM.yyyy"))
+          << QStringLiteral("Start Zeit: ") + now.toString(QStringLiteral("HH:mm:ss")) << QString();
+    if (m_settings.kind != JobDecode)
+        m_log << m_settings.switchSummary;
+    m_log << QString();
     // The first file starts once the caller's event loop (the progress window) runs.
     QTimer::singleShot(0, this, &TEncodeJob::NextFile);
 }
 
 bool TEncodeJob::HandlesInput(const QString &path) const {
-    if (FSettings.kind == JobDecode)
+    if (m_settings.kind == JobDecode)
         return IsJobInput(JobDecode, path);
     return IsJobInput(JobEncode, path) || IsJobInput(JobDecode, path);
 }
 
 void TEncodeJob::NextFile() {
     // Posted again around a pause and a cancel: one lame at a time, none while paused.
-    if (!FRunning || isPaused() || FRunner.Running())
+    if (!m_running || isPaused() || m_runner.Running())
         return;
-    const int count = int(FJobList.paths.size());
-    while (!cancelRequested() && FState.counter <= count) {
-        const int number = FState.counter;
-        const QString input = FJobList.paths.at(number - 1);
-        FLog << QStringLiteral(">--------------------------------------<");
+    const int count = int(m_jobList.paths.size());
+    while (!cancelRequested() && m_state.counter <= count) {
+        const int number = m_state.counter;
+        const QString input = m_jobList.paths.at(number - 1);
+        m_log << QStringLiteral(">--------------------------------------<");
         if (!HandlesInput(input)) {
-            ++FState.counter;
+            ++m_state.counter;
             reportItem(number - 1, JobItemOutcome::Skipped);
             continue;
         }
 
         const QDateTime now = QDateTime::currentDateTime();
-        FState.StartFile(QFileInfo(input).size() / 1000, now);
+        m_state.StartFile(QFileInfo(input).size() / 1000, now);
         QString output =
-            OutputNameFor(input, FSettings.kind, FSettings.besideSource, FSettings.encodeFolder);
-        if (FSettings.subFolder)
+            OutputNameFor(input, m_settings.kind, m_settings.besideSource, m_settings.encodeFolder);
+        if (m_settings.subFolder)
             output = MirrorSourceFolder(output, input);
 
-        FTag = TEncodeID3Tag();
-        if (FSettings.kind == JobEncode && !output.isEmpty()) {
-            Set_LAME_ID3Tag_Parameter(output, number, FSettings.noHeaderWrite, FTag);
-        } else if (FSettings.kind == JobReEncode && !output.isEmpty()) {
+        m_tag = TEncodeID3Tag();
+        if (m_settings.kind == JobEncode && !output.isEmpty()) {
+            Set_LAME_ID3Tag_Parameter(output, number, m_settings.noHeaderWrite, m_tag);
+        } else if (m_settings.kind == JobReEncode && !output.isEmpty()) {
             if (QFileInfo::exists(output))
                 output = RecodeNameFor(output);
-            FTag.Tag = ReadTags(input, false, FV1, FV2);
-            FTag.SourcePath = input;
-            FTag.TargetPath = output;
-            FTag.Armed = FTag.Tag.TagKind != 0 && FTag.Tag.TagKind != 255;
+            m_tag.Tag = ReadTags(input, false, m_v1, m_v2);
+            m_tag.SourcePath = input;
+            m_tag.TargetPath = output;
+            m_tag.Armed = m_tag.Tag.TagKind != 0 && m_tag.Tag.TagKind != 255;
         }
 
-        ++FState.counter;
-        FCurrentNumber = number;
-        FCurrentInput = input;
-        FCurrentOutput = output;
+        ++m_state.counter;
+        m_currentNumber = number;
+        m_currentInput = input;
+        m_currentOutput = output;
         if (output.isEmpty()) {
             // The mirrored folder could not be made: this file fails, the job goes on.
-            FLog << QStringLiteral("Kein Zielordner für \"%1\".").arg(input);
+            m_log << QStringLiteral("Kein Zielordner für \"%1\".").arg(input);
             TEncodeFileResult r;
             r.input = input;
-            FResult.errorFlag = true;
+            m_result.errorFlag = true;
             EndFile(number, r);
             continue;
         }
-        FJobList.paths[number - 1] = output;
+        m_jobList.paths[number - 1] = output;
 
         // lame leaves an existing output alone when it cannot read its input; remember
         // the old file so it is never taken for this run's result.
         const QFileInfo before(output);
-        FOldOutputTime = before.exists() ? before.lastModified() : QDateTime();
-        FOldOutputSize = before.exists() ? before.size() : -1;
+        m_oldOutputTime = before.exists() ? before.lastModified() : QDateTime();
+        m_oldOutputSize = before.exists() ? before.size() : -1;
 
-        if (FSettings.kind == JobDecode)
-            FReader = std::make_unique<TDecodeOutputReader>(FState, FLog);
+        if (m_settings.kind == JobDecode)
+            m_reader = std::make_unique<TDecodeOutputReader>(m_state, m_log);
         else
-            FReader = std::make_unique<TEncodeOutputReader>(FState, FLog);
+            m_reader = std::make_unique<TEncodeOutputReader>(m_state, m_log);
 
-        const bool decode =
-            FSettings.kind == JobDecode && !FSettings.switches.contains(QLatin1String("--decode"));
-        FRunner.SetArguments(
-            lameFileJobArguments(FSettings.lamePath, FSettings.switches, input, output, decode));
-        FRunner.SetInitialPriority(FSettings.priority + 1);
-        FProgressText = QStringLiteral("%1 %2/%3 %4")
-                            .arg(CodingCaption())
-                            .arg(number)
-                            .arg(count)
-                            .arg(QFileInfo(input).fileName());
+        const bool decode = m_settings.kind == JobDecode &&
+                            !m_settings.switches.contains(QLatin1String("--decode"));
+        m_runner.SetArguments(
+            lameFileJobArguments(m_settings.lamePath, m_settings.switches, input, output, decode));
+        m_runner.SetInitialPriority(m_settings.priority + 1);
+        m_progressText = QStringLiteral("%1 %2/%3 %4")
+                             .arg(CodingCaption())
+                             .arg(number)
+                             .arg(count)
+                             .arg(QFileInfo(input).fileName());
         Q_EMIT fileStarted(number, count, input, output);
-        reportProgress(FDisplay.totalBar, 100, FProgressText);
+        reportProgress(m_display.totalBar, 100, m_progressText);
         try {
-            FRunner.Execute();
+            m_runner.Execute();
             return; // FileEnded goes on
         } catch (const ERedirectorError &e) {
-            FLog << e.text();
+            m_log << e.text();
             TEncodeFileResult r;
             r.input = input;
             r.output = output;
             r.encoderError = true;
-            FResult.errorFlag = true;
+            m_result.errorFlag = true;
             EndFile(number, r);
         }
     }
@@ -174,23 +176,23 @@ void TEncodeJob::NextFile() {
 }
 
 void TEncodeJob::OnOutput(const QByteArray &bytes, bool standardError) {
-    if (!FReader)
+    if (!m_reader)
         return;
-    FReader->Read(bytes, FRunner.Finished(), standardError, QDateTime::currentDateTime());
-    const TLameDisplay &d = FReader->Display();
-    if (!sameDisplay(d, FDisplay)) {
-        FDisplay = d;
+    m_reader->Read(bytes, m_runner.Finished(), standardError, QDateTime::currentDateTime());
+    const TLameDisplay &d = m_reader->Display();
+    if (!sameDisplay(d, m_display)) {
+        m_display = d;
         PublishDisplay();
     }
 }
 
 void TEncodeJob::PublishDisplay() {
-    Q_EMIT displayChanged(FDisplay);
-    reportProgress(FDisplay.totalBar, 100, FProgressText);
+    Q_EMIT displayChanged(m_display);
+    reportProgress(m_display.totalBar, 100, m_progressText);
 }
 
 void TEncodeJob::EndFile(int number, const TEncodeFileResult &result) {
-    FResult.files << result;
+    m_result.files << result;
     if (result.ok)
         reportItem(number - 1, JobItemOutcome::Ok);
     else
@@ -200,24 +202,24 @@ void TEncodeJob::EndFile(int number, const TEncodeFileResult &result) {
 
 void TEncodeJob::FileEnded() {
     TEncodeFileResult r;
-    r.input = FCurrentInput;
-    r.output = FCurrentOutput;
-    r.encoderError = FReader && FReader->ErrorFlag();
-    FReader.reset();
-    const int number = FCurrentNumber;
-    FCurrentNumber = 0;
+    r.input = m_currentInput;
+    r.output = m_currentOutput;
+    r.encoderError = m_reader && m_reader->ErrorFlag();
+    m_reader.reset();
+    const int number = m_currentNumber;
+    m_currentNumber = 0;
 
     const QFileInfo after(r.output);
     bool written = after.exists() && after.size() > 0 &&
-                   !(after.lastModified() == FOldOutputTime && after.size() == FOldOutputSize);
-    if (!cancelRequested() && !FRunner.ChildExitCode()) {
+                   !(after.lastModified() == m_oldOutputTime && after.size() == m_oldOutputSize);
+    if (!cancelRequested() && !m_runner.ChildExitCode()) {
         // lame ended by a signal (crashed or killed from outside): what it wrote is cut off
         // and must never pass for this job's output.
         r.encoderError = true;
-        FLog << QStringLiteral("lame wurde vorzeitig beendet.");
+        m_log << QStringLiteral("lame wurde vorzeitig beendet.");
         if (written) {
             QFile::remove(r.output);
-            FLog << QStringLiteral("Unvollständige Datei \"%1\" wurde gelöscht.").arg(r.output);
+            m_log << QStringLiteral("Unvollständige Datei \"%1\" wurde gelöscht.").arg(r.output);
             written = false;
         }
     }
@@ -233,20 +235,20 @@ void TEncodeJob::FileEnded() {
 
     r.ok = written && !r.encoderError;
     if (r.ok) {
-        r.tagged = WriteJobTags(FTag, FV1, FV2);
-        FResult.produced << r.output;
+        r.tagged = WriteJobTags(m_tag, m_v1, m_v2);
+        m_result.produced << r.output;
     } else {
-        FResult.errorFlag = true;
+        m_result.errorFlag = true;
         if (!written)
-            FLog << QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(r.output);
+            m_log << QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(r.output);
     }
-    FResult.errorFlag = FResult.errorFlag || r.encoderError;
-    FState.doneBefore += FState.fileSize;
-    FState.done = FState.doneBefore;
-    FDisplay.fileBar = 100;
-    FDisplay.filePercentText = QStringLiteral("100%");
+    m_result.errorFlag = m_result.errorFlag || r.encoderError;
+    m_state.doneBefore += m_state.fileSize;
+    m_state.done = m_state.doneBefore;
+    m_display.fileBar = 100;
+    m_display.filePercentText = QStringLiteral("100%");
     // The throttled display may have skipped the end of the file; the totals catch up.
-    ShowJobTotals(FState, FDisplay);
+    ShowJobTotals(m_state, m_display);
     PublishDisplay();
     EndFile(number, r);
     // Posted, so the runner has returned from its callback before the next file starts.
@@ -254,15 +256,15 @@ void TEncodeJob::FileEnded() {
 }
 
 bool TEncodeJob::RequestCancel() {
-    if (!FRunning || cancelRequested())
+    if (!m_running || cancelRequested())
         return cancelRequested();
-    const bool suspended = FRunner.Suspend();
+    const bool suspended = m_runner.Suspend();
     const QDateTime asked = QDateTime::currentDateTime();
-    const bool yes = FPrompter.askYesNo(QStringLiteral("Sie möchten den Vorgang Abbrechen?"));
+    const bool yes = m_prompter.askYesNo(QStringLiteral("Sie möchten den Vorgang Abbrechen?"));
     // The time the question was open does not count as elapsed.
-    FState.jobStart = FState.jobStart.addMSecs(asked.msecsTo(QDateTime::currentDateTime()));
+    m_state.jobStart = m_state.jobStart.addMSecs(asked.msecsTo(QDateTime::currentDateTime()));
     if (suspended && !isPaused())
-        FRunner.Resume();
+        m_runner.Resume();
     if (!yes)
         return false;
     cancel();
@@ -271,69 +273,69 @@ bool TEncodeJob::RequestCancel() {
 
 bool TEncodeJob::pauseWork() {
     // Between two files nothing runs: NextFile holds the next one back.
-    FRunner.Suspend();
+    m_runner.Suspend();
     return true;
 }
 
 void TEncodeJob::resumeWork() {
-    if (!FRunner.Resume())
+    if (!m_runner.Resume())
         QTimer::singleShot(0, this, &TEncodeJob::NextFile);
 }
 
 void TEncodeJob::cancelWork() {
-    if (FRunner.Running())
-        FRunner.Terminate(1); // FileEnded finishes the job
+    if (m_runner.Running())
+        m_runner.Terminate(1); // FileEnded finishes the job
     else
         QTimer::singleShot(0, this, &TEncodeJob::NextFile);
 }
 
 void TEncodeJob::SetPriority(int index) {
-    FSettings.priority = qBound(0, index, 3);
-    FRunner.ChangePriority(FSettings.priority + 1);
+    m_settings.priority = qBound(0, index, 3);
+    m_runner.ChangePriority(m_settings.priority + 1);
 }
 
 void TEncodeJob::Finish() {
-    if (!FRunning)
+    if (!m_running)
         return;
-    FRunning = false;
-    FCurrentNumber = 0;
+    m_running = false;
+    m_currentNumber = 0;
     const QDateTime now = QDateTime::currentDateTime();
-    FResult.cancelled = cancelRequested();
-    const bool error = FResult.errorFlag;
+    m_result.cancelled = cancelRequested();
+    const bool error = m_result.errorFlag;
 
-    if (!FResult.cancelled && FSettings.kind != JobReEncode) {
-        if (!error && FSettings.eraseAfterEncode) {
-            FLog << QStringLiteral("Alle Dateien werden in den Papierkorb verschoben.");
-            for (const TEncodeFileResult &f : std::as_const(FResult.files))
+    if (!m_result.cancelled && m_settings.kind != JobReEncode) {
+        if (!error && m_settings.eraseAfterEncode) {
+            m_log << QStringLiteral("Alle Dateien werden in den Papierkorb verschoben.");
+            for (const TEncodeFileResult &f : std::as_const(m_result.files))
                 if (f.ok)
-                    FResult.toTrash << f.input;
+                    m_result.toTrash << f.input;
         }
-        if (!error && FSettings.eraseList) {
-            FLog << QStringLiteral("Dateiliste wird gelöscht.");
-            FResult.clearList = true;
+        if (!error && m_settings.eraseList) {
+            m_log << QStringLiteral("Dateiliste wird gelöscht.");
+            m_result.clearList = true;
         }
-        if (FSettings.shutdownAfterJob) {
-            FLog << QStringLiteral("PC wird herunter gefahren.");
-            FResult.shutdownRequested = true;
+        if (m_settings.shutdownAfterJob) {
+            m_log << QStringLiteral("PC wird herunter gefahren.");
+            m_result.shutdownRequested = true;
         }
     }
 
-    FLog << QStringLiteral("=========") << QStringLiteral("Ende Zeit: ") + nowTime()
-         << QStringLiteral("Benötigt Zeit: ") + FormatJobTime(FState.jobStart.secsTo(now));
+    m_log << QStringLiteral("=========") << QStringLiteral("Ende Zeit: ") + nowTime()
+          << QStringLiteral("Benötigt Zeit: ") + FormatJobTime(m_state.jobStart.secsTo(now));
 
-    if (error || FSettings.protokoll) {
-        const QString name = JobLogFileName(FSettings.logFolder, now);
-        if (SaveJobLog(name, FLog))
-            FResult.logFile = name;
+    if (error || m_settings.protokoll) {
+        const QString name = JobLogFileName(m_settings.logFolder, now);
+        if (SaveJobLog(name, m_log))
+            m_result.logFile = name;
         if (error)
-            FPrompter.showError(QStringLiteral("Es ist ein Fehler bei der Codierung "
-                                               "aufgetreten!\rEs wird nun das Protokoll "
-                                               "angezeigt!"));
+            m_prompter.showError(QStringLiteral("Es ist ein Fehler bei der Codierung "
+                                                "aufgetreten!\rEs wird nun das Protokoll "
+                                                "angezeigt!"));
     }
 
-    if (!FResult.cancelled && !error && FSettings.codeFilesLoad)
-        FResult.toLoad = FResult.produced;
-    FJobList.Clear();
-    Q_EMIT jobFinished(FResult);
+    if (!m_result.cancelled && !error && m_settings.codeFilesLoad)
+        m_result.toLoad = m_result.produced;
+    m_jobList.Clear();
+    Q_EMIT jobFinished(m_result);
     reportFinished();
 }

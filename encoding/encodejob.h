@@ -95,19 +95,19 @@ public:
     // The priority list: 0 low .. 3 highest; applies to the running lame and the next.
     void SetPriority(int index);
     // The progress window's boxes may change while the job runs; the job's end reads them.
-    void SetEraseAfterEncode(bool on) { FSettings.eraseAfterEncode = on; }
-    void SetShutdownAfterJob(bool on) { FSettings.shutdownAfterJob = on; }
-    const TEncodeJobSettings &Settings() const { return FSettings; }
+    void SetEraseAfterEncode(bool on) { m_settings.eraseAfterEncode = on; }
+    void SetShutdownAfterJob(bool on) { m_settings.shutdownAfterJob = on; }
+    const TEncodeJobSettings &Settings() const { return m_settings; }
 
     // Number of the file running now (1-based) and its output; 0 / empty between files.
-    int CurrentNumber() const { return FCurrentNumber; }
-    QString CurrentOutput() const { return FCurrentOutput; }
-    const QStringList &Log() const { return FLog; }
-    const TEncodeJobResult &Result() const { return FResult; }
-    const TLameDisplay &Display() const { return FDisplay; }
+    int CurrentNumber() const { return m_currentNumber; }
+    QString CurrentOutput() const { return m_currentOutput; }
+    const QStringList &Log() const { return m_log; }
+    const TEncodeJobResult &Result() const { return m_result; }
+    const TLameDisplay &Display() const { return m_display; }
     // Label303.
     QString CodingCaption() const {
-        return FSettings.kind == JobDecode ? QStringLiteral("Decode:") : QStringLiteral("Encode:");
+        return m_settings.kind == JobDecode ? QStringLiteral("Decode:") : QStringLiteral("Encode:");
     }
 
 Q_SIGNALS:
@@ -133,24 +133,24 @@ private:
     void OnOutput(const QByteArray &bytes, bool standardError);
     bool HandlesInput(const QString &path) const;
 
-    TJobList &FJobList;
-    TEncodeJobSettings FSettings;
-    TProzessVar &FState;
-    Prompter &FPrompter;
-    TID3v1 &FV1;
-    TID3v2 &FV2;
+    TJobList &m_jobList;
+    TEncodeJobSettings m_settings;
+    TProzessVar &m_state;
+    Prompter &m_prompter;
+    TID3v1 &m_v1;
+    TID3v2 &m_v2;
 
-    TRedirector FRunner;
-    std::unique_ptr<TLameOutputReader> FReader;
-    TLameDisplay FDisplay;
-    TEncodeID3Tag FTag;
-    QStringList FLog;
-    TEncodeJobResult FResult;
-    bool FRunning = false; // files are being worked through; false from the job's end on
-    int FCurrentNumber = 0;
-    QString FCurrentInput;
-    QString FCurrentOutput;
-    QString FProgressText;    // "Encode: n/count name" of the file running
-    QDateTime FOldOutputTime; // the output as it was before lame ran
-    qint64 FOldOutputSize = -1;
+    TRedirector m_runner;
+    std::unique_ptr<TLameOutputReader> m_reader;
+    TLameDisplay m_display;
+    TEncodeID3Tag m_tag;
+    QStringList m_log;
+    TEncodeJobResult m_result;
+    bool m_running = false; // files are being worked through; false from the job's end on
+    int m_currentNumber = 0;
+    QString m_currentInput;
+    QString m_currentOutput;
+    QString m_progressText;    // "Encode: n/count name" of the file running
+    QDateTime m_oldOutputTime; // the output as it was before lame ran
+    qint64 m_oldOutputSize = -1;
 };

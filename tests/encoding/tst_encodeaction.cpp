@@ -1,4 +1,3 @@
-#include "filelist/filelist.h"
 #include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
 #include "core/statusline.h"
@@ -9,6 +8,7 @@
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/profileactions.h"
 #include "encoding/ui/progresswindow.h"
+#include "filelist/filelist.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 #include "metadata/readtags.h"
@@ -40,8 +40,8 @@ class TstEncodeAction : public QObject {
     Q_OBJECT
 
     TLameInstallation FLame;
-    TID3v1 FV1;
-    TID3v2 FV2;
+    TID3v1 m_v1;
+    TID3v2 m_v2;
 
     // Everything one action run needs, with outputs going to `out` (not created).
     struct Fixture {
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString out = dir.filePath(QStringLiteral("neu/Ausgabe Ä/"));
-        Fixture f(FLame, FV1, FV2, out, dir.path() + QLatin1Char('/'));
+        Fixture f(FLame, m_v1, m_v2, out, dir.path() + QLatin1Char('/'));
         f.settings.options.eraseFilesAfterEncode = true;
         QStringList wavs;
         for (const char *name : {"Erstes Lied.wav", "zwei.wav", "drei (live).wav"}) {
@@ -139,7 +139,7 @@ private Q_SLOTS:
         for (const QString &wav : wavs)
             QVERIFY2(!QFileInfo::exists(wav), qPrintable(wav));
         QVERIFY(QFileInfo::exists(mp3));
-        const TTagRecord tag = ReadTags(out + QStringLiteral("zwei.mp3"), true, FV1, FV2);
+        const TTagRecord tag = ReadTags(out + QStringLiteral("zwei.mp3"), true, m_v1, m_v2);
         QCOMPARE(tag.V2Title, QStringLiteral("zwei"));
         QCOMPARE(tag.V2Track, QStringLiteral("2"));
         QVERIFY(f.shownLogs.isEmpty());
@@ -184,7 +184,7 @@ private Q_SLOTS:
             QVERIFY(AudioFixtures::writeAll(dir.filePath(QStringLiteral("block")), "x"));
         const QString out =
             dir.filePath(blockFolder ? QStringLiteral("block/out/") : QStringLiteral("out/"));
-        Fixture f(FLame, FV1, FV2, out, dir.path() + QLatin1Char('/'));
+        Fixture f(FLame, m_v1, m_v2, out, dir.path() + QLatin1Char('/'));
         const QString wav = dir.filePath(QStringLiteral("in/a.wav"));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("in"))));
         QVERIFY(AudioFixtures::writeSineWav(wav, 0.5));
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QString out = dir.filePath(QStringLiteral("out/"));
         QVERIFY(QDir().mkpath(out));
-        Fixture f(FLame, FV1, FV2, out, dir.path() + QLatin1Char('/'));
+        Fixture f(FLame, m_v1, m_v2, out, dir.path() + QLatin1Char('/'));
         f.profil.lame.setBitrateMode(LameBitrateMode(mode));
         f.profil.lame.setPreset(preset);
         QString path;
@@ -285,7 +285,7 @@ private Q_SLOTS:
         const QString mp3 = AudioFixtures::makeMp3(dir.path(), QStringLiteral("Lied ö.mp3"));
         QVERIFY(!mp3.isEmpty());
 
-        Fixture decode(FLame, FV1, FV2, out, dir.path() + QLatin1Char('/'));
+        Fixture decode(FLame, m_v1, m_v2, out, dir.path() + QLatin1Char('/'));
         decode.settings.options.toSaveNoUse = true;
         decode.list.AddFilesToFileList({mp3});
         decode.prompter.messageDlgPLAnswers << answer(2);
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(decode.list.rowCount(), 2);
 
         QVERIFY(QFile::copy(mp3, out + QStringLiteral("Lied ö.mp3")));
-        Fixture recode(FLame, FV1, FV2, out, dir.path() + QLatin1Char('/'));
+        Fixture recode(FLame, m_v1, m_v2, out, dir.path() + QLatin1Char('/'));
         recode.settings.options.toSaveNoUse = true; // a re-encode still goes to `out`
         recode.list.AddFilesToFileList({mp3, wav});
         recode.prompter.messageDlgPLAnswers << answer(2);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QString out = dir.filePath(QStringLiteral("out/"));
         QVERIFY(QDir().mkpath(out));
-        Fixture f(FLame, FV1, FV2, out, dir.path() + QLatin1Char('/'));
+        Fixture f(FLame, m_v1, m_v2, out, dir.path() + QLatin1Char('/'));
         f.settings.options.eraseFilesAfterEncode = true;
         const QString wav = dir.filePath(QStringLiteral("lang.wav"));
         QVERIFY(AudioFixtures::writeSineWav(wav, 120.0));

@@ -45,8 +45,8 @@ class TstEncodeJob : public QObject {
 private:
     TLameInstallation FLame;
     TLameVersion FVersion;
-    TID3v1 FV1;
-    TID3v2 FV2;
+    TID3v1 m_v1;
+    TID3v2 m_v2;
 
     TEncodeJobSettings settingsFor(JobKind kind, const QString &encodeFolder,
                                    const QString &logFolder) {
@@ -135,7 +135,7 @@ private Q_SLOTS:
         s.codeFilesLoad = load;
         s.shutdownAfterJob = shutdown;
         s.protokoll = protokoll;
-        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
         QSignalSpy started(&job, &TEncodeJob::fileStarted);
         QSignalSpy display(&job, &TEncodeJob::displayChanged);
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
@@ -174,7 +174,7 @@ private Q_SLOTS:
                 continue;
             expectedProduced << outputs[i];
             QVERIFY2(isMp3(outputs[i]), qPrintable(outputs[i]));
-            const TTagRecord tag = ReadTags(outputs[i], true, FV1, FV2);
+            const TTagRecord tag = ReadTags(outputs[i], true, m_v1, m_v2);
             QVERIFY(tag.TagKind == 2 || tag.TagKind == 3);
             QCOMPARE(tag.V2Title, QFileInfo(outputs[i]).completeBaseName());
             QCOMPARE(tag.V2Track.section(QLatin1Char('/'), 0, 0), QString::number(i + 1));
@@ -300,7 +300,7 @@ private Q_SLOTS:
         }
         s.eraseAfterEncode = true;
         s.codeFilesLoad = true;
-        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
         const TEncodeJobResult r = run(job, finished);
         QCOMPARE(r.files.size(), 1);
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(!r.logFile.isEmpty());
         QCOMPARE(prompter.errors().size(), 1);
         if (outputWritten) // written but not tagged
-            QCOMPARE(ReadTags(out, false, FV1, FV2).TagKind, quint8(0));
+            QCOMPARE(ReadTags(out, false, m_v1, m_v2).TagKind, quint8(0));
         if (input == QLatin1String("stirbt.wav")) {
             QVERIFY(job.Log().contains(QStringLiteral("lame wurde vorzeitig beendet.")));
         } else if (encoderError) {
@@ -342,7 +342,7 @@ private Q_SLOTS:
         RecordingPrompter prompter;
         TEncodeJobSettings s = settingsFor(JobDecode, dir.path(), dir.path());
         s.besideSource = true;
-        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
         const TEncodeJobResult r = run(job, finished);
         const QString wav = dir.filePath(QStringLiteral("zurück.wav"));
@@ -362,10 +362,10 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QString mp3 = AudioFixtures::makeMp3(dir.path(), QStringLiteral("alt.mp3"), 1.0);
         QVERIFY(!mp3.isEmpty());
-        FV2.Clear();
-        FV2.SetTitle(QStringLiteral("Quellentitel"));
-        FV2.SetArtist(QStringLiteral("Künstlerin"));
-        QVERIFY(FV2.SaveToFile(mp3));
+        m_v2.Clear();
+        m_v2.SetTitle(QStringLiteral("Quellentitel"));
+        m_v2.SetArtist(QStringLiteral("Künstlerin"));
+        QVERIFY(m_v2.SaveToFile(mp3));
         TJobList list;
         list.paths = {mp3};
         list.total = sizeKb(list.paths);
@@ -375,7 +375,7 @@ private Q_SLOTS:
         TEncodeJobSettings s = settingsFor(JobReEncode, dir.path() + QLatin1Char('/'), dir.path());
         s.besideSource = true;
         s.eraseAfterEncode = true;
-        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
         const TEncodeJobResult r = run(job, finished);
         const QString recoded = dir.filePath(QStringLiteral("alt_Recode.MP3"));
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(isMp3(recoded));
         QVERIFY(isMp3(mp3));
         QCOMPARE(job.CodingCaption(), QStringLiteral("Encode:"));
-        const TTagRecord tag = ReadTags(recoded, true, FV1, FV2);
+        const TTagRecord tag = ReadTags(recoded, true, m_v1, m_v2);
         QCOMPARE(tag.V2Title, QStringLiteral("Quellentitel"));
         QCOMPARE(tag.V2Artist, QStringLiteral("Künstlerin"));
         QVERIFY(r.toTrash.isEmpty()); // a re-encode never erases its sources
@@ -404,7 +404,7 @@ private Q_SLOTS:
         RecordingPrompter prompter;
         TEncodeJobSettings s = settingsFor(JobEncode, dir.path(), dir.path());
         s.besideSource = true;
-        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
         QSignalSpy started(&job, &TEncodeJob::fileStarted);
         QSignalSpy finished(&job, &BackgroundJob::finished);
         QVERIFY(job.start());
@@ -451,7 +451,7 @@ private Q_SLOTS:
         TEncodeJobSettings s = settingsFor(JobEncode, out, dir.path());
         s.eraseAfterEncode = true;
         s.shutdownAfterJob = true;
-        TEncodeJob job(list, s, state, prompter, FV1, FV2);
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
         QVERIFY(job.start());
         const QString second = out + QStringLiteral("b.mp3");

@@ -61,16 +61,16 @@ class TstLameOutput : public QObject {
     Q_OBJECT
 
 private:
-    QByteArray FEncode, FWarning, FDecode;
+    QByteArray m_encode, m_warning, m_decode;
 
 private Q_SLOTS:
     void initTestCase() {
-        FEncode = recorded("encode-cbr.stderr");
-        QVERIFY(FEncode.contains("(100%)"));
-        FWarning = recorded("warning.stderr");
-        QVERIFY(FWarning.contains("Warning"));
-        FDecode = recorded("decode.stderr");
-        QVERIFY(FDecode.contains("Frame#"));
+        m_encode = recorded("encode-cbr.stderr");
+        QVERIFY(m_encode.contains("(100%)"));
+        m_warning = recorded("warning.stderr");
+        QVERIFY(m_warning.contains("Warning"));
+        m_decode = recorded("decode.stderr");
+        QVERIFY(m_decode.contains("Frame#"));
     }
 
     void splits_data() {
@@ -88,8 +88,8 @@ private Q_SLOTS:
     void encodeSplits() {
         QFETCH(quint32, seed);
         QFETCH(int, maxPiece);
-        const Outcome whole = feed<TEncodeOutputReader>(FEncode, 0, 0);
-        const Outcome o = feed<TEncodeOutputReader>(FEncode, seed, maxPiece);
+        const Outcome whole = feed<TEncodeOutputReader>(m_encode, 0, 0);
+        const Outcome o = feed<TEncodeOutputReader>(m_encode, seed, maxPiece);
 
         QVERIFY(!o.percents.isEmpty());
         for (qsizetype i = 1; i < o.percents.size(); ++i)
@@ -123,7 +123,7 @@ private Q_SLOTS:
     void warningSplits() {
         QFETCH(quint32, seed);
         QFETCH(int, maxPiece);
-        const Outcome o = feed<TEncodeOutputReader>(FWarning, seed, maxPiece);
+        const Outcome o = feed<TEncodeOutputReader>(m_warning, seed, maxPiece);
         QVERIFY(o.error);
         QVERIFY(o.log.contains(
             QStringLiteral("Warning: many decoders cannot handle free format bitstreams")));
@@ -134,8 +134,8 @@ private Q_SLOTS:
     void decodeSplits() {
         QFETCH(quint32, seed);
         QFETCH(int, maxPiece);
-        const Outcome whole = feed<TDecodeOutputReader>(FDecode, 0, 0);
-        const Outcome o = feed<TDecodeOutputReader>(FDecode, seed, maxPiece, 50, 200);
+        const Outcome whole = feed<TDecodeOutputReader>(m_decode, 0, 0);
+        const Outcome o = feed<TDecodeOutputReader>(m_decode, seed, maxPiece, 50, 200);
         QVERIFY(!o.percents.isEmpty());
         for (qsizetype i = 1; i < o.percents.size(); ++i)
             QVERIFY2(o.percents[i] >= o.percents[i - 1], "percentage went back");
@@ -246,8 +246,8 @@ private Q_SLOTS:
         state.StartFile(100, Start);
         QStringList log;
         TEncodeOutputReader reader(state, log);
-        for (qsizetype at = 0; at < FEncode.size(); at += 40)
-            reader.Read(FEncode.mid(at, 40), false, true, Start.addMSecs(at / 40));
+        for (qsizetype at = 0; at < m_encode.size(); at += 40)
+            reader.Read(m_encode.mid(at, 40), false, true, Start.addMSecs(at / 40));
         QCOMPARE(reader.Display().updates, 1);
         QVERIFY(!reader.ErrorFlag());
         QVERIFY(!log.isEmpty()); // the log still sees every piece
