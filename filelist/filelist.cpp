@@ -1,11 +1,11 @@
 #include "filelist/filelist.h"
 
-#include "filelist/filemeasurejob.h"
 #include "core/fileoperations.h"
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
+#include "filelist/filemeasurejob.h"
 #include "metadata/soundinfo.h"
 
 #include <QCollator>
@@ -197,7 +197,7 @@ quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &ro
         row.bitrateMode = r.VBR ? BitrateMode::Vbr : BitrateMode::Cbr;
         row.samplerate = r.Samplerate;
         row.channelMode = r.ChannelMode;
-        row.seconds = r.Duration > 3500 ? 0 : listedSeconds(r.Duration);
+        row.seconds = listedSeconds(r.Duration);
         break;
     }
     case OggFile:
