@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using AudioFixtures::run;
 
 class TestFileList : public QObject {
@@ -227,8 +229,8 @@ void TestFileList::sortsByNumericValue() {
     QCOMPARE(column(ColLength), (QStringList{"3:05", "0:59", "10:00"}));
 }
 
-// Sorting and totals use the cells' numbers: the texts set here would order or add up
-// differently as texts ("75:00" before "9:59"; "75:00" read without its colon as 7500).
+// Sorting (both ways) and totals use the cells' numbers: the texts set here would order or
+// add up differently as texts ("75:00" before "9:59"; "75:00" read without its colon as 7500).
 void TestFileList::sortsAndTotalsByNumbers_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("texts");     // set through setColumnText, one per row
@@ -242,9 +244,14 @@ void TestFileList::sortsAndTotalsByNumbers_data() {
                           << QStringList{"15", "900", "1.200"} << qint64(2115);
     QTest::newRow("sampling rate") << int(ColSamplerate) << QStringList{"44.100", "8.000", "48.000"}
                                    << QStringList{"8.000", "44.100", "48.000"} << qint64(-1);
-    // The bitrate column still sorts as text.
-    QTest::newRow("bitrate") << int(ColBitrate) << QStringList{"96 CBR", "128 CBR", "320 VBR"}
-                             << QStringList{"128 CBR", "320 VBR", "96 CBR"} << qint64(-1);
+    // As texts these would order 105, 128, 16, 320, 45.
+    QTest::newRow("bitrate") << int(ColBitrate)
+                             << QStringList{"128 VBR", "16", "320 CBR", "45", "128 CBR", "105"}
+                             << QStringList{"16", "45", "105", "128 CBR", "128 VBR", "320 CBR"}
+                             << qint64(-1);
+    QTest::newRow("bitrate, same number by text")
+        << int(ColBitrate) << QStringList{"128 VBR", "96 CBR", "128 ABR", "128 CBR"}
+        << QStringList{"96 CBR", "128 ABR", "128 CBR", "128 VBR"} << qint64(-1);
 }
 
 void TestFileList::sortsAndTotalsByNumbers() {
@@ -267,6 +274,13 @@ void TestFileList::sortsAndTotalsByNumbers() {
     for (int r = 0; r < list.rowCount(); ++r)
         shown << list.columnText(r, column);
     QCOMPARE(shown, ascending);
+    QVERIFY(list.headerClicked(column)); // the same header again: descending
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    shown.clear();
+    for (int r = 0; r < list.rowCount(); ++r)
+        shown << list.columnText(r, column);
+    QCOMPARE(shown, descending);
     if (column == ColLength)
         QCOMPARE(list.totals().seconds, total);
     if (column == ColSize)
