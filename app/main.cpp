@@ -1,8 +1,9 @@
+#include "app/application.h"
 #include "core/numberformat.h"
 #include "core/prompter.h"
 #include "core/singleinstance.h"
-#include "app/application.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/qttranslation.h"
 #include "core/ui/traycontroller.h"
 #include "core/ui/widgetprompter.h"
 #include "outside/secretstore.h"
@@ -18,6 +19,9 @@
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // Before the first window or message, so Qt's own dialogs, buttons and menus come in
+    // German; without Qt's catalogue they stay English.
+    installQtGermanTranslation(app);
     QApplication::setApplicationName(QStringLiteral("Zelvanore"));
     QApplication::setOrganizationName(QStringLiteral("Zelvanore"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelvanore"));

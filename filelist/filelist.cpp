@@ -1,11 +1,11 @@
 #include "filelist/filelist.h"
 
-#include "filelist/filemeasurejob.h"
 #include "core/fileoperations.h"
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
+#include "filelist/filemeasurejob.h"
 #include "metadata/soundinfo.h"
 
 #include <QCollator>
@@ -197,7 +197,7 @@ quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &ro
         row.bitrateMode = r.VBR ? BitrateMode::Vbr : BitrateMode::Cbr;
         row.samplerate = r.Samplerate;
         row.channelMode = r.ChannelMode;
-        row.seconds = r.Duration > 3500 ? 0 : listedSeconds(r.Duration);
+        row.seconds = listedSeconds(r.Duration);
         break;
     }
     case OggFile:
@@ -364,30 +364,35 @@ void TFileListModel::sort(int column, Qt::SortOrder sortOrder) {
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     const bool ascending = sortOrder == Qt::AscendingOrder;
-    if (column == ColSize || column == ColSamplerate || column == ColLength) {
-        // Whole kilobytes and whole seconds, as the cells show them: rows that look alike
-        // keep their order.
-        std::vector<qint64> keys(n);
-        for (int i = 0; i < n; ++i) {
-            const TFileListRow &row = m_rows.at(i);
-            keys[i] = column == ColSize         ? row.kbytes()
-                      : column == ColSamplerate ? qint64(row.samplerate)
-                                                : row.wholeSeconds();
-        }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
-        });
-    } else {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(n);
-        for (int i = 0; i < n; ++i)
-            keys.push_back(collator.sortKey(FileListCellText(m_rows.at(i), column)));
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return ascending ? keys[a].compare(keys[b]) < 0 : keys[b].compare(keys[a]) < 0;
-        });
+    // Number columns go by whole kilobytes and whole seconds, as the cells show them, so
+    // rows that look alike keep their order. The bitrate goes by its number, then by its
+    // text ("128 CBR" before "128 VBR"); the text columns by their text alone.
+    const bool byNumber =
+        column == ColSize || column == ColBitrate || column == ColSamplerate || column == ColLength;
+    const bool byText = !byNumber || column == ColBitrate;
+    std::vector<qint64> numbers(n, 0);
+    std::vector<QCollatorSortKey> texts;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    if (byText)
+        texts.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const TFileListRow &row = m_rows.at(i);
+        if (byNumber)
+            numbers[i] = column == ColSize         ? row.kbytes()
+                         : column == ColBitrate    ? qint64(row.bitrate)
+                         : column == ColSamplerate ? qint64(row.samplerate)
+                                                   : row.wholeSeconds();
+        if (byText)
+            texts.push_back(collator.sortKey(FileListCellText(row, column)));
     }
+    const auto less = [&](int a, int b) {
+        if (numbers[a] != numbers[b])
+            return numbers[a] < numbers[b];
+        return byText && texts[a].compare(texts[b]) < 0;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     applyOrder(
         this, m_rows, order,

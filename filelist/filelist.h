@@ -2,8 +2,8 @@
 
 #include "core/filenamecase.h"
 #include "core/settingsrecord.h"
-#include "metadata/soundfilerows.h"
 #include "core/soundkind.h"
+#include "metadata/soundfilerows.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
@@ -46,8 +46,8 @@ struct TFileListRow {
     BitrateMode bitrateMode = BitrateMode::None;
     quint32 samplerate = 0; // column 4, Hz
     QString channelMode;    // column 5, as the info reader names it
-    // Column 6: the playing time the list counts; a broken header's NaN or absurd length
-    // and an MP3 above 3500 seconds count as 0.
+    // Column 6: the playing time the list counts, however long (audio books, mixes); a
+    // broken header's NaN or absurd length counts as 0.
     double seconds = 0;
     SoundKind kind = NoSoundFile;
     QString key;          // canonical path; empty for rows that are not files (CD tracks)

@@ -1,6 +1,6 @@
-#include "filelist/filelist.h"
 #include "core/numberformat.h"
 #include "core/settingsrecord.h"
+#include "filelist/filelist.h"
 #include "metadata/soundfile.h"
 #include "metadata/soundinfo.h"
 #include "support/audiofixtures.h"
@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using AudioFixtures::run;
 
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void cellTexts_data();
     void cellTexts();
     void measuresRealFiles();
+    void measuresLongMp3_data();
+    void measuresLongMp3();
     void sortsByNumericValue();
     void sortsAndTotalsByNumbers_data();
     void sortsAndTotalsByNumbers();
@@ -120,12 +124,8 @@ void TestFileList::measuresRealFiles() {
     QVERIFY(
         run("sox", {"-n", "-r", "48000", "-b", "24", "-c", "2", wav24, "synth", "2", "sine", "440"})
             .ok);
-    const QString longMp3 = m_dir.filePath("long.mp3");
-    QVERIFY(run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=32000:cl=mono",
-                           "-t", "3700", "-b:a", "32k", "-write_xing", "0", longMp3})
-                .ok);
-    QCOMPARE(list.AddFilesToFileList({wav16, wav24, m_mp3, longMp3}), 0);
-    QCOMPARE(list.rowCount(), 4);
+    QCOMPARE(list.AddFilesToFileList({wav16, wav24, m_mp3}), 0);
+    QCOMPARE(list.rowCount(), 3);
     options.fileListResort = false;
     auto rowOf = [&](const QString &path) {
         for (int r = 0; r < list.rowCount(); ++r)
@@ -133,8 +133,8 @@ void TestFileList::measuresRealFiles() {
                 return r;
         return -1;
     };
-    const int r16 = rowOf(wav16), r24 = rowOf(wav24), rMp3 = rowOf(m_mp3), rLong = rowOf(longMp3);
-    QVERIFY(r16 >= 0 && r24 >= 0 && rMp3 >= 0 && rLong >= 0);
+    const int r16 = rowOf(wav16), r24 = rowOf(wav24), rMp3 = rowOf(m_mp3);
+    QVERIFY(r16 >= 0 && r24 >= 0 && rMp3 >= 0);
     QCOMPARE(list.columnText(r16, ColBitrate), QString("16"));
     QCOMPARE(list.columnText(r16, ColSamplerate), QString("44.100"));
     QCOMPARE(list.columnText(r16, ColMode), QString("Mono"));
@@ -143,14 +143,52 @@ void TestFileList::measuresRealFiles() {
     QCOMPARE(list.columnText(r24, ColSamplerate), QString("48.000"));
     QCOMPARE(list.columnText(rMp3, ColBitrate), QString("128 CBR"));
     QCOMPARE(list.columnText(rMp3, ColLength), QString("0:02"));
-    QCOMPARE(list.columnText(rLong, ColLength), QString("0:00"));
     QCOMPARE(list.folder(rMp3), QDir(m_dir.path()).absolutePath() + "/");
     QCOMPARE(list.kind(rMp3), Mp3File);
     QCOMPARE(list.kind(r24), WavFile);
     QCOMPARE(list.numericValue(r24, ColSamplerate), qint64(48000));
     QCOMPARE(list.lengthSeconds(rMp3), qint64(2));
-    QCOMPARE(list.lengthSeconds(rLong), qint64(0)); // counts as it shows
     QVERIFY(prompter.shown.isEmpty());
+}
+
+// Audio books and mixes run for hours: the length column shows all of it in minutes, and
+// the totals count it. Both ways an MP3 gives its length are covered: the Xing header's
+// frame count, and without one the file size over the bitrate.
+void TestFileList::measuresLongMp3_data() {
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("xingHeader");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("totalShown"); // with the 2-second MP3 beside it
+    QTest::newRow("61:40 with Xing header") << 3700 << true << "61:40"
+                                            << "01:01:42";
+    QTest::newRow("61:40 without Xing header") << 3700 << false << "61:40"
+                                               << "01:01:42";
+    QTest::newRow("125:00 without Xing header") << 7500 << false << "125:00"
+                                                << "02:05:02";
+}
+
+void TestFileList::measuresLongMp3() {
+    QFETCH(int, seconds);
+    QFETCH(bool, xingHeader);
+    QFETCH(QString, shown);
+    QFETCH(QString, totalShown);
+    const QString longMp3 = m_dir.filePath("long.mp3");
+    // Silence at 8 kHz and 8 kbit/s keeps an hour of MP3 small and quick to make.
+    QVERIFY(run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono",
+                           "-t", QString::number(seconds), "-b:a", "8k", "-write_xing",
+                           xingHeader ? "1" : "0", longMp3})
+                .ok);
+    RecordingPrompter prompter;
+    TSettingsRecord::Options options;
+    options.fileListResort = false;
+    TFileList list(prompter, options);
+    QCOMPARE(list.AddFilesToFileList({longMp3, mp3("beside.mp3")}), 0);
+    QCOMPARE(list.rowCount(), 2);
+    const int rLong = list.fullPath(0) == longMp3 ? 0 : 1;
+    QCOMPARE(list.columnText(rLong, ColLength), shown);
+    QCOMPARE(list.lengthSeconds(rLong), qint64(seconds));
+    QCOMPARE(list.totals().seconds, qint64(seconds + 2));
+    QCOMPARE(FileListTotalsTexts(list.totals())[2], totalShown);
 }
 
 void TestFileList::sortsByNumericValue() {
@@ -191,8 +229,8 @@ void TestFileList::sortsByNumericValue() {
     QCOMPARE(column(ColLength), (QStringList{"3:05", "0:59", "10:00"}));
 }
 
-// Sorting and totals use the cells' numbers: the texts set here would order or add up
-// differently as texts ("75:00" before "9:59"; "75:00" read without its colon as 7500).
+// Sorting (both ways) and totals use the cells' numbers: the texts set here would order or
+// add up differently as texts ("75:00" before "9:59"; "75:00" read without its colon as 7500).
 void TestFileList::sortsAndTotalsByNumbers_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("texts");     // set through setColumnText, one per row
@@ -206,9 +244,14 @@ void TestFileList::sortsAndTotalsByNumbers_data() {
                           << QStringList{"15", "900", "1.200"} << qint64(2115);
     QTest::newRow("sampling rate") << int(ColSamplerate) << QStringList{"44.100", "8.000", "48.000"}
                                    << QStringList{"8.000", "44.100", "48.000"} << qint64(-1);
-    // The bitrate column still sorts as text.
-    QTest::newRow("bitrate") << int(ColBitrate) << QStringList{"96 CBR", "128 CBR", "320 VBR"}
-                             << QStringList{"128 CBR", "320 VBR", "96 CBR"} << qint64(-1);
+    // As texts these would order 105, 128, 16, 320, 45.
+    QTest::newRow("bitrate") << int(ColBitrate)
+                             << QStringList{"128 VBR", "16", "320 CBR", "45", "128 CBR", "105"}
+                             << QStringList{"16", "45", "105", "128 CBR", "128 VBR", "320 CBR"}
+                             << qint64(-1);
+    QTest::newRow("bitrate, same number by text")
+        << int(ColBitrate) << QStringList{"128 VBR", "96 CBR", "128 ABR", "128 CBR"}
+        << QStringList{"96 CBR", "128 ABR", "128 CBR", "128 VBR"} << qint64(-1);
 }
 
 void TestFileList::sortsAndTotalsByNumbers() {
@@ -231,6 +274,13 @@ void TestFileList::sortsAndTotalsByNumbers() {
     for (int r = 0; r < list.rowCount(); ++r)
         shown << list.columnText(r, column);
     QCOMPARE(shown, ascending);
+    QVERIFY(list.headerClicked(column)); // the same header again: descending
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    shown.clear();
+    for (int r = 0; r < list.rowCount(); ++r)
+        shown << list.columnText(r, column);
+    QCOMPARE(shown, descending);
     if (column == ColLength)
         QCOMPARE(list.totals().seconds, total);
     if (column == ColSize)
