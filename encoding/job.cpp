@@ -75,14 +75,7 @@ InputInfo readInputInfo(const QString &path) {
         info = {r.Status, r.Samplerate};
     } else {
         TCompressedRecord r;
-        if (kind == OggFile)
-            ReadOggInfo(path, r);
-        else if (kind == WmaFile)
-            ReadWmaInfo(path, r);
-        else if (kind == AacFile)
-            ReadAacInfo(path, r);
-        else
-            ReadMp4Info(path, r, quiet);
+        ReadCompressedInfo(kind, path, r, quiet);
         info = {r.Status, r.Samplerate};
     }
     // The engine reports a file it cannot open by leaving the sampling rate at 0.

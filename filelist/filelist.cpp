@@ -206,14 +206,7 @@ quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &ro
     case Mp4File:
     case M4aFile: {
         TCompressedRecord r;
-        if (kind == OggFile)
-            ReadOggInfo(path, r);
-        else if (kind == WmaFile)
-            ReadWmaInfo(path, r);
-        else if (kind == AacFile)
-            ReadAacInfo(path, r);
-        else
-            ReadMp4Info(path, r, prompter);
+        ReadCompressedInfo(kind, path, r, prompter);
         if (r.Status != InfoMeasured)
             return r.Status;
         row.bitrate = r.Bitrate;

@@ -19,6 +19,9 @@ void ReadAacInfo(const QString &path, TMP4Record &record);
 // `prompter` and reading goes on with empty values.
 void ReadWavInfo(const QString &path, TWAVRecord &record, Prompter &prompter);
 void ReadMp4Info(const QString &path, TMP4Record &record, Prompter &prompter);
+// The reader of one of the compressed kinds (Ogg, WMA, AAC, MP4, M4A) by `kind`.
+void ReadCompressedInfo(SoundKind kind, const QString &path, TCompressedRecord &record,
+                        Prompter &prompter);
 
 // The common start of the readers of raw streams (Ogg, AAC): the file open for reading,
 // its size and where the audio starts behind a leading ID3v2 tag.

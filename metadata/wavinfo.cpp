@@ -67,3 +67,15 @@ void ReadMp4Info(const QString &path, TMP4Record &record, Prompter &prompter) {
     record.FileSize = quint32(file.size());
     record.Status = file.size() == 0 ? InfoZeroSize : InfoMeasured;
 }
+
+void ReadCompressedInfo(SoundKind kind, const QString &path, TCompressedRecord &record,
+                        Prompter &prompter) {
+    if (kind == OggFile)
+        ReadOggInfo(path, record);
+    else if (kind == WmaFile)
+        ReadWmaInfo(path, record);
+    else if (kind == AacFile)
+        ReadAacInfo(path, record);
+    else
+        ReadMp4Info(path, record, prompter);
+}
