@@ -10,6 +10,7 @@
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 
+#include "qtbenchmain.h"
 #include "silentprompter.h"
 
 #include <benchmark/benchmark.h>
@@ -117,10 +118,4 @@ void BM_PlainLame(benchmark::State &state) {
 BENCHMARK(BM_EncodeJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PlainLame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZV_QT_BENCHMARK_MAIN()

@@ -1,9 +1,10 @@
 // File-list fill of 10,000 MP3 files (info read and rows built) and a sort of 10,000 rows.
-#include "filelist/filelist.h"
 #include "core/numberformat.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
+#include "filelist/filelist.h"
 
+#include "qtbenchmain.h"
 #include "silentprompter.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -73,11 +74,4 @@ BENCHMARK(BM_SortTenThousandRows)->Arg(ColSize)->Arg(ColFile)->Unit(benchmark::k
 
 } // namespace
 
-int main(int argc, char **argv) {
-    // The list waits for its measuring worker in the thread's event loop.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZV_QT_BENCHMARK_MAIN()
