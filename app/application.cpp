@@ -319,16 +319,16 @@ void ZelvanoreApplication::restoreColumnWidths() {
     QHeaderView *header = fileListHeader(m_window->fileListWidget());
     if (!header)
         return;
+    bool allStored = true;
     for (int col = 0; col < header->count() && col < TSettingsRecord::columnCount; ++col) {
-        if (const auto width = m_session.userValues().columnWidth(col); width && *width > 0) {
+        if (const auto width = m_session.userValues().columnWidth(col); width && *width > 0)
             header->resizeSection(col, *width);
-        } else {
-            // First start: every caption readable, folder and name wide enough to read.
-            const int captionWidth = header->sectionSizeHint(col) + 16;
-            const int least = col == 0 ? 260 : col == 1 ? 220 : 0;
-            header->resizeSection(col, qMax(captionWidth, least));
-        }
+        else
+            allStored = false;
     }
+    if (!allStored)
+        if (auto *view = qobject_cast<FileListView *>(m_window->fileListWidget()))
+            view->fitColumnsWhenShown();
 }
 
 void ZelvanoreApplication::saveColumnWidths() {

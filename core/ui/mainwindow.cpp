@@ -457,9 +457,8 @@ void TForm1::createToolBars() {
     for (const auto &b : mainButtons) {
         if (b.separatorBefore)
             m_mainBar->addSeparator();
-        if (QToolButton *button = addToolAction(m_mainBar, QString::fromLatin1(b.action),
-                                                QString::fromLatin1(b.button), b.menu))
-            button->setMinimumSize(75, 50);
+        addToolAction(m_mainBar, QString::fromLatin1(b.action), QString::fromLatin1(b.button),
+                      b.menu);
     }
 
     addToolBarBreak();
@@ -540,6 +539,14 @@ void TForm1::applyToolBarView(int view) {
     m_toolBarView = normalisedToolBarView(view);
     const ToolBarLook look = toolBarLookFor(m_toolBarView);
     m_mainBar->setToolButtonStyle(look.style);
+    // The main buttons share one least size, but never less than their caption needs: a
+    // narrow window moves buttons into the bar's overflow menu instead of cutting captions.
+    for (QToolButton *button : m_mainBar->findChildren<QToolButton *>()) {
+        if (!button->defaultAction())
+            continue; // the bar's own overflow button
+        button->setMinimumSize(0, 0);
+        button->setMinimumSize(button->sizeHint().expandedTo(QSize(75, 50)));
+    }
     m_mainBar->setVisible(look.visible);
     action(ActionCatalog::toolBarViewActions().at(m_toolBarView))->setChecked(true);
 }

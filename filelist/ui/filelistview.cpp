@@ -1,5 +1,6 @@
 #include "filelist/ui/filelistview.h"
 
+#include "filelist/columnfit.h"
 #include "filelist/filelist.h"
 #include "metadata/soundfile.h"
 
@@ -12,7 +13,10 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
+
+#include <iterator>
 
 namespace {
 
@@ -156,6 +160,54 @@ void FileListView::setFilterRowVisible(bool on) {
 
 void FileListView::setShowIcons(bool on) {
     m_list.model()->setShowIcons(on);
+}
+
+void FileListView::fitColumnsWhenShown() {
+    m_fitPending = true;
+    if (isVisible())
+        QTimer::singleShot(0, this, &FileListView::fitColumns);
+}
+
+void FileListView::showEvent(QShowEvent *event) {
+    QTableView::showEvent(event);
+    // Once the window's layout has settled the viewport has its real width.
+    if (m_fitPending)
+        QTimer::singleShot(0, this, &FileListView::fitColumns);
+}
+
+void FileListView::fitColumns() {
+    if (!m_fitPending || !isVisible())
+        return;
+    m_fitPending = false;
+    // Typical values per column: a folder path, a file name, then size, bitrate,
+    // sampling rate, channel mode and length as the list writes them.
+    static const char *const samples[] = {"/home/benutzer/Musik/Interpret/",
+                                          "Interpret - Titel des Liedes.mp3",
+                                          "99.999",
+                                          "320 VBR",
+                                          "44.100",
+                                          "Joint stereo",
+                                          "999:59"};
+    const QFontMetrics metrics(font());
+    const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    QList<int> wanted;
+    QList<int> least;
+    for (int c = 0; c < m_header->count(); ++c) {
+        const QString sample =
+            c < int(std::size(samples)) ? QString::fromUtf8(samples[c]) : QString();
+        int width = metrics.horizontalAdvance(sample) + padding;
+        if (c == 0)
+            width += iconSize().width();
+        wanted << qMax(m_header->sectionSizeHint(c) + padding / 2, width);
+        // Folder and name may give up width: their texts are cut at the end and shown whole
+        // in the tool tip; the short values must stay whole.
+        least << (c < 2 ? qMax(m_header->sectionSizeHint(c),
+                               metrics.horizontalAdvance(QStringLiteral("/home/benutzer/")))
+                        : wanted.last());
+    }
+    const QList<int> widths = fitColumnWidths(wanted, least, viewport()->width(), 1);
+    for (int c = 0; c < widths.size(); ++c)
+        m_header->resizeSection(c, widths[c]);
 }
 
 void FileListView::showSortState() {

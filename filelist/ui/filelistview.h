@@ -48,6 +48,9 @@ public:
     // Shows the arrow for the list's sort column and direction, or none when resorting is off.
     void showSortState();
     void setShowIcons(bool on);
+    // Sizes the columns once the view is shown: captions and typical values readable, all
+    // columns within the view's width where they fit (for a first start without stored widths).
+    void fitColumnsWhenShown();
 
 Q_SIGNALS:
     // Files or folders were dropped from outside at `globalPos`.
@@ -61,8 +64,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void fitColumns();
+
     TFileList &m_list;
     FileListHeader *m_header = nullptr;
+    bool m_fitPending = false;
 };

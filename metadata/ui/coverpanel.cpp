@@ -18,9 +18,12 @@ TCoverPanel::TCoverPanel(TFileList &list, QWidget *parent) : QWidget(parent), m_
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setMinimumSize(64, 64);
     m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // The picture sits at the top as a square as wide as the panel, its name right below;
+    // a tall panel keeps its empty room at the bottom.
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_picture, 1);
+    layout->addWidget(m_picture);
     layout->addWidget(m_title);
+    layout->addStretch(1);
 
     connect(m_list.selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TCoverPanel::followSelection);
@@ -75,6 +78,10 @@ void TCoverPanel::showEvent(QShowEvent *event) {
 
 void TCoverPanel::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    const QRect room = layout()->contentsRect();
+    const int below = m_title->sizeHint().height() + layout()->spacing();
+    m_picture->setFixedHeight(
+        qMax(m_picture->minimumWidth(), qMin(room.width(), room.height() - below)));
     paintImage();
 }
 

@@ -607,6 +607,19 @@ void TestMainWindow::toolBarViews() {
     for (const QString &name : ActionCatalog::toolBarViewActions())
         QCOMPARE(w.action(name)->isChecked(), name == entry);
 
+    // A narrow window moves buttons into the overflow menu; the buttons it keeps show their
+    // whole caption.
+    w.resize(520, w.height());
+    QTest::qWait(50);
+    int shown = 0;
+    for (QToolButton *b : w.toolBar("ToolBar1")->findChildren<QToolButton *>()) {
+        if (!b->defaultAction() || !b->isVisible())
+            continue;
+        ++shown;
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName()));
+    }
+    QVERIFY(shown >= 2);
+
     // The same view set from the settings marks the same entry.
     w.applyToolBarView(4);
     w.applyToolBarView(view);

@@ -1,10 +1,10 @@
-#include "filelist/filelist.h"
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
+#include "core/ui/mainwindow.h"
+#include "filelist/filelist.h"
 #include "filelist/ui/filelistcontroller.h"
 #include "filelist/ui/filelistview.h"
-#include "core/ui/mainwindow.h"
 #include "support/audiofixtures.h"
 #include "support/recordingprompter.h"
 
@@ -18,6 +18,7 @@ class TestFileListView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void actionsFollowRows();
+    void firstStartColumnsFit();
 };
 
 void TestFileListView::actionsFollowRows() {
@@ -90,6 +91,30 @@ void TestFileListView::actionsFollowRows() {
     for (const QString &name : rowActions)
         QVERIFY2(!window.action(name)->isEnabled(), qPrintable(name));
     QCOMPARE(window.statusPanel(1)->text(), QString("0 Dateien"));
+}
+
+void TestFileListView::firstStartColumnsFit() {
+    RecordingPrompter prompter;
+    TSettingsRecord settings;
+    TFileList list(prompter, settings.options);
+    FileListView view(list);
+    view.fitColumnsWhenShown();
+    view.resize(900, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QHeaderView *header = view.horizontalHeader();
+    QTRY_VERIFY(header->length() == view.viewport()->width());
+    for (int c = 0; c < header->count(); ++c)
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                 qPrintable(QString::number(c)));
+    // "Joint stereo" is wider than its caption "Mode".
+    QVERIFY(header->sectionSize(5) > view.fontMetrics().horizontalAdvance("Joint stereo"));
+
+    // A later resize by the user is not undone.
+    header->resizeSection(1, 50);
+    view.resize(1000, 300);
+    QTest::qWait(20);
+    QCOMPARE(header->sectionSize(1), 50);
 }
 
 QTEST_MAIN(TestFileListView)

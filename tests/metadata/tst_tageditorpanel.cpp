@@ -292,6 +292,13 @@ private Q_SLOTS:
         QVERIFY(cover.shown().canWriteToFolder && cover.shown().canErase);
         QVERIFY(!cover.shown().canWriteToMp3);
         QCOMPARE(captions.last().first().toString(), QStringLiteral("Cover aus MP3"));
+        // In a tall panel the square picture sits at the top with its name right below.
+        cover.resize(200, 700);
+        auto *picture = child<QLabel>(cover, "CoverImage");
+        auto *title = child<QLabel>(cover, "CoverTitle");
+        QCOMPARE(picture->height(), picture->width());
+        QVERIFY(picture->y() < 20);
+        QVERIFY(title->y() < picture->geometry().bottom() + 20);
 
         select(rowOf(m_plain));
         QCOMPARE(cover.shown().caption, QStringLiteral("Cover"));
