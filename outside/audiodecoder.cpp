@@ -21,6 +21,9 @@ namespace {
 // damaged in places (a player skips a few bad frames, but not a whole file of them).
 constexpr int MaxConsecutiveErrors = 64;
 
+// The highest sampling rate any real recording uses; a higher one is a damaged header.
+constexpr int kMaxSampleRate = 768000;
+
 bool isPcm(AVCodecID id) {
     return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
@@ -169,6 +172,8 @@ struct AudioDecoder::Impl {
                               ? st->codecpar->block_align
                               : st->codecpar->ch_layout.nb_channels *
                                     qMax(1, av_get_bits_per_sample(st->codecpar->codec_id) / 8);
+        if (align <= 0)
+            return 0;
         const qint64 size = avio_size(fmt->pb);
         qint64 frames = size > dataStart ? (size - dataStart) / align : 0;
         if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
@@ -339,7 +344,9 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const QString &path, int *error
             d.info.freq = par->sample_rate;
             d.info.chans = par->ch_layout.nb_channels == 1 ? 1 : 2;
         }
-        if (code == AudioError::Ok && d.info.freq <= 0)
+        // A header with an impossible format is damaged, whatever the demuxer made of it.
+        if (code == AudioError::Ok &&
+            (d.info.freq < 1 || d.info.freq > kMaxSampleRate || d.info.chans < 1))
             code = AudioError::FileForm;
         if (code == AudioError::Ok && d.pcmSource()) {
             d.length = d.pcmFrames() * d.info.blockAlign();
@@ -378,7 +385,7 @@ qint64 AudioDecoder::lengthBytes() {
 }
 
 double AudioDecoder::bytesToSeconds(qint64 bytes) const {
-    const int perSecond = d->info.freq * d->info.blockAlign();
+    const qint64 perSecond = qint64(d->info.freq) * d->info.blockAlign();
     return perSecond > 0 ? double(bytes) / perSecond : 0.0;
 }
 

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void decodesEveryKind();
     void brokenFiles_data();
     void brokenFiles();
+    void pcmHeaderLimits_data();
+    void pcmHeaderLimits();
     void truncatedFileEndsEarly();
     void fileCutWhileDecoding();
     void seekAndRestart();
@@ -176,6 +178,48 @@ void TestAudioDecoder::brokenFiles() {
     int error = 0;
     QVERIFY(!AudioDecoder::open(path, &error));
     QCOMPARE(error, code);
+}
+
+void TestAudioDecoder::pcmHeaderLimits_data() {
+    QTest::addColumn<quint32>("rate");
+    QTest::addColumn<int>("opens");
+    QTest::newRow("a rate of a billion") << 1073785924u << 0;
+    QTest::newRow("above 768 kHz") << 768001u << 0;
+    QTest::newRow("768 kHz") << 768000u << 1;
+    QTest::newRow("1 Hz") << 1u << 1;
+}
+
+void TestAudioDecoder::pcmHeaderLimits() {
+    // A WAV header with the given rate, followed by 176400 bytes of samples.
+    QFETCH(quint32, rate);
+    QFETCH(int, opens);
+    QByteArray b("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22);
+    auto put = [&b](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.append(char(v >> (8 * i)));
+    };
+    put(2, 2);
+    put(rate, 4);
+    put(rate * 4, 4);
+    put(4, 2);
+    put(16, 2);
+    b.append("data", 4);
+    put(176400, 4);
+    b.append(QByteArray(176400, '\x01'));
+    const QString path = fixture(QStringLiteral("rate-%1.wav").arg(rate));
+    QVERIFY(AudioFixtures::writeAll(path, b));
+
+    int error = 0;
+    auto dec = AudioDecoder::open(path, &error);
+    if (!opens) {
+        QVERIFY(!dec);
+        QCOMPARE(error, 41);
+        return;
+    }
+    QVERIFY(dec);
+    QCOMPARE(dec->info().freq, int(rate));
+    QCOMPARE(dec->lengthBytes(), qint64(176400));
+    QCOMPARE(dec->bytesToSeconds(176400), 44100.0 / rate);
 }
 
 void TestAudioDecoder::truncatedFileEndsEarly() {
