@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
@@ -80,8 +81,27 @@ void BM_ReadAacInfo(benchmark::State &state) {
     readAll<TMP4Record>(state, QStringLiteral("aac"), ReadAacInfo);
 }
 
+// A damaged 20 MB file made only of false frame headers: the search must read it once.
+void BM_FalseSyncMp3(benchmark::State &state) {
+    QDir().mkpath(kFolder);
+    const QString path = kFolder + QStringLiteral("/false-syncs.mp3");
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(QByteArray("\xFF\xFB\x90\x00", 4).repeated(5 * 1024 * 1024)) < 0)
+            state.SkipWithError("cannot write the file");
+    }
+    MPEGRecord record;
+    for (auto _ : state) {
+        ReadMp3Info(path, record);
+        benchmark::DoNotOptimize(record.Duration);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+
 } // namespace
 
+BENCHMARK(BM_FalseSyncMp3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadMp3Info)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOggInfo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAacInfo)->Unit(benchmark::kMillisecond);

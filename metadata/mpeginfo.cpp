@@ -13,7 +13,12 @@ const std::array<QString, 4> ChannelModeTexts = {
 
 namespace {
 
-constexpr qint64 kWindowSize = 512;
+// The search reads through a sliding window so that a file full of false sync words costs
+// one pass over its bytes, not a seek and a read per candidate.
+constexpr qint64 kWindowSize = 64 * 1024;
+// Room a candidate needs behind it: two frames of the largest kind (under 3 KB each) and
+// the next header.
+constexpr qint64 kLookAhead = 8 * 1024;
 
 // [version 1..3][layer 1..3][index]; MPEG-2.5 shares the MPEG-2 rows.
 constexpr qint32 kBitrates[3][3][16] = {
@@ -214,7 +219,9 @@ int TMpegInfo::ReadFromStream(QIODevice &stream) {
     QByteArray syncBuf;
     for (qint64 p = start; p + 3 < FileSize; ++p) {
         qint64 off = p - winStart;
-        if (off > 0 && off >= window.size() - 4) {
+        const bool windowReachesEnd = winStart + window.size() >= FileSize;
+        if (off > 0 &&
+            (off >= window.size() - 4 || (!windowReachesEnd && off + kLookAhead > window.size()))) {
             loadWindow(p);
             off = 0;
         }

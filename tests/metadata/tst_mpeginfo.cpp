@@ -1,6 +1,7 @@
 #include "metadata/mpeginfo.h"
 #include "support/audiofixtures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,6 +139,7 @@ private Q_SLOTS:
     void parseHeader();
     void crafted_data();
     void crafted();
+    void falseSyncsReadOnce();
     void lameFiles_data();
     void ffmpegInfoFrame_data();
     void ffmpegInfoFrame();
@@ -297,6 +299,35 @@ void TestMpegInfo::crafted_data() {
         << false << 400 << 10;
     QTest::newRow("chain across the 512-byte window")
         << QByteArray(500, '\0') + frames(400) << 0 << qint64(500) << 128 << false << 400 << 10;
+    QTest::newRow("chain across the 64 KB window")
+        << QByteArray(65530, '\0') + frames(400) << 0 << qint64(65530) << 128 << false << 400 << 10;
+    QTest::newRow("chain behind 70 KB of false syncs")
+        << QByteArray("\xFF\xFB\x90\x00", 4).repeated(17500) + frames(400) << 0 << qint64(70000)
+        << 128 << false << 400 << 10;
+}
+
+// A file of false sync words (each a valid header whose next frame is not there) is read
+// through once, not once per candidate.
+void TestMpegInfo::falseSyncsReadOnce() {
+    class CountingBuffer : public QBuffer {
+    public:
+        qint64 bytesRead = 0;
+
+    protected:
+        qint64 readData(char *data, qint64 maxSize) override {
+            const qint64 n = QBuffer::readData(data, maxSize);
+            bytesRead += qMax<qint64>(0, n);
+            return n;
+        }
+    };
+    QByteArray bytes = QByteArray("\xFF\xFB\x90\x00", 4).repeated(512 * 1024);
+    CountingBuffer buffer;
+    buffer.setBuffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    TMpegInfo info;
+    QCOMPARE(info.ReadFromStream(buffer), 13);
+    QVERIFY(!info.Valid);
+    QVERIFY2(buffer.bytesRead < 2 * bytes.size(), qPrintable(QString::number(buffer.bytesRead)));
 }
 
 void TestMpegInfo::crafted() {
