@@ -10,6 +10,11 @@ bool sameName(const QString &a, const QString &b) {
 }
 
 QString decodeText(const QByteArray &bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                          : QStringDecoder::Utf16BE);
+        return utf16.decode(bytes.mid(2));
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -24,11 +29,11 @@ const QString dateFormat = QStringLiteral("dd.MM.yyyy");
 
 IniFile IniFile::parse(const QByteArray &bytes) {
     IniFile ini;
-    const QString text = decodeText(bytes);
+    QString text = decodeText(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     ini.m_sections.push_back(Section{});
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             ini.m_sections.push_back(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
@@ -76,7 +81,10 @@ IniFile::LoadStatus IniFile::load(const QString &path) {
         return LoadStatus::Missing;
     if (!file.open(QIODevice::ReadOnly))
         return LoadStatus::Unreadable;
-    *this = parse(file.readAll());
+    const QByteArray bytes = file.read(MaxBytes + 1);
+    if (bytes.size() > MaxBytes)
+        return LoadStatus::TooLarge;
+    *this = parse(bytes);
     return LoadStatus::Ok;
 }
 

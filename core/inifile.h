@@ -11,9 +11,13 @@
 // stay where they are when the file is written back.
 class IniFile {
 public:
-    enum class LoadStatus { Ok, Missing, Unreadable };
+    // TooLarge: the file is bigger than any real settings or profile file (`MaxBytes`) and
+    // was not read.
+    enum class LoadStatus { Ok, Missing, Unreadable, TooLarge };
+    static constexpr qint64 MaxBytes = 4 * 1024 * 1024;
 
-    // Reads UTF-8; bytes that are not valid UTF-8 are read as Latin-1.
+    // Reads UTF-8, or UTF-16 with its byte-order mark (as Windows editors save "Unicode");
+    // bytes that are not valid UTF-8 are read as Latin-1. Lines may end in CR LF, LF or CR.
     static IniFile parse(const QByteArray &bytes);
     // UTF-8 with LF line ends.
     QByteArray serialize() const;

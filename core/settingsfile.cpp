@@ -361,7 +361,7 @@ EarlySettings SettingsFile::readEarly() const {
 TSettingsRecord SettingsFile::load(TOrdnerVerwaltung &ordner, const SettingsEnvironment &env) {
     TSettingsRecord rec = TSettingsRecord::defaults(env.screenSize, env.fileListTop);
     IniFile ini;
-    ini.load(path());
+    const bool tooLarge = ini.load(path()) == IniFile::LoadStatus::TooLarge;
 
     // A reset asked for in the previous run: start over with every default.
     if (ini.readBool(secIniError, keyIniError, false)) {
@@ -398,9 +398,10 @@ TSettingsRecord SettingsFile::load(TOrdnerVerwaltung &ordner, const SettingsEnvi
             rec.proxy.password = stored.value;
     }
 
-    if (!inRange(rec.editWindowExtra.editorWriteTagFormat, 0, 5) ||
+    if (tooLarge || !inRange(rec.editWindowExtra.editorWriteTagFormat, 0, 5) ||
         !inRange(rec.editWindowExtra.editorButtonCopyToFilenameAs, 0, 4) ||
         !inRange(rec.options.toolbarViewAs, 0, 4) || !inRange(rec.window.show, 0, 2)) {
+        m_readWithErrors = true;
         if (m_prompter.askYesNo(damagedQuestion)) {
             writeIniErrorDelOnRun(true);
             rec.iniErrorDelOnRun = true;
@@ -422,7 +423,8 @@ SettingsFile::SaveResult SettingsFile::save(const TSettingsRecord &rec,
     }
 
     IniFile ini;
-    const bool readable = ini.load(path()) != IniFile::LoadStatus::Unreadable;
+    QString reason;
+    const bool readable = readForWrite(ini, &reason);
 
     TSettingsRecord stored = rec;
     // An unused slot is stored as the bare markers, which read back as unused.
@@ -435,12 +437,10 @@ SettingsFile::SaveResult SettingsFile::save(const TSettingsRecord &rec,
     visitSettings(writer, stored, folders, noPassword);
     storeProxyPassword(rec.proxy.password);
 
-    QString reason;
     SaveResult result = SaveResult::Saved;
     if (!readable) {
         // Writing over a file that could not be read would lose its other sections.
         result = SaveResult::Failed;
-        reason = QStringLiteral("Die Datei kann nicht gelesen werden.");
     } else if (!ini.save(path(), &reason)) {
         result = SaveResult::Failed;
     }
@@ -456,10 +456,35 @@ bool SettingsFile::writeSingle(const QString &section, const QString &key, const
     if (isReadOnly())
         return false;
     IniFile ini;
-    if (ini.load(path()) == IniFile::LoadStatus::Unreadable)
+    if (!readForWrite(ini, nullptr))
         return false;
     ini.writeString(section, key, value);
     return ini.save(path());
+}
+
+// Reads the file as it is before a write. A file read with errors at start-up is copied to
+// the backup once before the first write goes over it; a file too large to read starts
+// over from an empty one, its bytes kept in that copy.
+bool SettingsFile::readForWrite(IniFile &ini, QString *reason) {
+    const IniFile::LoadStatus status = ini.load(path());
+    if (status == IniFile::LoadStatus::Unreadable) {
+        if (reason)
+            *reason = QStringLiteral("Die Datei kann nicht gelesen werden.");
+        return false;
+    }
+    if ((m_readWithErrors || status == IniFile::LoadStatus::TooLarge) && !m_backupKept &&
+        QFile::exists(path())) {
+        const QString backup = path() + backupSuffix();
+        QFile::remove(backup);
+        if (!QFile::copy(path(), backup)) {
+            if (reason)
+                *reason = QStringLiteral("Die Sicherungskopie \"%1\" kann nicht angelegt werden.")
+                              .arg(backup);
+            return false;
+        }
+        m_backupKept = true;
+    }
+    return true;
 }
 
 bool SettingsFile::writeNoHtmlHelp12(bool value) {

@@ -32,6 +32,8 @@ struct EarlySettings {
 // Zelvanore.ini in the data folder. It is read once when the main window is first shown
 // and written once when the program closes; the few values that must survive a crash
 // in between are written on their own at once.
+class IniFile;
+
 class SettingsFile {
 public:
     enum class SaveResult { Saved, ReadOnly, Failed };
@@ -41,6 +43,8 @@ public:
     using SaveFileListHook = std::function<void()>;
 
     static QString fileName() { return QStringLiteral("Zelvanore.ini"); }
+    // The copy kept of a file that was read with errors, beside it.
+    static QString backupSuffix() { return QStringLiteral(".bak"); }
     // Key of the proxy password in the keyring.
     static QString proxyPasswordKey() { return QStringLiteral("ProxyPasswort"); }
 
@@ -74,10 +78,13 @@ public:
 
 private:
     bool writeSingle(const QString &section, const QString &key, const QString &value);
+    bool readForWrite(IniFile &ini, QString *reason);
     void tellNoKeyringOnce();
 
     QString m_dataFolder;
     Prompter &m_prompter;
     SecretStore &m_secrets;
     bool m_toldNoKeyring = false;
+    bool m_readWithErrors = false; // too large or with values out of range at load
+    bool m_backupKept = false;
 };

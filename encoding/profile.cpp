@@ -161,9 +161,16 @@ QString profileLabelText(const QString &path) {
 
 namespace {
 
-QString unreadableText(const QString &path) {
+// Empty when the file was read; otherwise the error to show.
+QString loadFailure(IniFile &ini, const QString &path) {
+    const IniFile::LoadStatus status = ini.load(path);
+    if (status != IniFile::LoadStatus::Unreadable && status != IniFile::LoadStatus::TooLarge)
+        return {};
     QFile file(path);
-    QString reason = file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+    QString reason = status == IniFile::LoadStatus::TooLarge
+                         ? QStringLiteral("Die Datei ist zu groß für ein Profil")
+                     : file.open(QIODevice::ReadOnly) ? QString()
+                                                      : file.errorString();
     if (reason.isEmpty())
         reason = QStringLiteral("Zugriff verweigert");
     return QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, reason);
@@ -174,8 +181,8 @@ QString unreadableText(const QString &path) {
 bool LoadProfil(const QString &path, TProfil &profile, bool mp3GainInstalled, Prompter &prompter) {
     IniFile ini;
     // A missing file reads like an empty one: every key takes its default.
-    if (ini.load(path) == IniFile::LoadStatus::Unreadable) {
-        prompter.showError(unreadableText(path));
+    if (const QString failure = loadFailure(ini, path); !failure.isEmpty()) {
+        prompter.showError(failure);
         return false;
     }
     readProfil(ini, profile, mp3GainInstalled);
@@ -185,8 +192,8 @@ bool LoadProfil(const QString &path, TProfil &profile, bool mp3GainInstalled, Pr
 bool SaveProfil(const QString &path, const TProfil &profile, Prompter &prompter) {
     IniFile ini;
     // The existing file is read first so that what this program does not know survives.
-    if (ini.load(path) == IniFile::LoadStatus::Unreadable) {
-        prompter.showError(unreadableText(path));
+    if (const QString failure = loadFailure(ini, path); !failure.isEmpty()) {
+        prompter.showError(failure);
         return false;
     }
     writeProfil(ini, profile);

@@ -1,5 +1,6 @@
 #include "core/inifile.h"
 #include "core/settingsfile.h"
+#include "support/audiofixtures.h"
 #include "support/inikeyroundtrip.h"
 #include "support/memorysecretstore.h"
 #include "support/recordingprompter.h"
@@ -245,6 +246,10 @@ private Q_SLOTS:
     void damagedValuesAskForReset_data();
     void damagedValuesAskForReset();
     void resetAcrossTwoStarts();
+    void encodingsAndLineEnds_data();
+    void encodingsAndLineEnds();
+    void fileWithErrorsKeptAsBackup_data();
+    void fileWithErrorsKeptAsBackup();
     void readOnlyFileIsNotWritten();
     void playlistFolderThatCannotBeCreated();
     void myMusicWrittenOnlyWhenChanged();
@@ -704,6 +709,80 @@ void TestSettingsFile::resetAcrossTwoStarts() {
     QVERIFY(!rec.iniErrorDelOnRun);
     // The whole file went, including the sections of other dialogs.
     QVERIFY(!QFile::exists(path));
+}
+
+void TestSettingsFile::encodingsAndLineEnds_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QStringLiteral(
+        "[Options]\nToolbarViewAs=2\n[Window]\nLeft=33\n[Rename]\nMuster=Ärger über Öl\n");
+    auto utf16 = [](const QString &t, bool little) {
+        QByteArray b = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar c : t) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            b.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        return b;
+    };
+    QString crlf = text;
+    crlf.replace("\n", "\r\n");
+    QString cr = text;
+    cr.replace("\n", "\r");
+    QTest::newRow("UTF-8, LF") << text.toUtf8();
+    QTest::newRow("UTF-8, CR LF") << crlf.toUtf8();
+    QTest::newRow("UTF-8, CR only") << cr.toUtf8();
+    QTest::newRow("UTF-16 LE with BOM, CR LF") << utf16(crlf, true);
+    QTest::newRow("UTF-16 BE with BOM, LF") << utf16(text, false);
+}
+
+void TestSettingsFile::encodingsAndLineEnds() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = folderOf(dir) + "Zelvanore.ini";
+    writeFile(path, bytes);
+    Run run(folderOf(dir));
+    TSettingsRecord rec = run.load();
+    QVERIFY(run.prompter.shown.isEmpty());
+    QCOMPARE(rec.options.toolbarViewAs, 2);
+    QCOMPARE(rec.window.left, 33);
+    QCOMPARE(run.save(rec), SettingsFile::SaveResult::Saved);
+    const IniFile ini = readIni(path);
+    QCOMPARE(ini.readInteger("Options", "ToolbarViewAs", -1), 2);
+    QCOMPARE(ini.readInteger("Window", "Left", -1), 33);
+    QCOMPARE(ini.readString("Rename", "Muster"), QStringLiteral("Ärger über Öl"));
+    QVERIFY(!QFile::exists(path + ".bak"));
+}
+
+void TestSettingsFile::fileWithErrorsKeptAsBackup_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("toolbar"); // the value read
+    QTest::newRow("a value out of range")
+        << QByteArray("[Options]\nToolbarViewAs=7\nSysTray=1\n[Rename]\nCount=3\n") << 7;
+    // Far beyond any real settings file: not read at all.
+    QTest::newRow("too large") << QByteArray("[Options]\nToolbarViewAs=2\n") + QByteArray("; ") +
+                                      QByteArray(5 * 1024 * 1024, 'x') + "\n"
+                               << 0;
+}
+
+void TestSettingsFile::fileWithErrorsKeptAsBackup() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = folderOf(dir) + "Zelvanore.ini";
+    writeFile(path, bytes);
+    Run run(folderOf(dir));
+    run.prompter.yesNoAnswers.enqueue(false);
+    TSettingsRecord rec = run.load();
+    QCOMPARE(run.prompter.questions(), QStringList{damagedQuestion});
+    QTEST(rec.options.toolbarViewAs, "toolbar");
+
+    rec.window.left = 77;
+    QCOMPARE(run.save(rec), SettingsFile::SaveResult::Saved);
+    QCOMPARE(AudioFixtures::readAll(path + ".bak"), bytes);
+    QCOMPARE(readIni(path).readInteger("Window", "Left", -1), 77);
+    // Once per start: a second save leaves the copy of the file as it was found.
+    rec.window.left = 78;
+    QCOMPARE(run.save(rec), SettingsFile::SaveResult::Saved);
+    QCOMPARE(AudioFixtures::readAll(path + ".bak"), bytes);
+    QCOMPARE(readIni(path).readInteger("Window", "Left", -1), 78);
 }
 
 void TestSettingsFile::readOnlyFileIsNotWritten() {
