@@ -3,11 +3,44 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Removes temporary files of killed writers from `folder`, once per folder and run: the
+// folder is listed only on the first write into it.
+void removeStaleTempFiles(const QString &folder) {
+    static QMutex mutex;
+    static QSet<QString> cleaned;
+    {
+        QMutexLocker lock(&mutex);
+        if (cleaned.contains(folder))
+            return;
+        cleaned.insert(folder);
+    }
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({TReplaceFile::tempNamePattern()}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A writer holds its lock until the rename; a file nobody locks is left over.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+} // namespace
 
 TReplaceFile::TReplaceFile(const QString &path) {
     const QFileInfo info(path);
@@ -18,12 +51,15 @@ TReplaceFile::~TReplaceFile() = default; // QTemporaryFile removes an uncommitte
 
 bool TReplaceFile::open() {
     const QFileInfo info(m_target);
+    removeStaleTempFiles(info.absolutePath());
     // Hidden and unique, so a file list showing the folder meanwhile does not pick it up.
     m_temp.setFileTemplate(info.absolutePath() + QLatin1String("/.") + info.fileName() +
-                           QLatin1String(".XXXXXX"));
+                           QLatin1String(".zvtmp.XXXXXX"));
     m_ok = m_temp.open();
     if (!m_ok)
         return false;
+    // Marks the file as being written for the clean-up above, until the process ends.
+    ::flock(m_temp.handle(), LOCK_EX | LOCK_NB);
     struct stat st {};
     if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
         // Owner first: a change of owner clears set-id bits that the mode then restores.

@@ -12,6 +12,11 @@
 //
 // QSaveFile refuses a read-only target and gives the new file default permissions, which
 // is why the tag writers use this instead.
+//
+// Where the file system has no unnamed temporary files, the temporary file is visible as
+// ".<name>.zvtmp.XXXXXX" while it is written, locked by its writer. A writer killed
+// mid-way leaves it behind; the first write into that folder in a later run removes every
+// such file no writer holds.
 class TReplaceFile {
 public:
     explicit TReplaceFile(const QString &path);
@@ -22,6 +27,9 @@ public:
 
     // The file that commit() replaces (the link target for a link).
     QString target() const { return m_target; }
+
+    // The pattern of the temporary files' names (for QDir name filters).
+    static QString tempNamePattern() { return QStringLiteral(".*.zvtmp.??????"); }
 
     // Creates the temporary file; false when the folder does not take a new file.
     bool open();
