@@ -15,6 +15,8 @@ packages=(
   lame mp3gain mp3val
   # tests only
   xvfb xauth ffmpeg sox libdiscid-dev python3 python3-mutagen
+  # the sanitizer build and the fuzz programs
+  clang libclang-rt-14-dev llvm
   # icons for the file-kind column and the tool bars
   adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
 )

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Makes the seed files of the fuzz programs in tests/fuzz/corpus/<name>/: small real files
+# from lame, ffmpeg and mutagen, and hand-written texts. Run it again after adding a
+# program; the files are kept in the repository.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=tests/fuzz/corpus
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput}
+
+ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
+
+# MPEG: constant and variable bitrate, MPEG-2.5 and MPEG-1.
+ff 0.3 -ac 1 "$work/s8k.wav"
+ff 0.2 -ar 44100 -ac 2 "$work/s44k.wav"
+lame --quiet -b 8 "$work/s8k.wav" "$out/mpeginfo/cbr-8k.mp3"
+lame --quiet -V 9 "$work/s8k.wav" "$out/mpeginfo/vbr-xing.mp3"
+lame --quiet -b 32 "$work/s44k.wav" "$work/s44k.mp3"
+head -c 3000 "$work/s44k.mp3" > "$out/mpeginfo/mpeg1-cut.mp3"
+
+# Tags: ID3v1 (with and without a track), Lyrics3 v2, ID3v2.3 and 2.4 with several frame kinds.
+cp "$out/mpeginfo/cbr-8k.mp3" "$work/tag.mp3"
+/usr/bin/python3 - "$work" "$out" <<'PY'
+import sys, shutil
+from mutagen.id3 import ID3, TIT2, TPE1, TALB, TRCK, TCON, COMM, APIC, USLT, TXXX, TYER
+work, out = sys.argv[1], sys.argv[2]
+audio = open(work + '/tag.mp3', 'rb').read()[:600]
+def v1(title, track):
+    t = b'TAG' + title.ljust(30, b'\0') + b'Interpret'.ljust(30, b'\0') + b'Album'.ljust(30, b'\0') + b'1999'
+    t += (b'Kommentar'.ljust(28, b'\0') + b'\0' + bytes([track])) if track else b'Kommentar'.ljust(30, b'\0')
+    return t + bytes([17])
+open(out + '/id3v1/v11.mp3', 'wb').write(audio + v1(b'Titel \xe4', 7))
+open(out + '/id3v1/v10.mp3', 'wb').write(audio + v1(b'Nur Titel', 0))
+lyr = b'IND0000210' + b'ETT00005Titel' + b'EAR00005Artis'
+body = b'LYRICSBEGIN' + lyr
+open(out + '/id3v1/lyrics3.mp3', 'wb').write(audio + body + str(len(body)).zfill(6).encode() + b'LYRICS200' + v1(b'Mit Lyrics', 3))
+for version in (3, 4):
+    path = '%s/v2%d.mp3' % (work, version)
+    open(path, 'wb').write(audio)
+    tags = ID3()
+    tags.add(TIT2(encoding=1, text='Titel Ä'))
+    tags.add(TPE1(encoding=3 if version == 4 else 1, text='Interpret'))
+    tags.add(TALB(encoding=0, text='Album'))
+    tags.add(TRCK(encoding=0, text='3/12'))
+    tags.add(TCON(encoding=0, text='(17)Rock'))
+    tags.add(TYER(encoding=0, text='1999'))
+    tags.add(COMM(encoding=1, lang='deu', desc='', text='Kommentar'))
+    tags.add(USLT(encoding=1, lang='deu', desc='', text='Text'))
+    tags.add(TXXX(encoding=1, desc='Eigenes', text='Wert'))
+    tags.add(APIC(encoding=0, mime='image/png', type=3, desc='', data=b'\x89PNG\r\n\x1a\n' + b'\0' * 40))
+    tags.save(path, v2_version=version, padding=lambda info: 64)
+    shutil.copy(path, '%s/id3v2/v2%d.mp3' % (out, version))
+PY
+
+# Containers decoded by FFmpeg or walked by our own readers.
+ff 0.1 -ac 1 -c:a wmav2 -b:a 32k -metadata title="Titel" -metadata artist="Interpret" \
+  -metadata album="Album" -metadata track=4 "$out/asfheader/short.wma"
+ff 0.1 -ac 1 -c:a libvorbis -metadata title="Titel" "$out/ogginfo/short.ogg"
+ff 0.2 -ac 1 -c:a aac -b:a 16k -f adts "$out/aacinfo/short.aac"
+ff 0.05 -ac 1 -c:a pcm_s16le "$work/s.wav"
+{ printf '\000'; cat "$work/s.wav"; } > "$out/wavinfo/s16.wav"
+ff 0.05 -ac 2 -c:a pcm_u8 "$work/u8.wav"
+{ printf '\000'; cat "$work/u8.wav"; } > "$out/wavinfo/u8.wav"
+ff 0.05 -ac 1 -c:a pcm_s16be -f aiff "$work/s.aiff"
+{ printf '\001'; cat "$work/s.aiff"; } > "$out/wavinfo/s16.aiff"
+
+# Texts.
+printf '[Ordner]\nToEncode=/home/benutzer/Musik/\n[Options]\nToolbarViewAs=2\nLamePrio=1\nCDROMNum=0\n[EditWindow]\nShow=1\nDockedPos=0\nDockedWidth=200\nEditorWriteTagFormat=2\n[FreeDBServer]\nServer1=http://gnudb.gnudb.org/~cddb\n[UserDefGenre]\nCount=2\nG1=Krautrock\nG2=Schlager\n[Window]\nShow=1\nLeft=10\nWidth=800\nTop=20\nHeigth=600\n[AutoUpdate]\nLastUpdateCheck=01.02.2026\n' > "$out/settings/typical.ini"
+printf '[Options]\r\nToolbarViewAs=7\r\n[PlayList Favorites]\r\nCount=1\r\nItem1=/m/a.m3u\r\n' > "$out/settings/damaged-crlf.ini"
+printf '/musik/a.mp3\n./b.ogg\n../c d.wav\n2\n' > "$out/playlist/own.zvt"
+printf '#EXTM3U\n#EXTINF:123,Interpret - Titel\nlied.mp3\nC:\\Musik\\x.mp3\n' > "$out/playlist/list.m3u"
+printf '[playlist]\nFile1=/musik/a.mp3\nTitle1=A\nLength1=60\nNumberOfEntries=1\nVersion=2\n' > "$out/playlist/list.pls"
+printf '"Nr";"Datei";"Länge"\n1;"/musik/a.mp3";"1:00"\n' > "$out/playlist/list.csv"
+
+# lame's output: each piece gets a control byte (length 127, standard error).
+for f in tests/data/lame/*.stderr; do
+  /usr/bin/python3 - "$f" "$out/lameoutput/$(basename "$f" .stderr)" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()[:4000]
+out = bytearray()
+for i in range(0, len(data), 127):
+    piece = data[i:i + 127]
+    out += bytes([0x80 | len(piece)]) + piece
+open(sys.argv[2], 'wb').write(bytes(out))
+PY
+done
+du -sh "$out"
