@@ -145,9 +145,9 @@ void TEncodeJob::NextFile() {
         m_oldOutputSize = before.exists() ? before.size() : -1;
 
         if (m_settings.kind == JobDecode)
-            m_reader = std::make_unique<TDecodeOutputReader>(m_state, m_log);
+            m_reader = std::make_unique<TDecodeOutputReader>(m_state, m_log, m_display);
         else
-            m_reader = std::make_unique<TEncodeOutputReader>(m_state, m_log);
+            m_reader = std::make_unique<TEncodeOutputReader>(m_state, m_log, m_display);
 
         const bool decode = m_settings.kind == JobDecode &&
                             !m_settings.switches.contains(QLatin1String("--decode"));

@@ -55,8 +55,9 @@ QStringList TLameRecordJoiner::Join(const QByteArray &bytes, bool finished, QStr
     return records;
 }
 
-TLameOutputReader::TLameOutputReader(TProzessVar &state, QStringList &log)
-    : m_state(state), m_log(log) {}
+TLameOutputReader::TLameOutputReader(TProzessVar &state, QStringList &log,
+                                     const TLameDisplay &shown)
+    : m_state(state), m_log(log), m_display(shown) {}
 
 void TLameOutputReader::Read(const QByteArray &bytes, bool finished, bool standardError,
                              const QDateTime &now) {

@@ -47,7 +47,9 @@ void ShowJobTotals(TProzessVar &state, TLameDisplay &display);
 // error flag. Records of standard output and standard error are joined separately.
 class TLameOutputReader {
 public:
-    TLameOutputReader(TProzessVar &state, QStringList &log);
+    // `shown` is what the window shows when this file starts; the reader goes on from it,
+    // so a file that ends before its first progress line keeps the job's totals.
+    TLameOutputReader(TProzessVar &state, QStringList &log, const TLameDisplay &shown = {});
     virtual ~TLameOutputReader() = default;
 
     // One piece of output. `finished`: the child has ended (the runner's last calls).

@@ -141,6 +141,17 @@ private Q_SLOTS:
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
         const TEncodeJobResult r = run(job, finished);
         QVERIFY(!display.isEmpty());
+        // Every update the window gets is whole: a new file goes on from the job's totals.
+        int totalBar = 0;
+        for (const QList<QVariant> &args : std::as_const(display)) {
+            const TLameDisplay d = args.constFirst().value<TLameDisplay>();
+            QVERIFY2(d.totalBar >= totalBar, "the job's bar went back");
+            totalBar = d.totalBar;
+            if (!d.totalPercentText.isEmpty())
+                QCOMPARE(d.totalPercentText, QString::number(d.totalBar) + QLatin1Char('%'));
+            if (!d.filePercentText.isEmpty())
+                QCOMPARE(d.filePercentText, QString::number(d.fileBar) + QLatin1Char('%'));
+        }
         const TLameDisplay last = display.constLast().constFirst().value<TLameDisplay>();
         QCOMPARE(last.fileBar, 100);
         QCOMPARE(last.filePercentText, QStringLiteral("100%"));
