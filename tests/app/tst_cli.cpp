@@ -347,6 +347,8 @@ t.save(sys.argv[1], v2_version=3)
         const QString log = r.err.mid(at + 11).section(QLatin1Char('\n'), 0, 0).trimmed();
         QVERIFY2(QString::fromUtf8(readAll(log)).contains(QStringLiteral("developer-only switch")),
                  qPrintable(log));
+        // The log folder is the program's own, shared by the other encode tests.
+        QVERIFY(QFile::remove(log));
     }
 
     // The program's own settings steer a job without --out: the encode folder and the job
