@@ -17,6 +17,7 @@
 #include "metadata/ui/coverpanel.h"
 #include "metadata/ui/mp3infopanel.h"
 #include "outside/audiolibrarycheck.h"
+#include "outside/opticaldrives.h"
 #include "playlists/ui/playlistcontroller.h"
 
 #include <QAbstractItemView>
@@ -137,7 +138,11 @@ void ZelvanoreApplication::createEncodeAction() {
     // The progress window's erase box changes the option; the profile carries it too.
     connect(m_encodeAction, &TEncodeAction::jobDone, this,
             [this] { m_profil.eraseFilesAfterEncode = m_settings.options.eraseFilesAfterEncode; });
-    m_window->setHandler(QStringLiteral("Optionen"), [this] { optionDialog().exec(); });
+    m_window->setHandler(QStringLiteral("Optionen"), [this] {
+        optionDialog().exec();
+        // A tool installed meanwhile (plug-in page or package manager) is taken up.
+        findTools();
+    });
     const auto quickSaveFolder = [this] {
         encoderOptionPages().showQuickSaveFolder(m_window.get());
     };
@@ -241,7 +246,7 @@ void ZelvanoreApplication::firstShown(const QStringList &arguments) {
     if (QAction *erase = m_window->action(QStringLiteral("mm_FavoritesDel")))
         m_window->setActionAllowed(erase->objectName(), !m_settings.favorites.isEmpty());
     startVersionCheck();
-    checkEncoder();
+    checkToolsAndDrives();
     if (QWidget *list = m_window->fileListWidget())
         list->setFocus();
 }
@@ -377,8 +382,7 @@ bool ZelvanoreApplication::checkAudioLibrary() {
 bool ZelvanoreApplication::startAudioOutput() {
     if (!m_flags.soundOutputAvailable) {
         // No sound device is a normal state: the program runs with playing off.
-        for (const char *name : {"PlayModeOnOff", "PlayOneSong", "acn_VolumeControl"})
-            m_window->setActionAllowed(QString::fromLatin1(name), false);
+        m_window->setPartAvailable(OutsidePart::SoundOutput, false);
         return true;
     }
     if (!m_audioOutput.init(-1)) {
@@ -401,15 +405,18 @@ void ZelvanoreApplication::freeAudioOutput() {
         m_prompter.showError(BassErrorText(m_audioOutput.errorGetCode()));
 }
 
-void ZelvanoreApplication::checkEncoder() {
+void ZelvanoreApplication::checkToolsAndDrives() {
+    findTools();
+    m_window->setPartAvailable(OutsidePart::CdDrive, !FindOpticalDrives().isEmpty());
+    if (!m_session.lame().installed())
+        m_prompter.showError(lameMissingText());
+}
+
+void ZelvanoreApplication::findTools() {
     m_session.findTools();
-    if (m_session.lame().installed())
-        return;
-    // Everything that ends in lame: encoding, decoding, the conversions and rips to MP3.
-    for (const char *name : {"EncodeFile", "DecodeFile", "ReEncodeFile", "act_OGGtoMP3",
-                             "act_WMAtoMP3", "act_M4AtoMP3", "act_AACtoMP3", "MM_RipEncode"})
-        m_window->setActionAllowed(QString::fromLatin1(name), false);
-    m_prompter.showError(lameMissingText());
+    m_window->setPartAvailable(OutsidePart::Lame, m_session.lame().installed());
+    m_window->setPartAvailable(OutsidePart::Mp3Gain, m_session.mp3GainInstalled());
+    m_window->setPartAvailable(OutsidePart::Mp3Val, m_session.mp3ValInstalled());
 }
 
 void ZelvanoreApplication::registerShutdownSteps() {

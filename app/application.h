@@ -85,7 +85,10 @@ private:
     void createEncodeAction();
     void createPanels(QWidget *fileListView);
     void createPlaylists();
-    void checkEncoder();
+    // Looks for lame and the drives; a missing lame is reported once.
+    void checkToolsAndDrives();
+    // Looks for the console tools; the actions that need them follow.
+    void findTools();
     bool checkAudioLibrary();
     bool startAudioOutput();
     void freeAudioOutput();

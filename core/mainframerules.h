@@ -8,6 +8,20 @@
 #include <Qt>
 #include <array>
 
+// Something outside the program that some actions cannot work without.
+enum class OutsidePart { Lame, Mp3Gain, Mp3Val, SoundOutput, CdDrive };
+
+// The actions that cannot work without `part`.
+QStringList ActionsNeeding(OutsidePart part);
+// Why such an action is disabled while `part` is missing: what is missing and what helps.
+QString MissingPartText(OutsidePart part);
+
+// What an action shows when the pointer rests on it: in the status line and as tool tip.
+struct ActionTips {
+    QString statusTip;
+    QString toolTip;
+};
+
 // Which actions of the main window are enabled. An action is enabled when code that
 // carries out its work is attached, the feature it belongs to allows it (plug-ins,
 // sound output, player and CD state), and, for actions that work on rows, the file
@@ -24,13 +38,21 @@ public:
     // Feature state; every action starts allowed.
     void setAllowed(const QString &name, bool allowed);
     bool isAllowed(const QString &name) const { return !m_forbidden.contains(name); }
+    // A tool or device the program looked for; every action that needs it follows. All
+    // parts count as there until told otherwise.
+    void setPartAvailable(OutsidePart part, bool available);
+    // Why `name` is disabled by a missing part; empty when all it needs is there.
+    QString missingReason(const QString &name) const;
 
     bool isEnabled(const QString &name) const;
+    // The action's hint; while a part it needs is missing, the reason instead.
+    ActionTips tips(const QString &name) const;
 
 private:
     int m_rows = 0;
     QSet<QString> m_handled;
     QSet<QString> m_forbidden;
+    unsigned m_missing = 0; // one bit per OutsidePart
 };
 
 // How the main tool bar looks for a stored view number (settings key ToolbarViewAs).

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 bool sameDisplay(const TLameDisplay &a, const TLameDisplay &b) {
@@ -143,9 +145,9 @@ void TEncodeJob::NextFile() {
         m_oldOutputSize = before.exists() ? before.size() : -1;
 
         if (m_settings.kind == JobDecode)
-            m_reader = std::make_unique<TDecodeOutputReader>(m_state, m_log);
+            m_reader = std::make_unique<TDecodeOutputReader>(m_state, m_log, m_display);
         else
-            m_reader = std::make_unique<TEncodeOutputReader>(m_state, m_log);
+            m_reader = std::make_unique<TEncodeOutputReader>(m_state, m_log, m_display);
 
         const bool decode = m_settings.kind == JobDecode &&
                             !m_settings.switches.contains(QLatin1String("--decode"));
@@ -204,7 +206,8 @@ void TEncodeJob::FileEnded() {
     TEncodeFileResult r;
     r.input = m_currentInput;
     r.output = m_currentOutput;
-    r.encoderError = m_reader && m_reader->ErrorFlag();
+    r.encoderError = m_reader && m_reader->FailedFlag();
+    r.encoderWarning = m_reader && m_reader->ErrorFlag() && !r.encoderError;
     m_reader.reset();
     const int number = m_currentNumber;
     m_currentNumber = 0;
@@ -242,7 +245,7 @@ void TEncodeJob::FileEnded() {
         if (!written)
             m_log << QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(r.output);
     }
-    m_result.errorFlag = m_result.errorFlag || r.encoderError;
+    m_result.errorFlag = m_result.errorFlag || r.encoderError || r.encoderWarning;
     m_state.doneBefore += m_state.fileSize;
     m_state.done = m_state.doneBefore;
     m_display.fileBar = 100;
@@ -333,7 +336,11 @@ void TEncodeJob::Finish() {
                                                 "angezeigt!"));
     }
 
-    if (!m_result.cancelled && !error && m_settings.codeFilesLoad)
+    // A warning leaves its output made: it is loaded like any other. A failed file keeps
+    // the whole job's outputs out of the list, for the user to look at the log first.
+    const bool anyFailed = std::any_of(m_result.files.cbegin(), m_result.files.cend(),
+                                       [](const TEncodeFileResult &f) { return !f.ok; });
+    if (!m_result.cancelled && !anyFailed && m_settings.codeFilesLoad)
         m_result.toLoad = m_result.produced;
     m_jobList.Clear();
     Q_EMIT jobFinished(m_result);

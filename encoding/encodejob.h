@@ -43,19 +43,20 @@ struct TEncodeJobSettings {
 struct TEncodeFileResult {
     QString input;
     QString output;
-    bool ok = false;           // the output exists, is not empty and lame reported no error
-    bool encoderError = false; // lame printed an error, warning or usage line
+    bool ok = false;             // the output exists, is not empty and lame reported no error
+    bool encoderError = false;   // lame printed an error or usage line, or died
+    bool encoderWarning = false; // lame printed a warning: the log shows it, the output counts
     bool tagged = false;
 };
 
 // The job's end and the after-job actions the caller carries out.
 struct TEncodeJobResult {
     bool cancelled = false;
-    bool errorFlag = false; // some file failed or lame complained
+    bool errorFlag = false; // some file failed or lame complained: the log is saved and shown
     QList<TEncodeFileResult> files;
     QStringList produced; // outputs that succeeded, in job order
-    QStringList toLoad;   // to add to the file list (CodeFilesLoad)
-    QStringList toTrash;  // sources to move to the recycle bin (only of good outputs)
+    QStringList toLoad;   // to add to the file list (CodeFilesLoad; not after a failed file)
+    QStringList toTrash;  // sources to move to the recycle bin (only without any complaint)
     bool clearList = false;
     bool shutdownRequested = false; // TProgramFlags::shutdownAfterJobRequested
     QString logFile;                // the saved log; empty when none was saved

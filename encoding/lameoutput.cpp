@@ -17,10 +17,18 @@ QString cleanRecord(QString record) {
     return record;
 }
 
-bool asksForAttention(const QString &line) {
-    return line.contains(QLatin1String("WARNING"), Qt::CaseInsensitive) ||
-           line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive) ||
-           line.contains(QLatin1String("USAGE"), Qt::CaseInsensitive);
+enum class Attention { None, Warning, Failure };
+
+// lame warns about things it encodes anyway (a developer switch it ignores, clipping, a
+// ReplayGain out of range): the output is made. An error or its usage text means it gave
+// up or wrote something not to be trusted.
+Attention attentionOf(const QString &line) {
+    if (line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive) ||
+        line.contains(QLatin1String("USAGE"), Qt::CaseInsensitive))
+        return Attention::Failure;
+    if (line.contains(QLatin1String("WARNING"), Qt::CaseInsensitive))
+        return Attention::Warning;
+    return Attention::None;
 }
 
 } // namespace
@@ -47,8 +55,9 @@ QStringList TLameRecordJoiner::Join(const QByteArray &bytes, bool finished, QStr
     return records;
 }
 
-TLameOutputReader::TLameOutputReader(TProzessVar &state, QStringList &log)
-    : m_state(state), m_log(log) {}
+TLameOutputReader::TLameOutputReader(TProzessVar &state, QStringList &log,
+                                     const TLameDisplay &shown)
+    : m_state(state), m_log(log), m_display(shown) {}
 
 void TLameOutputReader::Read(const QByteArray &bytes, bool finished, bool standardError,
                              const QDateTime &now) {
@@ -91,6 +100,15 @@ void ShowJobTotals(TProzessVar &state, TLameDisplay &display) {
     display.title = QString::number(state.totalPercent) + QStringLiteral("% - Zelvanore");
 }
 
+void TLameOutputReader::NoteAttention(const QString &line) {
+    const Attention attention = attentionOf(line);
+    if (attention == Attention::None)
+        return;
+    m_log << line;
+    m_errorFlag = true;
+    m_failedFlag = m_failedFlag || attention == Attention::Failure;
+}
+
 void TLameOutputReader::ShowTotals(const QDateTime &) {
     ShowJobTotals(m_state, m_display);
 }
@@ -120,9 +138,8 @@ void TEncodeOutputReader::ScanLines(const QStringList &lines) {
             m_afterEncodingLine = true;
         } else if (line.startsWith(QLatin1String("average"))) {
             m_log << line << QString();
-        } else if (asksForAttention(line)) {
-            m_log << line;
-            m_errorFlag = true;
+        } else {
+            NoteAttention(line);
         }
     }
 }
@@ -197,10 +214,9 @@ void TDecodeOutputReader::ScanLines(const QStringList &lines) {
             m_log << line;
         } else if (line.startsWith(QLatin1String("output"))) {
             m_log << line;
-        } else if (asksForAttention(line)) {
+        } else {
             // A damaged MP3 is as much a failure as a bad WAV on the way in.
-            m_log << line;
-            m_errorFlag = true;
+            NoteAttention(line);
         }
     }
 }

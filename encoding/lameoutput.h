@@ -47,7 +47,9 @@ void ShowJobTotals(TProzessVar &state, TLameDisplay &display);
 // error flag. Records of standard output and standard error are joined separately.
 class TLameOutputReader {
 public:
-    TLameOutputReader(TProzessVar &state, QStringList &log);
+    // `shown` is what the window shows when this file starts; the reader goes on from it,
+    // so a file that ends before its first progress line keeps the job's totals.
+    TLameOutputReader(TProzessVar &state, QStringList &log, const TLameDisplay &shown = {});
     virtual ~TLameOutputReader() = default;
 
     // One piece of output. `finished`: the child has ended (the runner's last calls).
@@ -55,8 +57,12 @@ public:
     // once per second of it.
     void Read(const QByteArray &bytes, bool finished, bool standardError, const QDateTime &now);
 
-    // A line of lame asked for attention: the job keeps running, the log is kept.
+    // A line of lame asked for attention (warning, error or usage): the job keeps running,
+    // the log is kept and shown.
     bool ErrorFlag() const { return m_errorFlag; }
+    // One of those lines was an error or the usage text: lame gave up or what it wrote is
+    // not to be trusted. A warning alone leaves the output made.
+    bool FailedFlag() const { return m_failedFlag; }
     const TLameDisplay &Display() const { return m_display; }
 
 protected:
@@ -65,11 +71,14 @@ protected:
     virtual void ShowProgress(const QString &line, const QDateTime &now) = 0;
     virtual bool IsProgressRecord(const QString &line) const = 0;
     void ShowTotals(const QDateTime &now);
+    // Logs a warning, error or usage line and sets the flags; other lines are left alone.
+    void NoteAttention(const QString &line);
 
     TProzessVar &m_state;
     QStringList &m_log;
     TLameDisplay m_display;
     bool m_errorFlag = false;
+    bool m_failedFlag = false;
 
 private:
     TLameRecordJoiner m_errJoiner;

@@ -41,6 +41,7 @@ constexpr Guid headerExtension = guid(0x5FBF03B5, 0xA92E, 0x11CF, 0x8EE300C00C20
 constexpr Guid metadataObject = guid(0xC5F8CBEA, 0x5BAF, 0x4877, 0x8467AA8C44FA4CCA);
 constexpr Guid metadataLibrary = guid(0x44231C94, 0x9498, 0x49D1, 0xA1411D134E457054);
 constexpr Guid streamProperties = guid(0xB7DC0791, 0xA9B7, 0x11CF, 0x8EE600C00C205365);
+constexpr Guid extendedStreamProperties = guid(0x14E6A5CB, 0xC672, 0x4332, 0x8399A96952065B5A);
 constexpr Guid audioMedia = guid(0xF8699E40, 0x5B4D, 0x11CF, 0xA8FD00805F5C442B);
 
 // Reads little-endian values from a byte range; any read past the end sets `bad` and
@@ -232,6 +233,18 @@ std::optional<TAsfAudioStream> readAudioStream(Reader &r) {
     return a;
 }
 
+// The leaky buckets of an extended stream properties object: the data bitrate is the
+// stream's average, the alternate data bitrate its peak (0 when none is given).
+bool peakDiffersFromAverage(Reader &r) {
+    r.u64(); // start time
+    r.u64(); // end time
+    const quint32 average = r.u32();
+    r.u32(); // buffer size
+    r.u32(); // initial buffer fullness
+    const quint32 peak = r.u32();
+    return !r.bad() && peak != 0 && peak != average;
+}
+
 struct Walk {
     const QByteArray &data;
     TAsfHeader &h;
@@ -274,6 +287,8 @@ bool readObjects(Walk &w, qsizetype begin, qsizetype end, int depth) {
             readContentDescription(body, h.attributes);
         } else if (id == extendedContent) {
             readExtendedContent(body, h.attributes);
+        } else if (id == extendedStreamProperties && depth > 0) {
+            h.peakDiffersFromAverage = peakDiffersFromAverage(body) || h.peakDiffersFromAverage;
         } else if ((id == metadataObject || id == metadataLibrary) && depth > 0) {
             readMetadata(body, h.attributes);
         } else if (id == headerExtension && depth == 0) {
@@ -294,11 +309,25 @@ bool readObjects(Walk &w, qsizetype begin, qsizetype end, int depth) {
 
 } // namespace
 
+bool TAsfHeader::isVbr() const {
+    const auto named = [](const TAsfAttribute &a, const char *name) {
+        return a.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    for (const TAsfAttribute &a : attributes)
+        if (named(a, "IsVBR") && a.type == TAsfAttribute::Bool)
+            return a.number != 0;
+    for (const TAsfAttribute &a : attributes)
+        if (named(a, "VBRPeak") || named(a, "ASFLeakyBucketPairs"))
+            return true;
+    return peakDiffersFromAverage;
+}
+
 TAsfHeader::Status TAsfHeader::read(const QString &path) {
     attributes.clear();
     hasFileProperties = false;
     fileProperties.reset();
     audioStream.reset();
+    peakDiffersFromAverage = false;
     if (!QFileInfo::exists(path))
         return Status::NotFound;
     QFile file(path);

@@ -62,6 +62,15 @@ struct TAsfHeader {
     // the walk goes on behind it, though the status is Damaged.
     std::optional<TAsfFileProperties> fileProperties;
     std::optional<TAsfAudioStream> audioStream;
+    // An extended stream properties object gives a stream a peak bit rate (its alternate
+    // data bitrate) other than its average one (its data bitrate).
+    bool peakDiffersFromAverage = false;
+
+    // Whether the content is encoded with a variable bit rate: the "IsVBR" attribute where
+    // the file stores one (as a boolean); otherwise what the writer leaves only for such
+    // content: a "VBRPeak" or "ASFLeakyBucketPairs" attribute, or a stream whose peak bit
+    // rate differs from its average.
+    bool isVbr() const;
 
     enum class Status { Ok, NotFound, ReadError, NotAsf, Damaged };
     Status read(const QString &path);

@@ -30,6 +30,7 @@ void ReadWmaInfo(const QString &path, TWMARecord &record) {
                          : audio.channels == 2 ? QStringLiteral("Stereo")
                                                : QStringLiteral("Unknown");
     record.Bitrate = quint16(qMin<quint64>(quint64(audio.bytesPerSecond) * 8 / 1000, 65535));
+    record.VBR = header.isVbr();
     // The play duration includes the preroll.
     const double duration = double(file.playDuration) / 1e7 - double(file.preroll) / 1000.0;
     record.Duration = duration > 0 ? duration : 0;

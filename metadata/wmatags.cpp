@@ -56,9 +56,7 @@ void apply(const TAsfAttribute &a, TTagsData &tags) {
         tags.*m.text = value;
         return;
     }
-    if (is("ISVBR") && a.type == TAsfAttribute::Bool)
-        tags.isVBR = a.number != 0;
-    else if (is("BITRATE") && a.type == TAsfAttribute::DWord)
+    if (is("BITRATE") && a.type == TAsfAttribute::DWord)
         tags.bitrate = quint32(a.number);
     else if (is("FILESIZE") && a.type == TAsfAttribute::QWord)
         tags.fileSize = qint64(a.number & 0x7fffffffffffffffULL);
@@ -80,5 +78,6 @@ bool ReadWmaTags(const QString &path, TTagsData &tags, Prompter &prompter) {
     }
     for (const TAsfAttribute &a : header.attributes)
         apply(a, tags);
+    tags.isVBR = header.isVbr();
     return true;
 }

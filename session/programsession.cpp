@@ -72,6 +72,10 @@ bool ProgramSession::mp3GainInstalled() const {
     return !locateMp3Gain(m_folders.pluginFolder).isEmpty();
 }
 
+bool ProgramSession::mp3ValInstalled() const {
+    return !locateMp3Val(m_folders.pluginFolder).isEmpty();
+}
+
 void ProgramSession::settingsToProfile() {
     const TSettingsRecord::Options &o = m_settings.options;
     m_profil.eraseFilesAfterEncode = o.eraseFilesAfterEncode;

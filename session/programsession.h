@@ -59,6 +59,7 @@ public:
     void profileToSettings();
 
     bool mp3GainInstalled() const;
+    bool mp3ValInstalled() const;
     bool settingsLoaded() const { return m_settingsLoaded; }
 
     TOrdnerVerwaltung &folders() { return m_folders; }

@@ -122,9 +122,6 @@ void TForm1::createActions() {
         a->setProperty("category", entry.category);
         if (!entry.iconText.isEmpty())
             a->setIconText(entry.iconText);
-        const QString hint = displayText(entry.hint);
-        a->setStatusTip(hint);
-        a->setToolTip(hint.isEmpty() ? a->iconText() : hint);
         if (!entry.shortcut.isEmpty())
             a->setShortcut(QKeySequence::fromString(entry.shortcut, QKeySequence::PortableText));
         a->setCheckable(entry.checkable);
@@ -173,14 +170,24 @@ void TForm1::setActionAllowed(const QString &name, bool allowed) {
     updateActionStates();
 }
 
+void TForm1::setPartAvailable(OutsidePart part, bool available) {
+    m_enabler.setPartAvailable(part, available);
+    updateActionStates();
+}
+
 void TForm1::setRowCount(int rows) {
     m_enabler.setRowCount(rows);
     updateActionStates();
 }
 
 void TForm1::updateActionStates() {
-    for (QAction *a : std::as_const(m_actionList))
+    for (QAction *a : std::as_const(m_actionList)) {
         a->setEnabled(m_enabler.isEnabled(a->objectName()));
+        // A missing tool or device says so where the action's hint would be.
+        const ActionTips tips = m_enabler.tips(a->objectName());
+        a->setStatusTip(tips.statusTip);
+        a->setToolTip(tips.toolTip);
+    }
 }
 
 void TForm1::attachBuiltInHandlers() {

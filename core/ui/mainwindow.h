@@ -41,6 +41,9 @@ public:
     // Feature state (plug-in installed, sound output, player or CD state): a disallowed
     // action is disabled whatever else holds.
     void setActionAllowed(const QString &name, bool allowed) override;
+    // A tool or device found or missing: the actions that need it follow, and while it is
+    // missing their tips say why they are disabled.
+    void setPartAvailable(OutsidePart part, bool available);
     // The file list reports its row count; actions that need rows follow it.
     void setRowCount(int rows) override;
     int rowCount() const { return m_enabler.rowCount(); }

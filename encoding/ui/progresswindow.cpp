@@ -153,23 +153,29 @@ void TProgress::fileStarted(int number, int count, const QString &input, const Q
 }
 
 void TProgress::showDisplay(const TLameDisplay &d) {
-    const std::pair<const char *, const QString *> texts[] = {{"Label30", &d.version},
-                                                              {"Label31", &d.cpuInfo},
-                                                              {"Label32", &d.filter},
-                                                              {"Label33", &d.codingInfo},
-                                                              {"Label11", &d.totalElapsed},
-                                                              {"Label21", &d.fileElapsed},
-                                                              {"Label20", &d.fileEstimate},
-                                                              {"Label10", &d.totalEstimate},
-                                                              {"LabelFile", &d.filePercentText},
-                                                              {"LabelGes", &d.totalPercentText}};
+    const std::pair<const char *, const QString *> texts[] = {
+        {"Label30", &d.version},      {"Label31", &d.cpuInfo},      {"Label32", &d.filter},
+        {"Label33", &d.codingInfo},   {"Label11", &d.totalElapsed}, {"Label21", &d.fileElapsed},
+        {"Label20", &d.fileEstimate}, {"Label10", &d.totalEstimate}};
     for (const auto &[name, text] : texts)
         if (!text->isEmpty())
             label(QString::fromLatin1(name))->setText(*text);
-    m_fileBar->setValue(qBound(0, d.fileBar, 100));
-    m_totalBar->setValue(qBound(0, d.totalBar, 100));
+    showPercent(QStringLiteral("LabelFile"), m_fileBar, d.filePercentText, d.fileBar);
+    showPercent(QStringLiteral("LabelGes"), m_totalBar, d.totalPercentText, d.totalBar);
     if (!d.title.isEmpty())
         Q_EMIT titleChanged(d.title);
+}
+
+void TProgress::showPercent(const QString &labelName, QProgressBar *bar, const QString &text,
+                            int value) {
+    // A bar moves only together with its percentage, so the two never disagree.
+    if (text.isEmpty())
+        return;
+    label(labelName)->setText(text);
+    bar->setValue(qBound(0, value, 100));
+    // QProgressBar leaves out repaints of steps narrower than one of its chunks; the text
+    // beside it has changed, so the bar is painted along with it.
+    bar->update();
 }
 
 void TProgress::reject() {

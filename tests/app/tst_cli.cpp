@@ -1,7 +1,10 @@
-#include "filelist/filelist.h"
 #include "core/settingsrecord.h"
-#include "metadata/soundinfo.h"
 #include "encoding/profile.h"
+#include "filelist/filelist.h"
+#include "metadata/id3v1.h"
+#include "metadata/id3v2.h"
+#include "metadata/readtags.h"
+#include "metadata/soundinfo.h"
 #include "support/audiofixtures.h"
 #include "support/id3v2fixtures.h"
 #include "support/recordingprompter.h"
@@ -309,6 +312,43 @@ t.save(sys.argv[1], v2_version=3)
         const CliRun forced = runCli(args + QStringList{QStringLiteral("--overwrite")});
         QVERIFY2(forced.exitCode == 0, qPrintable(forced.err));
         QVERIFY(QFileInfo(expected.first()).size() > 1000);
+    }
+
+    // lame warns about the developer switch on every file yet encodes it: the output is
+    // made, tagged and listed, and the command succeeds; the log names the warning.
+    void encodeWithAWarningMakesTheOutput() {
+        QTemporaryDir dir;
+        const QString wav = dir.path() + QStringLiteral("/warnt.wav");
+        QVERIFY(writeSineWav(wav, 0.5));
+        TProfil profil;
+        profil.lame.ExpertLAMEGroupBox = true;
+        profil.lame.ExpertLAMEEdit = QStringLiteral("--nohist --temporal-masking 1 -b 128");
+        RecordingPrompter prompter;
+        const QString profile = dir.path() + QStringLiteral("/warnt.zvs");
+        QVERIFY(SaveProfil(profile, profil, prompter));
+        const QString out = dir.path() + QStringLiteral("/out");
+
+        const CliRun r = runCli({QStringLiteral("encode"), QStringLiteral("--profile"), profile,
+                                 QStringLiteral("--out"), out, wav});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString mp3 = out + QStringLiteral("/warnt.mp3");
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), mp3);
+        QVERIFY2(!r.err.contains(QStringLiteral("wurde nicht erzeugt")), qPrintable(r.err));
+        MPEGRecord info;
+        ReadMp3Info(mp3, info);
+        QCOMPARE(info.Status, quint8(InfoMeasured));
+        QCOMPARE(info.Bitrate, quint16(128));
+        TID3v1 v1;
+        TID3v2 v2;
+        QCOMPARE(ReadTags(mp3, true, v1, v2).V2Title, QStringLiteral("warnt"));
+        // The saved log is named on standard error and holds lame's warning.
+        const qsizetype at = r.err.indexOf(QStringLiteral("Protokoll: "));
+        QVERIFY2(at >= 0, qPrintable(r.err));
+        const QString log = r.err.mid(at + 11).section(QLatin1Char('\n'), 0, 0).trimmed();
+        QVERIFY2(QString::fromUtf8(readAll(log)).contains(QStringLiteral("developer-only switch")),
+                 qPrintable(log));
+        // The log folder is the program's own, shared by the other encode tests.
+        QVERIFY(QFile::remove(log));
     }
 
     // The program's own settings steer a job without --out: the encode folder and the job

@@ -1,5 +1,6 @@
 #include "core/actioncatalog.h"
 #include "core/mainframerules.h"
+#include "core/prompter.h"
 
 #include <QKeySequence>
 #include <QSet>
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void shortcutsParse();
     void enabler_data();
     void enabler();
+    void missingParts_data();
+    void missingParts();
     void toolBarLook_data();
     void toolBarLook();
     void windowShowMode_data();
@@ -96,6 +99,71 @@ void TestActionCatalog::enabler() {
     // Withdrawing the handler always disables.
     e.setHandled(name, false);
     QVERIFY(!e.isEnabled(name));
+}
+
+// A missing tool or device disables the actions that need it and puts the reason in
+// their tips; once it is there, they work and show their hints again. Other actions are
+// untouched.
+void TestActionCatalog::missingParts_data() {
+    QTest::addColumn<int>("part");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("says"); // what the reason must name
+
+    QTest::newRow("lame") << int(OutsidePart::Lame) << "EncodeFile"
+                          << "Paket \"lame\" installieren";
+    QTest::newRow("lame for ripping to MP3") << int(OutsidePart::Lame) << "MM_RipEncode"
+                                             << "Paket \"lame\" installieren";
+    QTest::newRow("mp3gain") << int(OutsidePart::Mp3Gain) << "MM_MP3Normalisieren"
+                             << "Paket \"mp3gain\" installieren";
+    QTest::newRow("mp3val") << int(OutsidePart::Mp3Val) << "act_MP3Val"
+                            << "Paket \"mp3val\" installieren";
+    QTest::newRow("sound output") << int(OutsidePart::SoundOutput) << "PlayModeOnOff"
+                                  << "kein Audio-Ausgabegerät";
+    QTest::newRow("CD drive") << int(OutsidePart::CdDrive) << "RipOnOff"
+                              << "kein CD-Laufwerk";
+}
+
+void TestActionCatalog::missingParts() {
+    QFETCH(int, part);
+    QFETCH(QString, name);
+    QFETCH(QString, says);
+    const auto missing = OutsidePart(part);
+    const QString other = QStringLiteral("InsertFiles");
+
+    TActionEnabler e;
+    e.setRowCount(3);
+    for (const QString &n : {name, other})
+        e.setHandled(n, true);
+    const QString hint = displayText(ActionCatalog::find(name)->hint);
+    QCOMPARE(e.tips(name).toolTip, hint);
+    QVERIFY(e.isEnabled(name));
+
+    e.setPartAvailable(missing, false);
+    QVERIFY(!e.isEnabled(name));
+    const QString reason = e.missingReason(name);
+    QVERIFY2(reason.startsWith(QStringLiteral("Nicht verfügbar: ")), qPrintable(reason));
+    QVERIFY2(reason.contains(says), qPrintable(reason));
+    QCOMPARE(e.tips(name).toolTip, reason);
+    QCOMPARE(e.tips(name).statusTip, reason);
+    QVERIFY(e.isEnabled(other));
+    QVERIFY(e.missingReason(other).isEmpty());
+    // Every other part missing too leaves the action with the reason of its own part.
+    for (int p = 0; p <= int(OutsidePart::CdDrive); ++p)
+        e.setPartAvailable(OutsidePart(p), false);
+    QCOMPARE(e.missingReason(name), reason);
+    for (int p = 0; p <= int(OutsidePart::CdDrive); ++p)
+        if (p != part)
+            e.setPartAvailable(OutsidePart(p), true);
+
+    e.setPartAvailable(missing, true);
+    QVERIFY(e.isEnabled(name));
+    QVERIFY(e.missingReason(name).isEmpty());
+    QCOMPARE(e.tips(name).toolTip, hint);
+    QCOMPARE(e.tips(name).statusTip, hint);
+
+    // The tool's actions are all real actions of the window.
+    for (const QString &needing : ActionsNeeding(missing))
+        QVERIFY2(ActionCatalog::find(needing), qPrintable(needing));
 }
 
 void TestActionCatalog::toolBarLook_data() {

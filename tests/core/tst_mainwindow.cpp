@@ -68,6 +68,7 @@ private Q_SLOTS:
     void rowsNeeded_data();
     void rowsNeeded();
     void handlersAndFeatureState();
+    void missingToolSaysWhy();
     void freeDBSendNeverEnabled();
     void hiddenMainToolBarLeavesModeBars();
     void toolBarViews_data();
@@ -511,6 +512,32 @@ void TestMainWindow::handlersAndFeatureState() {
     QVERIFY(!encode->isEnabled());
     encode->trigger();
     QCOMPARE(runs, 1);
+}
+
+// The greyed-out button and menu entry tell why: lame is missing, and what to install;
+// found later, the action shows its own hint again.
+void TestMainWindow::missingToolSaysWhy() {
+    TForm1 w;
+    w.setRowCount(3);
+    w.setHandler("EncodeFile", [] {});
+    QAction *encode = w.action("EncodeFile");
+    const QString hint = QStringLiteral("WAV-Dateien der Liste in MP3 umwandeln");
+    QCOMPARE(encode->toolTip(), hint);
+
+    w.setPartAvailable(OutsidePart::Lame, false);
+    QVERIFY(!encode->isEnabled());
+    QVERIFY(!w.toolButton("EncodeToolButton")->isEnabled());
+    QCOMPARE(encode->toolTip(), MissingPartText(OutsidePart::Lame));
+    QCOMPARE(encode->statusTip(), MissingPartText(OutsidePart::Lame));
+    QCOMPARE(w.toolButton("EncodeToolButton")->toolTip(), MissingPartText(OutsidePart::Lame));
+    QCOMPARE(w.action("InsertFiles")->toolTip(),
+             QStringLiteral("Sounddateien zur Liste hinzufügen"));
+
+    w.setPartAvailable(OutsidePart::Lame, true);
+    QVERIFY(encode->isEnabled());
+    QCOMPARE(encode->toolTip(), hint);
+    QCOMPARE(encode->statusTip(), hint);
+    QCOMPARE(w.toolButton("EncodeToolButton")->toolTip(), hint);
 }
 
 void TestMainWindow::freeDBSendNeverEnabled() {

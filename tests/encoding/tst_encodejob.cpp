@@ -141,6 +141,17 @@ private Q_SLOTS:
         QSignalSpy finished(&job, &TEncodeJob::jobFinished);
         const TEncodeJobResult r = run(job, finished);
         QVERIFY(!display.isEmpty());
+        // Every update the window gets is whole: a new file goes on from the job's totals.
+        int totalBar = 0;
+        for (const QList<QVariant> &args : std::as_const(display)) {
+            const TLameDisplay d = args.constFirst().value<TLameDisplay>();
+            QVERIFY2(d.totalBar >= totalBar, "the job's bar went back");
+            totalBar = d.totalBar;
+            if (!d.totalPercentText.isEmpty())
+                QCOMPARE(d.totalPercentText, QString::number(d.totalBar) + QLatin1Char('%'));
+            if (!d.filePercentText.isEmpty())
+                QCOMPARE(d.filePercentText, QString::number(d.fileBar) + QLatin1Char('%'));
+        }
         const TLameDisplay last = display.constLast().constFirst().value<TLameDisplay>();
         QCOMPARE(last.fileBar, 100);
         QCOMPARE(last.filePercentText, QStringLiteral("100%"));
@@ -244,42 +255,99 @@ private Q_SLOTS:
                       : QStringList());
     }
 
-    // An output only counts when lame wrote it and did not complain: a warning with a
-    // written file, a file lame could not read, and one it refused without an error word.
+    // A warning leaves the output made: tagged, loaded and reported Ok. The job's log still
+    // carries the warning and is saved and shown, and the sources stay where they are.
+    void warningOutputCounts_data() {
+        QTest::addColumn<QString>("extraSwitches");
+        QTest::addColumn<int>("samplerate");
+        QTest::addColumn<QString>("warning");
+
+        QTest::newRow("ignored developer switch")
+            << "--temporal-masking 1" << 44100 << "ignoring developer-only switch";
+        QTest::newRow("clipping") << "--scale 100 --clipdetect" << 8000 << "clipping occurs";
+    }
+
+    void warningOutputCounts() {
+        QFETCH(QString, extraSwitches);
+        QFETCH(int, samplerate);
+        QFETCH(QString, warning);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString in = dir.filePath(QStringLiteral("warnt.wav"));
+        QVERIFY(AudioFixtures::writeSineWav(in, 1.0, samplerate, 1));
+        const QString out = dir.filePath(QStringLiteral("warnt.mp3"));
+        TJobList list;
+        list.paths = {in};
+        list.total = sizeKb(list.paths);
+        TProzessVar state;
+        RecordingPrompter prompter;
+        TEncodeJobSettings s = settingsFor(JobEncode, dir.path(), dir.path());
+        s.besideSource = true;
+        s.switches += extraSwitches + QLatin1Char(' ');
+        s.eraseAfterEncode = true;
+        s.codeFilesLoad = true;
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        const TEncodeJobResult r = run(job, finished);
+
+        QCOMPARE(r.files.size(), 1);
+        QCOMPARE(r.files[0].output, out);
+        QVERIFY(r.files[0].encoderWarning);
+        QVERIFY(!r.files[0].encoderError);
+        QVERIFY(r.files[0].ok);
+        QVERIFY(r.files[0].tagged);
+        QVERIFY(isMp3(out));
+        const TTagRecord tag = ReadTags(out, true, m_v1, m_v2);
+        QCOMPARE(tag.V2Title, QStringLiteral("warnt"));
+        QCOMPARE(r.produced, QStringList{out});
+        QCOMPARE(r.toLoad, QStringList{out});
+        QCOMPARE(job.itemResults().size(), 1);
+        QCOMPARE(job.itemResults()[0].outcome, JobItemOutcome::Ok);
+        QVERIFY(job.itemResults()[0].message.isEmpty());
+
+        QVERIFY(r.errorFlag);
+        QVERIFY(r.toTrash.isEmpty());
+        QVERIFY(QFileInfo::exists(in));
+        QVERIFY(!r.logFile.isEmpty());
+        const QString saved = QString::fromUtf8(AudioFixtures::readAll(r.logFile));
+        QVERIFY2(saved.contains(warning), qPrintable(saved));
+        QVERIFY(!saved.contains(QLatin1String("wurde nicht erzeugt")));
+        QCOMPARE(prompter.errors().size(), 1);
+    }
+
+    // An output only counts when lame wrote it and reported no error: a file lame could not
+    // read, switches it refused with an error, a file it refused without an error word, and
+    // a lame that dies halfway.
     void failedOutput_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("extraSwitches");
-        QTest::addColumn<bool>("outputWritten");
         QTest::addColumn<bool>("encoderError");
 
-        QTest::newRow("warning, output written") << int(JobEncode) << "laut.wav"
-                                                 << "--scale 100 --clipdetect" << true << true;
         QTest::newRow("unreadable MP3") << int(JobDecode) << "kaputt.mp3"
-                                        << "" << false << true;
+                                        << "" << true;
+        QTest::newRow("error from lame") << int(JobEncode) << "gut.wav"
+                                         << "--preset 999" << true;
         QTest::newRow("nine channels") << int(JobEncode) << "neun.wav"
-                                       << "" << false << false;
-        // A lame that writes part of its output and is then killed.
+                                       << "" << false;
         QTest::newRow("lame dies halfway") << int(JobEncode) << "stirbt.wav"
-                                           << "" << false << true;
+                                           << "" << true;
     }
 
     void failedOutput() {
         QFETCH(int, kind);
         QFETCH(QString, input);
         QFETCH(QString, extraSwitches);
-        QFETCH(bool, outputWritten);
         QFETCH(bool, encoderError);
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString in = dir.filePath(input);
-        if (input == QLatin1String("laut.wav"))
-            QVERIFY(AudioFixtures::writeSineWav(in, 1.0, 8000, 1));
-        else if (input == QLatin1String("stirbt.wav"))
-            QVERIFY(AudioFixtures::writeSineWav(in, 1.0));
-        else if (input == QLatin1String("neun.wav"))
+        if (input == QLatin1String("neun.wav"))
             QVERIFY(AudioFixtures::writeSineWav(in, 0.5, 44100, 9));
+        else if (input.endsWith(QLatin1String(".wav")))
+            QVERIFY(AudioFixtures::writeSineWav(in, 1.0));
         else
             QVERIFY(AudioFixtures::writeAll(in, QByteArray(5000, '\x5a')));
         TJobList list;
@@ -289,7 +357,7 @@ private Q_SLOTS:
         RecordingPrompter prompter;
         TEncodeJobSettings s = settingsFor(JobKind(kind), dir.path(), dir.path());
         s.besideSource = true;
-        s.switches += extraSwitches;
+        s.switches += extraSwitches + QLatin1Char(' ');
         if (input == QLatin1String("stirbt.wav")) {
             const QString dying = dir.filePath(QStringLiteral("dying-lame.sh"));
             QVERIFY(AudioFixtures::writeAll(
@@ -307,7 +375,8 @@ private Q_SLOTS:
         const QString out = r.files[0].output;
         QCOMPARE(QFileInfo(out).completeBaseName(), QFileInfo(in).completeBaseName());
         QCOMPARE(r.files[0].encoderError, encoderError);
-        QCOMPARE(QFileInfo::exists(out), outputWritten);
+        QVERIFY(!r.files[0].encoderWarning);
+        QVERIFY(!QFileInfo::exists(out));
         QVERIFY(!r.files[0].ok);
         QVERIFY(!r.files[0].tagged);
         QVERIFY(r.errorFlag);
@@ -317,15 +386,16 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(in));
         QVERIFY(!r.logFile.isEmpty());
         QCOMPARE(prompter.errors().size(), 1);
-        if (outputWritten) // written but not tagged
-            QCOMPARE(ReadTags(out, false, m_v1, m_v2).TagKind, quint8(0));
+        QCOMPARE(job.itemResults().size(), 1);
+        QCOMPARE(job.itemResults()[0].outcome, JobItemOutcome::Failed);
+        QCOMPARE(job.itemResults()[0].message,
+                 QStringLiteral("Datei \"%1\" wurde nicht erzeugt.").arg(out));
         if (input == QLatin1String("stirbt.wav")) {
             QVERIFY(job.Log().contains(QStringLiteral("lame wurde vorzeitig beendet.")));
         } else if (encoderError) {
             bool logged = false;
             for (const QString &line : job.Log())
-                logged = logged || line.contains(QLatin1String("warning"), Qt::CaseInsensitive) ||
-                         line.contains(QLatin1String("error"), Qt::CaseInsensitive);
+                logged = logged || line.contains(QLatin1String("error"), Qt::CaseInsensitive);
             QVERIFY(logged);
         }
     }

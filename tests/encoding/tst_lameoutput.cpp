@@ -17,6 +17,7 @@ struct Outcome {
     QStringList log;
     TLameDisplay display;
     bool error = false;
+    bool failed = false;
     QString carried;
 };
 
@@ -46,6 +47,7 @@ Outcome feed(const QByteArray &bytes, quint32 seed, int maxPiece, qint64 fileSiz
     reader.Read(QByteArray(), true, true, now.addSecs(1));
     o.display = reader.Display();
     o.error = reader.ErrorFlag();
+    o.failed = reader.FailedFlag();
     o.carried = state.carriedLine;
     return o;
 }
@@ -125,6 +127,7 @@ private Q_SLOTS:
         QFETCH(int, maxPiece);
         const Outcome o = feed<TEncodeOutputReader>(m_warning, seed, maxPiece);
         QVERIFY(o.error);
+        QVERIFY(!o.failed);
         QVERIFY(o.log.contains(
             QStringLiteral("Warning: many decoders cannot handle free format bitstreams")));
         QCOMPARE(o.percents.last(), 100);
@@ -212,22 +215,35 @@ private Q_SLOTS:
         QVERIFY(log.isEmpty());
     }
 
+    // `error`: the log is kept and shown; `failed`: the output is not to be trusted. A
+    // warning is only the first: lame encodes anyway.
     void attentionLines_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("error");
-        QTest::newRow("warning") << "WARNING: ReplayGain exceeds the range" << true;
-        QTest::newRow("error lower case") << "an error occurred" << true;
-        QTest::newRow("usage") << "usage: lame [options] <infile> [outfile]" << true;
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("warning") << "WARNING: ReplayGain exceeds the range" << true << false;
+        QTest::newRow("ignored developer switch")
+            << "WARNING: ignoring developer-only switch --temporal-masking 1" << true << false;
+        QTest::newRow("clipping")
+            << "WARNING: clipping occurs at the current gain. Set your decoder to decrease" << true
+            << false;
+        QTest::newRow("free format")
+            << "Warning: many decoders cannot handle free format bitstreams" << true << false;
+        QTest::newRow("error lower case") << "an error occurred" << true << true;
+        QTest::newRow("error upper case") << "ERROR: input sound data is not PCM" << true << true;
+        QTest::newRow("error writing") << "Error writing mp3 output" << true << true;
+        QTest::newRow("usage") << "usage: lame [options] <infile> [outfile]" << true << true;
         QTest::newRow("file name with error")
-            << "Encoding /m/Error Song.wav to /o/Error Song.mp3" << false;
+            << "Encoding /m/Error Song.wav to /o/Error Song.mp3" << false << false;
         QTest::newRow("wrapped output name")
-            << "Encoding /m/Error Song.wav\n      to /o/Error.mp3" << false;
-        QTest::newRow("tag note") << "Writing LAME Tag...done" << false;
-        QTest::newRow("no longer printed") << "CPU features: MMX" << false;
+            << "Encoding /m/Error Song.wav\n      to /o/Error.mp3" << false << false;
+        QTest::newRow("tag note") << "Writing LAME Tag...done" << false << false;
+        QTest::newRow("no longer printed") << "CPU features: MMX" << false << false;
     }
     void attentionLines() {
         QFETCH(QString, line);
         QFETCH(bool, error);
+        QFETCH(bool, failed);
         TProzessVar state;
         state.Reset(Start);
         QStringList log;
@@ -236,6 +252,9 @@ private Q_SLOTS:
         QVERIFY(!reader.ErrorFlag()); // not a line before its end has come
         reader.Read(line.toUtf8().mid(10) + "\n", false, true, Start);
         QCOMPARE(reader.ErrorFlag(), error);
+        QCOMPARE(reader.FailedFlag(), failed);
+        if (error) // the job log names what went wrong
+            QVERIFY(log.contains(line));
     }
 
     // Whatever lame prints, the display is refreshed at most once a second.

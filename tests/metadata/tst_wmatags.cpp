@@ -1,4 +1,5 @@
 #include "metadata/asfheader.h"
+#include "metadata/soundinfo.h"
 #include "metadata/wmatags.h"
 #include "support/audiofixtures.h"
 #include "support/recordingprompter.h"
@@ -88,17 +89,35 @@ QByteArray extendedContent(const QList<Descriptor> &list) {
     return object("D2D0A440-E307-11D2-97F0-00A0C95EA850", b);
 }
 
-QByteArray metadataLibrary(const QList<Descriptor> &list) {
+QByteArray headerExtension(const QList<QByteArray> &objects) {
+    QByteArray inner;
+    for (const QByteArray &o : objects)
+        inner += o;
+    const QByteArray ext =
+        guid("ABD3D211-A9BA-11cf-8EE3-00C00C205365") + le(6, 2) + le(inner.size(), 4) + inner;
+    return object("5FBF03B5-A92E-11CF-8EE3-00C00C205365", ext);
+}
+
+QByteArray metadataLibraryObject(const QList<Descriptor> &list) {
     QByteArray b = le(list.size(), 2);
     for (const Descriptor &d : list) {
         const QByteArray name = utf16z(d.name);
-        b += le(0, 2) + le(0, 2) + le(name.size(), 2) + le(d.type, 2) + le(d.value.size(), 4) +
+        b += le(0, 2) + le(1, 2) + le(name.size(), 2) + le(d.type, 2) + le(d.value.size(), 4) +
              name + d.value;
     }
-    const QByteArray lib = object("44231C94-9498-49D1-A141-1D134E457054", b);
-    const QByteArray ext =
-        guid("ABD3D211-A9BA-11cf-8EE3-00C00C205365") + le(6, 2) + le(lib.size(), 4) + lib;
-    return object("5FBF03B5-A92E-11CF-8EE3-00C00C205365", ext);
+    return object("44231C94-9498-49D1-A141-1D134E457054", b);
+}
+
+QByteArray metadataLibrary(const QList<Descriptor> &list) {
+    return headerExtension({metadataLibraryObject(list)});
+}
+
+// The leaky buckets of stream 1: `average` is the data bitrate, `peak` the alternate one.
+QByteArray extendedStreamProperties(quint32 average, quint32 peak) {
+    const QByteArray b = le(0, 8) + le(0, 8) + le(average, 4) + le(3000, 4) + le(3000, 4) +
+                         le(peak, 4) + le(3000, 4) + le(3000, 4) + le(2230, 4) + le(2, 4) +
+                         le(1, 2) + le(0, 2) + le(0, 8) + le(0, 2) + le(0, 2);
+    return object("14E6A5CB-C672-4332-8399-A96952065B5A", b);
 }
 
 QByteArray header(const QList<QByteArray> &objects) {
@@ -361,6 +380,59 @@ private Q_SLOTS:
             QCOMPARE(h.audioStream->samplerate, channels == 2 ? 44100u : 22050u);
             QCOMPARE(h.audioStream->bytesPerSecond, channels == 2 ? 16000u : 4000u);
         }
+    }
+
+    // IsVBR as stored where the file has it (a boolean only); else from what a writer
+    // leaves only for variable bit rates. Tags and file list info agree.
+    void isVbr_data() {
+        QTest::addColumn<QList<QByteArray>>("objects");
+        QTest::addColumn<bool>("vbr");
+
+        const QByteArray vbrTrue = extendedContent({{QStringLiteral("IsVBR"), 2, le(1, 4)}});
+        const QByteArray vbrFalse = extendedContent({{QStringLiteral("IsVBR"), 2, le(0, 4)}});
+        const QByteArray vbrNumber = extendedContent({{QStringLiteral("IsVBR"), 3, le(1, 4)}});
+        const QByteArray peak = headerExtension({extendedStreamProperties(128000, 320000)});
+        QTest::newRow("nothing said") << QList<QByteArray>{} << false;
+        QTest::newRow("stored true") << QList<QByteArray>{vbrTrue} << true;
+        QTest::newRow("stored false wins over a peak")
+            << QList<QByteArray>{vbrFalse, peak} << false;
+        QTest::newRow("stored as a number is not taken") << QList<QByteArray>{vbrNumber} << false;
+        QTest::newRow("stored in the metadata library")
+            << QList<QByteArray>{metadataLibrary({{QStringLiteral("isvbr"), 2, le(1, 2)}})} << true;
+        QTest::newRow("peak above the average") << QList<QByteArray>{peak} << true;
+        QTest::newRow("peak equal to the average")
+            << QList<QByteArray>{headerExtension({extendedStreamProperties(128000, 128000)})}
+            << false;
+        QTest::newRow("no peak given")
+            << QList<QByteArray>{headerExtension({extendedStreamProperties(128000, 0)})} << false;
+        QTest::newRow("peak written for the stream")
+            << QList<QByteArray>{metadataLibrary({{QStringLiteral("VBRPeak"), 3, le(250000, 4)}})}
+            << true;
+        QTest::newRow("leaky bucket pairs")
+            << QList<QByteArray>{extendedContent(
+                   {{QStringLiteral("ASFLeakyBucketPairs"), 1,
+                     le(0, 2) + le(128000, 4) + le(3000, 4) + le(320000, 4) + le(1000, 4)}})}
+            << true;
+    }
+
+    void isVbr() {
+        QFETCH(QList<QByteArray>, objects);
+        QFETCH(bool, vbr);
+        const QString path =
+            fileWith(header(QList<QByteArray>{fileProperties(5000, 62000000, 1500, 128000),
+                                              streamProperties(audioMedia, 2, 44100, 16000)} +
+                            objects) +
+                     emptyData());
+        RecordingPrompter prompter;
+        TTagsData tags;
+        QVERIFY(ReadWmaTags(path, tags, prompter));
+        QVERIFY(prompter.shown.isEmpty());
+        QCOMPARE(tags.isVBR, vbr);
+        TWMARecord info;
+        ReadWmaInfo(path, info);
+        QCOMPARE(info.Status, quint8(InfoMeasured));
+        QCOMPARE(info.VBR, vbr);
+        QCOMPARE(info.Bitrate, quint16(128)); // the stream's average, whatever its mode
     }
 
     void missingFileIsSilent() {
