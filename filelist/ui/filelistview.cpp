@@ -1,5 +1,6 @@
 #include "filelist/ui/filelistview.h"
 
+#include "core/ui/filedrop.h"
 #include "filelist/filelist.h"
 #include "metadata/soundfile.h"
 
@@ -12,7 +13,6 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QUrl>
 
 namespace {
 
@@ -205,10 +205,7 @@ void FileListView::dropEvent(QDropEvent *event) {
         event->accept();
         return;
     }
-    QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
+    const QStringList paths = DroppedLocalPaths(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
         return;
