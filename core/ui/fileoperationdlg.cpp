@@ -21,8 +21,7 @@ TFileOperationDlg::TFileOperationDlg(QWidget *parent) : QProgressDialog(parent) 
     connect(&m_job, &BackgroundJob::progressChanged, this, [this](const JobProgress &progress) {
         setMaximum(int(progress.total));
         setValue(int(progress.done));
-        setLabelText(textFor(FileOperationKind(property("kind").toInt())) + QLatin1Char('\n') +
-                     QFileInfo(progress.text).fileName());
+        setLabelText(textFor(m_kind) + QLatin1Char('\n') + QFileInfo(progress.text).fileName());
     });
 }
 
@@ -48,7 +47,7 @@ void TFileOperationDlg::setTaskList(TaskList *tasks) {
 }
 
 FileOperationResult TFileOperationDlg::run(const FileOperationRequest &request) {
-    setProperty("kind", int(request.kind));
+    m_kind = request.kind;
     setWindowTitle(titleFor(request.kind));
     setLabelText(textFor(request.kind));
     reset();

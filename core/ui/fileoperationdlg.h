@@ -31,5 +31,6 @@ public:
 
 private:
     FileOperationJob m_job;
+    FileOperationKind m_kind = FileOperationKind::Copy;
     int m_showDelayMs = 700;
 };
