@@ -18,6 +18,7 @@
 #include "metadata/ui/mp3infopanel.h"
 #include "outside/audiolibrarycheck.h"
 #include "outside/opticaldrives.h"
+#include "playlists/playlistformat.h"
 #include "playlists/ui/playlistcontroller.h"
 
 #include <QAbstractItemView>
@@ -89,6 +90,9 @@ bool ZelvanoreApplication::create() {
                                                    &m_session.userValues()));
     m_window->setHandler(QStringLiteral("Beenden"), [this] { quit(); });
     connect(m_window.get(), &TForm1::aboutToClose, this, [this] { m_shutdown.run(); });
+    // Files dropped anywhere on the window, not only on the list.
+    connect(m_window.get(), &TForm1::pathsDropped, m_fileListController,
+            &FileListController::handleDrop);
     connect(m_window.get(), &TForm1::toolBarViewChosen, this,
             [this](int view) { m_settings.options.toolbarViewAs = view; });
     registerShutdownSteps();
@@ -164,9 +168,7 @@ void ZelvanoreApplication::createPlaylists() {
     // The list of this run is saved right after the settings.
     setSaveFileList([this] { m_playlists->saveAutoList(); });
     if (!m_hooks.commandLine)
-        m_hooks.commandLine = [this](const QStringList &args) {
-            m_playlists->openCommandLine(args);
-        };
+        m_hooks.commandLine = [this](const QStringList &args) { openCommandLine(args); };
 }
 
 void ZelvanoreApplication::createPanels(QWidget *fileListView) {
@@ -249,6 +251,35 @@ void ZelvanoreApplication::firstShown(const QStringList &arguments) {
     checkToolsAndDrives();
     if (QWidget *list = m_window->fileListWidget())
         list->setFocus();
+}
+
+void ZelvanoreApplication::openCommandLine(const QStringList &arguments) {
+    // A leading playlist is all that is loaded; otherwise folders are searched as dropped
+    // ones, by the folder search's kinds, and files come in through the temporary playlist.
+    if (arguments.isEmpty()) {
+        m_playlists->openCommandLine(arguments);
+        return;
+    }
+    QStringList files, folders;
+    for (const QString &argument : arguments)
+        (QFileInfo(argument).isDir() && !IsPlaylistKind(arguments.first()) ? folders : files)
+            << argument;
+    if (!files.isEmpty())
+        m_playlists->openCommandLine(files);
+    if (!folders.isEmpty())
+        m_fileListController->addFoldersBySearchKinds(folders);
+    // "als Symbol gestartet" (2 and 3): minimised once the files are in, so any question
+    // about them was asked in front of the window. Closing after the last song is the
+    // player's part.
+    const int startMode = m_settings.options.quitAfterRunoverShell;
+    if (startMode == 2 || startMode == 3)
+        m_tray->minimizeProgram();
+}
+
+void ZelvanoreApplication::takeHandedOverPaths(const QStringList &paths) {
+    m_tray->restoreProgram();
+    if (!paths.isEmpty())
+        m_fileListController->handleDrop(paths, m_window->mapToGlobal(m_window->rect().center()));
 }
 
 void ZelvanoreApplication::quit() {

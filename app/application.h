@@ -44,6 +44,9 @@ public:
     void firstShown(const QStringList &arguments);
     // Ends the program the normal way: the window closes and the shutdown steps run.
     void quit();
+    // What a later start handed over: the window comes to the front and the paths are
+    // added as a drop of them would be.
+    void takeHandedOverPaths(const QStringList &paths);
 
     TForm1 *mainWindow() const { return m_window.get(); }
     ProgramSession &session() { return m_session; }
@@ -73,6 +76,7 @@ public:
     }
 
 private:
+    void openCommandLine(const QStringList &arguments);
     void loadSettings();
     void applySettingsToWindow();
     void collectSettingsFromWindow();

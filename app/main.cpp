@@ -40,10 +40,18 @@ int main(int argc, char *argv[]) {
         prompter = std::move(owned);
     }
 
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+
     SingleInstanceGuard guard(SingleInstanceGuard::defaultName());
     if (!guard.tryToBecomePrimary()) {
-        prompter->showInfo(QStringLiteral("\"Zelvanore\" wurde schon gestartet..."));
-        guard.notifyPrimary();
+        // Paths go to the running window, whose list shows them. With nothing to hand over
+        // the box says why no new window opened: a desktop may refuse to raise the old one.
+        const bool handedOver = !arguments.isEmpty() && guard.notifyPrimary(arguments);
+        if (!handedOver) {
+            prompter->showInfo(QStringLiteral("\"Zelvanore\" wurde schon gestartet..."));
+            guard.notifyPrimary();
+        }
         return 0;
     }
 
@@ -56,15 +64,17 @@ int main(int argc, char *argv[]) {
     if (widgetPrompter)
         widgetPrompter->setOwner(window);
 
-    QObject::connect(&guard, &SingleInstanceGuard::activationRequested, window,
-                     [&zelvanore] { zelvanore.tray()->restoreProgram(); });
+    // Queued: a drop may open the kind choice, which should not run inside the socket's read;
+    // the later start ends once it is through.
+    QObject::connect(
+        &guard, &SingleInstanceGuard::activationRequested, window,
+        [&zelvanore](const QStringList &paths) { zelvanore.takeHandedOverPaths(paths); },
+        Qt::QueuedConnection);
     // A desktop session ends programs with SIGTERM; they end the way closing the window does.
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &zelvanore,
                      [&zelvanore](int) { zelvanore.quit(); });
 
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
     QTimer::singleShot(0, &zelvanore, [&zelvanore, arguments] { zelvanore.firstShown(arguments); });
     return QApplication::exec();
 }

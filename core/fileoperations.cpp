@@ -34,57 +34,59 @@ bool IsPlainFileName(const QString &name) {
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-QStringList MoveFilesToTrash(const QStringList &paths) {
-    // The freedesktop trash lives below the data location; moveToTrash fails when the
-    // folder chain is missing on a fresh account.
+namespace {
+
+// The freedesktop trash lives below the data location; moveToTrash fails when the
+// folder chain is missing on a fresh account.
+void prepareTrash() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!data.isEmpty())
         QDir().mkpath(data);
-    QStringList gone;
-    for (const QString &path : paths)
-        if (QFile::moveToTrash(path))
-            gone << path;
-    return gone;
 }
 
-namespace {
-
-bool transfer(const QStringList &paths, const QString &folder, QStringList &targets, bool move) {
-    targets.clear();
-    bool allOk = true;
-    const QString dest = QDir(folder).absolutePath();
-    for (const QString &path : paths) {
-        const QFileInfo source(path);
-        if (!source.isFile()) {
-            targets << QString();
-            allOk = false;
-            continue;
-        }
-        if (move && source.absolutePath() == dest) {
-            targets << source.absoluteFilePath(); // already there
-            continue;
-        }
-        const QString target = QDir(dest).filePath(CollisionFreeName(dest, source.fileName()));
-        bool ok = false;
-        if (move) {
-            ok = QFile::rename(path, target); // also copies across file systems
-        } else {
-            ok = QFile::copy(path, target);
-        }
-        targets << (ok ? target : QString());
-        allOk = allOk && ok;
-    }
-    return allOk;
+// Copies or moves one file into `dest`; the new path, or empty when it failed.
+QString transfer(const QString &path, const QString &dest, bool move) {
+    const QFileInfo source(path);
+    if (!source.isFile())
+        return QString();
+    if (move && source.absolutePath() == dest)
+        return source.absoluteFilePath(); // already there
+    const QString target = QDir(dest).filePath(CollisionFreeName(dest, source.fileName()));
+    // A rename also copies across file systems.
+    const bool ok = move ? QFile::rename(path, target) : QFile::copy(path, target);
+    return ok ? target : QString();
 }
 
 } // namespace
 
-bool CopyFilesTo(const QStringList &paths, const QString &folder, QStringList &targets) {
-    return transfer(paths, folder, targets, false);
+int FileOperationResult::arrived() const {
+    int n = 0;
+    for (const QString &target : targets)
+        n += target.isEmpty() ? 0 : 1;
+    return n;
 }
 
-bool MoveFilesTo(const QStringList &paths, const QString &folder, QStringList &targets) {
-    return transfer(paths, folder, targets, true);
+FileOperationResult RunFileOperation(const FileOperationRequest &request,
+                                     const std::atomic_bool *cancel,
+                                     const std::function<void(int done)> &fileDone) {
+    FileOperationResult result;
+    if (request.kind == FileOperationKind::Trash)
+        prepareTrash();
+    const QString dest = QDir(request.folder).absolutePath();
+    for (const QString &path : request.paths) {
+        if (cancel && cancel->load()) {
+            result.cancelled = true;
+            result.targets << QString();
+            continue;
+        }
+        if (request.kind == FileOperationKind::Trash)
+            result.targets << (QFile::moveToTrash(path) ? path : QString());
+        else
+            result.targets << transfer(path, dest, request.kind == FileOperationKind::Move);
+        if (fileDone)
+            fileDone(int(result.targets.size()));
+    }
+    return result;
 }
 
 bool RenameFile(const QString &path, const QString &newName) {

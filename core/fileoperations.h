@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+
 // Plain file operations behind the file list's trash, copy, move and rename. None of them
 // overwrites an existing file.
 
@@ -18,14 +21,30 @@ QString NameKeepingExtension(const QString &oldName, const QString &newName);
 // "..", no NUL.
 bool IsPlainFileName(const QString &name);
 
-// Moves each file to the desktop trash. Returns the paths that went; the others failed.
-QStringList MoveFilesToTrash(const QStringList &paths);
+// The file list's batch operations on whole files.
+enum class FileOperationKind { Trash, Copy, Move };
 
-// Copies or moves each file into `folder` (which ends with "/"), giving a colliding name a
-// new one. `targets` gets one entry per path: the new path, or empty where it failed.
-// True when every file arrived.
-bool CopyFilesTo(const QStringList &paths, const QString &folder, QStringList &targets);
-bool MoveFilesTo(const QStringList &paths, const QString &folder, QStringList &targets);
+struct FileOperationRequest {
+    FileOperationKind kind = FileOperationKind::Copy;
+    QStringList paths;
+    QString folder; // target of copy and move, ends with "/"
+};
+
+struct FileOperationResult {
+    // One entry per path: where the file is now (for the trash: the path it left), or
+    // empty where it failed or was not reached after a cancel.
+    QStringList targets;
+    bool cancelled = false;
+    int arrived() const;
+    bool allArrived() const { return arrived() == targets.size(); }
+};
+
+// Runs the operation file by file: the trash takes each file; copy and move put it into
+// the folder, a colliding name getting a new one. `cancel` is looked at between files
+// (a file is never left half done); `fileDone` follows each file with the number done.
+FileOperationResult RunFileOperation(const FileOperationRequest &request,
+                                     const std::atomic_bool *cancel = nullptr,
+                                     const std::function<void(int done)> &fileDone = {});
 
 // Renames a file inside its folder; false when the target exists or the rename failed.
 // A change of letter case alone is a rename like any other.

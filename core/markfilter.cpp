@@ -21,7 +21,12 @@ QString TSoundTypSelection::apply(const std::array<bool, BoxCount> &boxes) {
 }
 
 QList<SoundKind> TSoundTypSelection::kinds() const {
-    return SoundKindsFromText(SoundTypText(names));
+    // From the switches, so the kinds hold before the pop-up was first confirmed too.
+    QList<SoundKind> chosen;
+    for (std::size_t i = 0; i < switches.size() && i < SoundKinds.size(); ++i)
+        if (switches[i])
+            chosen << SoundKinds[i];
+    return chosen;
 }
 
 QStringList SoundTypNames(const std::array<bool, TSoundTypSelection::BoxCount> &boxes) {

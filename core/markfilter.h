@@ -28,7 +28,7 @@ struct TSoundTypSelection {
     bool box(int index) const;
     // Stores the boxes as switches and names; returns the names text.
     QString apply(const std::array<bool, BoxCount> &boxes);
-    // The chosen kinds for the file list and the scanner.
+    // The chosen kinds for the file list and the scanner; all seven until the first choice.
     QList<SoundKind> kinds() const;
 };
 

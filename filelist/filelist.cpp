@@ -505,7 +505,9 @@ void TFileListModel::setShowIcons(bool on) {
 // --- the list ----------------------------------------------------------------------------
 
 TFileList::TFileList(Prompter &prompter, TSettingsRecord::Options &options, QObject *parent)
-    : QObject(parent), m_prompter(prompter), m_options(options), m_selection(&m_model) {
+    : QObject(parent), m_prompter(prompter), m_options(options), m_selection(&m_model),
+      m_fileOperations(
+          [](const FileOperationRequest &request) { return RunFileOperation(request); }) {
     m_options.fileListLastSortCol = qBound(0, m_options.fileListLastSortCol, 6);
     connect(&m_model, &TFileListModel::checksChanged, this, &TFileList::marksChanged);
 }
@@ -545,12 +547,19 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
     statusText(QStringLiteral("Ermittle Soundfile-Informationen..."));
 
     const QString applyToAll = QStringLiteral("Antwort auf alle Dateien anwenden.");
+
     int result = 0;
     bool removeReadOnlyAll = false, keepReadOnlyAll = false, skipBadAll = false;
     QList<TFileListRow> pending;
     auto flush = [&] {
         m_model.appendRows(pending);
         pending.clear();
+    };
+    // The rows so far are visible behind a box that asks about the next file.
+    const auto beforeAsking = [&] {
+        flush();
+        if (m_progress)
+            m_progress->addingAsks();
     };
     const qsizetype count = paths.size();
     QStringList fullPaths;
@@ -570,6 +579,7 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
         if (!info.exists()) {
             result = InfoNoValidHeader;
             if (!m_options.openIgnoreNoFindFiles) {
+                beforeAsking();
                 const quint32 answer = m_prompter.messageDlgPL(
                     QStringLiteral("Datei \"%1\" nicht gefunden.").arg(full),
                     QStringLiteral("Abbrechen"),
@@ -592,6 +602,7 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
         if (info.isFile() && !(info.permissions() & QFileDevice::WriteOwner)) {
             bool removeProtection = removeReadOnlyAll;
             if (!removeReadOnlyAll && !keepReadOnlyAll) {
+                beforeAsking();
                 const quint32 answer = m_prompter.messageDlgPL(
                     QStringLiteral("Die Datei \"%1\" ist Schreibgeschützt!\r\rWas möchten Sie mit "
                                    "dem Schreibschutz der Datei tun?\r\rSchreibschutz "
@@ -612,6 +623,8 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
             if (removeProtection)
                 QFile::setPermissions(full, info.permissions() | QFileDevice::WriteOwner);
         }
+        if (!measured->messages.isEmpty())
+            beforeAsking();
         measured->showMessages(m_prompter);
         TFileListRow row = measured->row;
         const quint8 status = measured->status;
@@ -627,6 +640,7 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
         }
         result = status;
         if (!skipBadAll) {
+            beforeAsking();
             const quint32 answer =
                 m_prompter.messageDlgPL(QStringLiteral("Fehler beim Öffnen des Soundfiles. \r") +
                                             SoundInfoStatusText(status, full) +
@@ -654,14 +668,21 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
     return result;
 }
 
+namespace {
+// WAV stands for AIFF as well (one kind); MP4 takes M4A along.
+QList<SoundKind> scannedKinds(const QList<SoundKind> &kinds) {
+    QList<SoundKind> wanted = kinds;
+    if (wanted.contains(Mp4File) && !wanted.contains(M4aFile))
+        wanted << M4aFile;
+    return wanted;
+}
+} // namespace
+
 bool TFileList::AddFilesByKinds(const QStringList &paths, const QList<SoundKind> &kinds,
                                 bool confirm, const FolderScan &scan) {
     if (kinds.isEmpty())
         return false;
-    // WAV stands for AIFF as well (one kind); MP4 takes M4A along.
-    QList<SoundKind> wanted = kinds;
-    if (wanted.contains(Mp4File) && !wanted.contains(M4aFile))
-        wanted << M4aFile;
+    const QList<SoundKind> wanted = scannedKinds(kinds);
     QStringList found;
     for (const QString &path : paths) {
         const QFileInfo info(path);
@@ -677,6 +698,19 @@ bool TFileList::AddFilesByKinds(const QStringList &paths, const QList<SoundKind>
         if (wanted.contains(SoundFileKind(path)))
             found << path;
     }
+    return addFound(found, kinds, confirm);
+}
+
+bool TFileList::AddFilesFromFolderText(const QString &startFolders, const QList<SoundKind> &kinds,
+                                       bool confirm, const FolderScan &scan) {
+    if (kinds.isEmpty() || !scan)
+        return false;
+    // One scan over the whole text: it splits the folders at ";" and counts them together.
+    bool cancelled = false;
+    return addFound(scan(startFolders, scannedKinds(kinds), cancelled), kinds, confirm);
+}
+
+bool TFileList::addFound(const QStringList &found, const QList<SoundKind> &kinds, bool confirm) {
     QStringList names;
     for (SoundKind k : kinds)
         if (k != NoSoundFile)
@@ -966,25 +1000,35 @@ bool TFileList::trashMarked() {
                              QStringLiteral(" Dateien in den Papierkorb verschieben?")))
         return false;
     statusText(QStringLiteral("Dateien werden gelöscht..."));
-    const bool ok = trashFiles(markedPaths());
-    statusText(ok ? QString() : QStringLiteral("Es ist ein Fehler beim löschen aufgetreten!"));
-    return ok;
+    const FileOperationResult result = trash(markedPaths());
+    // A cancel is the user's choice, not a fault.
+    const bool fault = !result.allArrived() && !result.cancelled;
+    statusText(fault ? QStringLiteral("Es ist ein Fehler beim löschen aufgetreten!") : QString());
+    return result.allArrived();
 }
 
 bool TFileList::trashFiles(const QStringList &paths) {
-    const QStringList gone = MoveFilesToTrash(paths);
+    return trash(paths).allArrived();
+}
+
+FileOperationResult TFileList::trash(const QStringList &paths) {
+    const FileOperationResult result =
+        m_fileOperations({FileOperationKind::Trash, paths, QString()});
     // Rows go only for files that really left; a file that stayed keeps its row.
-    const QSet<QString> goneSet(gone.begin(), gone.end());
+    QSet<QString> gone;
+    for (const QString &path : result.targets)
+        if (!path.isEmpty())
+            gone.insert(path);
     QList<int> remove;
     for (int r = 0; r < rowCount(); ++r)
-        if (goneSet.contains(fullPath(r)))
+        if (gone.contains(fullPath(r)))
             remove << r;
     if (!remove.isEmpty()) {
         m_model.removeRowList(remove);
         afterRowsChanged();
         Q_EMIT marksChanged();
     }
-    return gone.size() == paths.size();
+    return result;
 }
 
 bool TFileList::copyOrMoveMarked(const QString &target, bool move) {
@@ -996,9 +1040,9 @@ bool TFileList::copyOrMoveMarked(const QString &target, bool move) {
     QStringList paths;
     for (int r : marked)
         paths << fullPath(r);
-    QStringList targets;
-    const bool ok =
-        move ? MoveFilesTo(paths, target, targets) : CopyFilesTo(paths, target, targets);
+    const FileOperationResult result =
+        m_fileOperations({move ? FileOperationKind::Move : FileOperationKind::Copy, paths, target});
+    const QStringList &targets = result.targets;
     if (move) {
         for (qsizetype i = 0; i < targets.size(); ++i) {
             if (targets.at(i).isEmpty())
@@ -1013,6 +1057,13 @@ bool TFileList::copyOrMoveMarked(const QString &target, bool move) {
         Q_EMIT playlistChanged();
     }
     statusText(QString());
+    const bool ok = result.allArrived();
+    // After a cancel the count says how many files went.
+    if (result.cancelled && !ok) {
+        m_prompter.showInfo(QString::number(result.arrived()) + QStringLiteral(" Dateien wurden ") +
+                            word);
+        return false;
+    }
     if (ok)
         m_prompter.showInfo(QString::number(paths.size()) + QStringLiteral(" Dateien wurden ") +
                             word);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/filenamecase.h"
+#include "core/fileoperations.h"
 #include "core/settingsrecord.h"
 #include "core/soundkind.h"
 #include "metadata/soundfilerows.h"
@@ -150,6 +151,9 @@ public:
     virtual void addingStarted() = 0;
     // Called for every file; the implementation decides how often it repaints.
     virtual void addingProgress(int percent) = 0;
+    // A question or message about a file is about to open: the list has to show what it
+    // holds so far, even where repainting was suspended for the adding.
+    virtual void addingAsks() = 0;
     virtual void addingFinished() = 0;
 };
 
@@ -170,6 +174,12 @@ public:
     void setProgress(FileListProgress *progress) { m_progress = progress; }
     // The program's task list sees the measuring of added files while it runs.
     void setTaskList(TaskList *tasks) { m_tasks = tasks; }
+    // Runs the trash, copy and move of files; RunFileOperation unless the window puts its
+    // progress window in between.
+    using FileOperationRunner = std::function<FileOperationResult(const FileOperationRequest &)>;
+    void setFileOperationRunner(FileOperationRunner runner) {
+        m_fileOperations = std::move(runner);
+    }
 
     // --- filling ---
     // Adds the files; 0 when every path became a row (or was already listed), else the
@@ -181,6 +191,10 @@ public:
     // is asked first. Returns false when nothing was added.
     bool AddFilesByKinds(const QStringList &paths, const QList<SoundKind> &kinds, bool confirm,
                          const FolderScan &scan);
+    // The folder search: `startFolders` is the folder dialog's text, folders separated by
+    // ";", scanned as one search; the finds are added like those of AddFilesByKinds.
+    bool AddFilesFromFolderText(const QString &startFolders, const QList<SoundKind> &kinds,
+                                bool confirm, const FolderScan &scan);
     void FileListClear();
     bool isAdding() const { return m_adding; }
 
@@ -264,6 +278,9 @@ Q_SIGNALS:
     void playlistChanged();
 
 private:
+    FileOperationResult trash(const QStringList &paths);
+    // The end of adding by kinds: the message when nothing was found, the question, the adding.
+    bool addFound(const QStringList &found, const QList<SoundKind> &kinds, bool confirm);
     bool passesFilters(const TFileListRow &row) const;
     void applyFilters();
     void rebuildKeys();
@@ -277,6 +294,7 @@ private:
     StatusLine *m_status = nullptr;
     FileListProgress *m_progress = nullptr;
     TaskList *m_tasks = nullptr;
+    FileOperationRunner m_fileOperations;
     QSet<QString> m_keys;
     bool m_keysValid = false;
     bool m_adding = false;

@@ -5,6 +5,8 @@
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
+#include "core/ui/filedrop.h"
+#include "core/ui/hintduration.h"
 #include "core/ui/prozessavi.h"
 
 #include <QAbstractScrollArea>
@@ -13,6 +15,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -104,6 +108,13 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     setPlayMode(false);
     setGeometry(kDesignGeometry);
     updateActionStates();
+
+    // Outside files may land anywhere on the window; children that take no drops pass
+    // them up to here. Floating panels are windows of their own and forward theirs.
+    setAcceptDrops(true);
+    for (QDockWidget *dock : {m_editorDock, m_optionDock, m_coverDock})
+        dock->setAcceptDrops(true);
+    new THintDuration(this);
 
     m_prozessAVI = new TProzessAVI(this);
     m_folderDialog = [this](const QString &start, const QString &prompt, int) {
@@ -586,7 +597,50 @@ void TForm1::applyViewSwitch(const QString &name, bool on) {
     }
 }
 
+bool TForm1::handleFileDrag(QEvent *event, QWidget *target) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (DroppedLocalPaths(drag->mimeData()).isEmpty())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QStringList paths = DroppedLocalPaths(drop->mimeData());
+        if (paths.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        Q_EMIT pathsDropped(paths, target->mapToGlobal(drop->position().toPoint()));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+    if (!handleFileDrag(event, this))
+        QMainWindow::dragEnterEvent(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event) {
+    if (!handleFileDrag(event, this))
+        QMainWindow::dragMoveEvent(event);
+}
+
+void TForm1::dropEvent(QDropEvent *event) {
+    if (!handleFileDrag(event, this))
+        QMainWindow::dropEvent(event);
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    auto *dock = qobject_cast<QDockWidget *>(watched);
+    if (dock && (dock == m_editorDock || dock == m_optionDock || dock == m_coverDock) &&
+        handleFileDrag(event, dock))
+        return true;
     // A panel closed by its own close button switches its menu mark off.
     if (event->type() == QEvent::Close) {
         const char *name = watched == m_editorDock   ? "MM_TagEditor"

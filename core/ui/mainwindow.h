@@ -123,10 +123,16 @@ Q_SIGNALS:
     void toolBarViewChosen(int view);
     // The user toggled one of the "&Ansicht" switches.
     void viewSwitchToggled(const QString &name, bool on);
+    // Files or folders from outside were dropped on the window (its tool bars, panels or
+    // status bar; the file list reports its own drops) at `globalPos`.
+    void pathsDropped(const QStringList &paths, const QPoint &globalPos);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createActions();
@@ -137,6 +143,8 @@ private:
     void attachBuiltInHandlers();
     void updateActionStates();
     void applyViewSwitch(const QString &name, bool on);
+    // Drag and drop of outside files on the window or a floating panel; true when handled.
+    bool handleFileDrag(QEvent *event, QWidget *target);
     void orderDock(Qt::DockWidgetArea area);
     QDockWidget *&dockRef(Panel which);
     DockPlacement &placementRef(Panel which);

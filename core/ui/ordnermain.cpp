@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -49,15 +50,32 @@ TOrdnerMain::TOrdnerMain(const Request &request, Prompter &prompter, UserValueSt
         m_tree->hideColumn(c);
     m_tree->header()->hide();
     m_tree->setMinimumSize(360, 300);
+    // Clicks and keys both move the current folder; the field follows unless the field
+    // itself moved the tree.
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &index) {
+                if (!m_treeFollowsField && index.isValid())
+                    pickFolder(m_model->filePath(index));
+            });
     connect(m_tree, &QTreeView::clicked, this,
             [this](const QModelIndex &index) { pickFolder(m_model->filePath(index)); });
+    // The model lists folders as they arrive; the rows that arrive above the current
+    // folder push it out of view, so each arrival along its path scrolls back to it.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        const QString current = m_model->filePath(m_tree->currentIndex());
+        if (!current.isEmpty() && withTrailingSlash(current).startsWith(withTrailingSlash(loaded)))
+            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     layout->addWidget(m_tree, 1);
 
     auto *pathRow = new QHBoxLayout;
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("ed_Path"));
     m_path->setReadOnly(m_mode.readOnly());
-    connect(m_path, &QLineEdit::textEdited, this, &TOrdnerMain::followTyping);
+    connect(m_path, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QScopedValueRollback<bool> typing(m_treeFollowsField, true);
+        followTyping(text);
+    });
     pathRow->addWidget(m_path, 1);
     m_semicolon = new QPushButton(QStringLiteral(";"), this);
     m_semicolon->setObjectName(QStringLiteral("btn_Semicolon"));
@@ -124,6 +142,7 @@ TOrdnerMain::TOrdnerMain(const Request &request, Prompter &prompter, UserValueSt
     // A start text of several folders is kept whole where the mode takes several.
     if (m_mode.multipleFolders() && request.startText.contains(QLatin1Char(';'))) {
         m_path->setText(request.startText);
+        const QScopedValueRollback<bool> keepText(m_treeFollowsField, true);
         followTyping(request.startText);
     } else if (!start.isEmpty()) {
         pickFolder(start);
@@ -145,7 +164,15 @@ QString TOrdnerMain::currentFolder() const {
 
 void TOrdnerMain::pickFolder(const QString &folder) {
     m_path->setText(OrdnerFieldWithPick(m_path->text(), folder, m_mode));
+    const QScopedValueRollback<bool> keepText(m_treeFollowsField, true);
     followTyping(folder);
+}
+
+void TOrdnerMain::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // Scrolling before the tree had its size left it at the top.
+    if (m_tree->currentIndex().isValid())
+        m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void TOrdnerMain::followTyping(const QString &text) {
@@ -156,7 +183,7 @@ void TOrdnerMain::followTyping(const QString &text) {
     if (!index.isValid())
         return;
     m_tree->setCurrentIndex(index);
-    m_tree->scrollTo(index);
+    m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void TOrdnerMain::chooseFavorite(const QString &favorite) {

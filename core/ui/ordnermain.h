@@ -53,7 +53,11 @@ public:
     bool okClick();
     void createFolder(const QString &name);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Moves the tree to the last folder of the text when it exists.
     void followTyping(const QString &text);
     void refreshFavorites();
     void saveFavorites();
@@ -65,6 +69,8 @@ private:
     UserValueStore *m_store = nullptr;
     TFolderFavorites m_favorites;
     QString m_result;
+    // Set while the field moves the tree, so the tree does not write the field back.
+    bool m_treeFollowsField = false;
 
     QFileSystemModel *m_model = nullptr;
     QTreeView *m_tree = nullptr;

@@ -150,8 +150,13 @@ void runQuickSaveFolder(TSaveFolderGroup &group, QWidget *center) {
     window.setObjectName(QStringLiteral("QuickSaveOrdner"));
     window.setWindowTitle(QStringLiteral("Quick \"Datei Speichern in ...\""));
     auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(&group);
+    // A tool window's frame may carry no close button at all; this one always can close.
+    auto *close = new QPushButton(QStringLiteral("Schließen"), &window);
+    close->setObjectName(QStringLiteral("btn_QuickSaveClose"));
+    close->setDefault(true);
+    QObject::connect(close, &QPushButton::clicked, &window, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
     group.show();
     group.refresh();
     window.adjustSize();

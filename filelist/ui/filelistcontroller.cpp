@@ -1,9 +1,11 @@
 #include "filelist/ui/filelistcontroller.h"
 
+#include "core/folderscan.h"
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
+#include "core/ui/fileoperationdlg.h"
 #include "core/ui/filterset.h"
 #include "core/ui/mainframe.h"
 #include "core/ui/progressbreakdlg.h"
@@ -112,6 +114,11 @@ FileListController::~FileListController() = default;
 
 void FileListController::setTaskList(TaskList *tasks) {
     m_list.setTaskList(tasks);
+    m_list.setFileOperationRunner([this, tasks](const FileOperationRequest &request) {
+        TFileOperationDlg window(m_frame.frameWidget());
+        window.setTaskList(tasks);
+        return window.run(request);
+    });
     m_scan =
         MakeSoundFolderScanner(m_frame.frameWidget(), &m_settings.options.searchSubOrdner, tasks);
 }
@@ -281,6 +288,11 @@ void FileListController::handleDrop(const QStringList &paths, const QPoint &glob
     m_list.AddFilesByKinds(paths, kinds, false, m_scan);
 }
 
+void FileListController::addFoldersBySearchKinds(const QStringList &folders) {
+    if (!folders.isEmpty() && !m_list.isAdding())
+        m_list.AddFilesByKinds(folders, m_kindSelection.kinds(), false, m_scan);
+}
+
 void FileListController::addingStarted() {
     m_working.ActivateAVI(TProzessAVI::FindFile);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -296,6 +308,11 @@ void FileListController::addingProgress(int percent) {
         if (TProzessAVI *avi = m_working.prozessAVI())
             avi->ProzessUpdate(percent);
     }
+}
+
+void FileListController::addingAsks() {
+    // A list never painted since the start would stay black behind the box.
+    m_view.setUpdatesEnabled(true);
 }
 
 void FileListController::addingFinished() {
@@ -326,16 +343,17 @@ void FileListController::OrdnerSucheExecute() {
     const QPoint at = button && button->isVisible()
                           ? button->mapToGlobal(QPoint(0, button->height()))
                           : m_frame.frameWidget()->mapToGlobal(QPoint(40, 40));
-    const QString kindText = SoundTypFormShow(at, m_frame.frameWidget(), m_kindSelection);
-    if (kindText.isEmpty())
+    const QList<SoundKind> kinds = m_kindChooser ? m_kindChooser(at) : QList<SoundKind>();
+    if (kinds.isEmpty())
         return;
+    const QString kindText = SoundTypText(SoundKindScanNames(kinds));
     QString chosen;
     m_chooser.GetOrdner(m_folders.lastChosenFolder,
                         QStringLiteral("Suchen nach \"") + kindText + QStringLiteral("\" Dateien."),
                         chosen, false, 3);
     if (chosen.isEmpty())
         return;
-    m_list.AddFilesByKinds({chosen}, m_kindSelection.kinds(), true, m_scan);
+    m_list.AddFilesFromFolderText(chosen, kinds, true, m_scan);
 }
 
 void FileListController::Def_MarkExecute() {

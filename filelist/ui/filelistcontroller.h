@@ -76,10 +76,14 @@ public:
     void FilterExecute(bool on);
     // A drop from outside: a playlist, or files and folders added by the chosen kinds.
     void handleDrop(const QStringList &paths, const QPoint &globalPos);
+    // Folders searched as a drop of them would be, with the kinds the folder search has
+    // chosen so far (all at start) instead of asking.
+    void addFoldersBySearchKinds(const QStringList &folders);
 
     // FileListProgress
     void addingStarted() override;
     void addingProgress(int percent) override;
+    void addingAsks() override;
     void addingFinished() override;
 
 private:

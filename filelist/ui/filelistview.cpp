@@ -1,5 +1,6 @@
 #include "filelist/ui/filelistview.h"
 
+#include "core/ui/filedrop.h"
 #include "filelist/columnfit.h"
 #include "filelist/filelist.h"
 #include "metadata/soundfile.h"
@@ -14,7 +15,6 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QTimer>
-#include <QUrl>
 
 #include <iterator>
 
@@ -257,10 +257,7 @@ void FileListView::dropEvent(QDropEvent *event) {
         event->accept();
         return;
     }
-    QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
+    const QStringList paths = DroppedLocalPaths(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
         return;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,7 +86,7 @@ private Q_SLOTS:
     void init();
     void sigtermRunsTheNormalShutdown_data();
     void sigtermRunsTheNormalShutdown();
-    void secondStartOnlyBringsTheFirstToFront();
+    void secondStartHandsOverItsPaths();
     void startsWithoutLameOrSoundDevice();
     void guardSignalsTheRunningInstance();
     void commandLineListSurvivesRestart_data();
@@ -143,26 +144,49 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
     QCOMPARE(zelvanore.readAllStandardError().count("Fehler:"), 0);
 }
 
-void TestProcesses::secondStartOnlyBringsTheFirstToFront() {
+// A later start hands its paths to the running program, whose list takes them as a drop
+// (a playlist is loaded); only a start with nothing to hand over shows the box.
+void TestProcesses::secondStartHandsOverItsPaths() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString wav = dir.filePath(QStringLiteral("drei.wav"));
+    QVERIFY(AudioFixtures::writeSineWav(wav, 0.2));
+    QVERIFY(AudioFixtures::writeAll(dir.filePath(QStringLiteral("liste.m3u")),
+                                    "#EXTM3U\n" + wav.toUtf8() + "\n"));
+
     QProcess first;
     first.setProcessEnvironment(testEnvironment());
     first.start(program, {});
     QVERIFY(first.waitForStarted());
     QVERIFY2(waitUntilListening(first), first.readAllStandardError().constData());
+    QVERIFY(waitUntilSettingsLoaded(first));
 
+    const QString box = QStringLiteral("Information: \"Zelvanore\" wurde schon gestartet...");
     QProcess second;
     second.setProcessEnvironment(testEnvironment());
-    second.start(program, {QStringLiteral("/tmp/ein Lied.wav")});
+    second.start(program, {});
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitCode(), 0);
-    const QString shown = QString::fromUtf8(second.readAllStandardError());
-    QVERIFY2(shown.contains(QStringLiteral("Information: \"Zelvanore\" wurde schon gestartet...")),
-             qPrintable(shown));
+    QString shown = QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(shown.contains(box), qPrintable(shown));
+
+    // The path is relative to the later start's own folder.
+    QProcess third;
+    third.setProcessEnvironment(testEnvironment());
+    third.setWorkingDirectory(dir.path());
+    third.start(program, {QStringLiteral("liste.m3u")});
+    QVERIFY(third.waitForFinished(20000));
+    QCOMPARE(third.exitCode(), 0);
+    shown = QString::fromUtf8(third.readAllStandardError());
+    QVERIFY2(!shown.contains(box), qPrintable(shown));
     QCOMPARE(first.state(), QProcess::Running);
 
-    first.terminate();
+    ::kill(pid_t(first.processId()), SIGTERM);
     QVERIFY(first.waitForFinished(20000));
     QCOMPARE(first.exitCode(), 0);
+    const PlaylistText text =
+        ReadPlaylistText(dataFolder() + QStringLiteral("Playlist/Zelvanore.zvt"));
+    QCOMPARE(OwnPlaylistEntries(text.lines, true), QStringList{wav});
 }
 
 void TestProcesses::startsWithoutLameOrSoundDevice() {
@@ -190,12 +214,29 @@ void TestProcesses::guardSignalsTheRunningInstance() {
     SingleInstanceGuard primary(name);
     QVERIFY(primary.tryToBecomePrimary());
     QSignalSpy activated(&primary, &SingleInstanceGuard::activationRequested);
+    // Only this user may reach the socket.
+    const QFileInfo socket(primary.serverPath());
+    QVERIFY(socket.exists());
+    QCOMPARE(socket.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                     QFileDevice::ReadOther | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
 
     SingleInstanceGuard secondary(name);
     QVERIFY(!secondary.tryToBecomePrimary());
     // Both sit in one thread here: the message waits in the socket until the loop runs.
     QVERIFY(secondary.notifyPrimary());
     QTRY_COMPARE(activated.count(), 1);
+    QCOMPARE(activated.at(0).at(0).toStringList(), QStringList());
+
+    // Paths arrive absolute and as data: a name that looks like an option stays a file.
+    const QString here = QDir::currentPath();
+    QVERIFY(
+        secondary.notifyPrimary({QStringLiteral("Lied ä.wav"), QStringLiteral("/musik/zwei\n.mp3"),
+                                 QStringLiteral("-style")}));
+    QTRY_COMPARE(activated.count(), 2);
+    QCOMPARE(activated.at(1).at(0).toStringList(),
+             (QStringList{here + QStringLiteral("/Lied ä.wav"), QStringLiteral("/musik/zwei\n.mp3"),
+                          here + QStringLiteral("/-style")}));
 }
 
 QTEST_GUILESS_MAIN(TestProcesses)
@@ -210,6 +251,12 @@ void TestProcesses::commandLineListSurvivesRestart_data() {
                                    << QStringList{"Erstes Lied.wav", "zwei ä.wav"};
     QTest::newRow("an M3U, then a WAV file")
         << QStringList{"liste.m3u", "Erstes Lied.wav"} << QStringList{"drei.wav", "zwei ä.wav"};
+    // A folder is searched as a dropped one, sub-folders too; it is no sound file.
+    QTest::newRow("a folder") << QStringList{"ordner"}
+                              << QStringList{"ordner/tief/fünf.wav", "ordner/vier.wav"};
+    QTest::newRow("a WAV file and a folder")
+        << QStringList{"Erstes Lied.wav", "ordner/"}
+        << QStringList{"Erstes Lied.wav", "ordner/tief/fünf.wav", "ordner/vier.wav"};
 }
 
 void TestProcesses::commandLineListSurvivesRestart() {
@@ -217,8 +264,11 @@ void TestProcesses::commandLineListSurvivesRestart() {
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const char *name : {"Erstes Lied.wav", "zwei ä.wav", "drei.wav"})
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ordner/tief"))));
+    for (const char *name :
+         {"Erstes Lied.wav", "zwei ä.wav", "drei.wav", "ordner/vier.wav", "ordner/tief/fünf.wav"})
         QVERIFY(AudioFixtures::writeSineWav(dir.filePath(QString::fromUtf8(name)), 0.2));
+    QVERIFY(AudioFixtures::writeAll(dir.filePath(QStringLiteral("ordner/notiz.txt")), "x"));
     // One entry absolute, one relative to the playlist.
     QVERIFY(AudioFixtures::writeAll(dir.filePath(QStringLiteral("liste.m3u")),
                                     "#EXTM3U\n#EXTINF:1,Drei\n" +

@@ -1,13 +1,19 @@
 #include "core/ordnerverwaltung.h"
+#include "core/ui/fileoperationdlg.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/prozessavi.h"
 #include "core/ui/widgetprompter.h"
 #include "support/recordingprompter.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 class TestDialogs : public QObject {
     Q_OBJECT
@@ -17,6 +23,8 @@ private Q_SLOTS:
     void getOrdner_data();
     void getOrdner();
     void workingWindowShowsPercent();
+    void fileOperationWindowCancels_data();
+    void fileOperationWindowCancels();
 };
 
 void TestDialogs::messageDlgPLAnswers_data() {
@@ -120,6 +128,72 @@ void TestDialogs::workingWindowShowsPercent() {
     QCOMPARE(window.prozessAVI()->text(), QStringLiteral("42%"));
     window.ActivateAVI(-1);
     QVERIFY(!window.prozessAVI()->isVisible());
+}
+
+// The progress window of trash, copy and move: German title and text with the file's name,
+// and "Abbrechen" stops the run before the next file.
+void TestDialogs::fileOperationWindowCancels_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("trash") << int(FileOperationKind::Trash) << "Lösche Dateien..."
+                           << "Dateien werden gelöscht...";
+    QTest::newRow("copy") << int(FileOperationKind::Copy) << "Dateien werden Kopiert..."
+                          << "Dateien werden Kopiert...";
+    QTest::newRow("move") << int(FileOperationKind::Move) << "Dateien werden Verschoben..."
+                          << "Dateien werden Verschoben...";
+}
+
+void TestDialogs::fileOperationWindowCancels() {
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QTemporaryDir dir(QDir::homePath() + "/work-XXXXXX");
+    QVERIFY(dir.isValid());
+    const QString dst = dir.filePath("ziel/");
+    QVERIFY(QDir().mkpath(dst));
+    QStringList paths;
+    for (const char *name : {"1.mp3", "2.mp3", "3.mp3"}) {
+        paths << dir.filePath(name);
+        QFile f(paths.last());
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+    }
+
+    TFileOperationDlg window;
+    window.setShowDelay(0);
+    // The real operation, held after its first file until the cancel arrives.
+    window.setRunner([](const FileOperationRequest &request, const std::atomic_bool *cancel,
+                        const std::function<void(int)> &fileDone) {
+        return RunFileOperation(request, cancel, [&](int done) {
+            fileDone(done);
+            while (done == 1 && !cancel->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+    });
+    QString shownTitle, shownText;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *button = window.findChild<QPushButton *>();
+        if (!window.isVisible() || window.value() != 1 || !button)
+            return;
+        watch.stop();
+        shownTitle = window.windowTitle();
+        shownText = window.labelText();
+        QCOMPARE(button->text(), QString("Abbrechen"));
+        button->click();
+    });
+    watch.start();
+
+    const FileOperationResult result = window.run({FileOperationKind(kind), paths, dst});
+
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(shownText, text + "\n1.mp3");
+    QVERIFY(result.cancelled);
+    QCOMPARE(result.arrived(), 1);
+    QVERIFY(QFile::exists(paths.at(1)) && QFile::exists(paths.at(2)));
+    QCOMPARE(QFile::exists(dst + "2.mp3"), false);
+    QVERIFY(window.isHidden());
 }
 
 QTEST_MAIN(TestDialogs)

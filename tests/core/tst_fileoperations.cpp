@@ -20,6 +20,8 @@ private Q_SLOTS:
     void keepExtension();
     void collisionNames();
     void copyAndMove();
+    void cancelStopsBetweenFiles_data();
+    void cancelStopsBetweenFiles();
     void trash();
     void renameRefusesTakenAndUnsafeNames();
 };
@@ -71,22 +73,62 @@ void TestFileOperations::copyAndMove() {
     const QString src = dir.filePath("src"), dst = dir.filePath("dst");
     QVERIFY(QDir().mkpath(src) && QDir().mkpath(dst));
     QVERIFY(touch(src + "/Song.mp3", "new") && touch(dst + "/Song.mp3", "old"));
-    QStringList targets;
-    QVERIFY(CopyFilesTo({src + "/Song.mp3"}, dst + "/", targets));
-    QCOMPARE(targets, QStringList{dst + "/Song (2).mp3"});
+    const auto run = [](FileOperationKind kind, const QStringList &paths, const QString &to) {
+        return RunFileOperation({kind, paths, to});
+    };
+    FileOperationResult result = run(FileOperationKind::Copy, {src + "/Song.mp3"}, dst + "/");
+    QCOMPARE(result.targets, QStringList{dst + "/Song (2).mp3"});
+    QVERIFY(result.allArrived());
     QVERIFY(QFile::exists(src + "/Song.mp3"));
     QFile old(dst + "/Song.mp3");
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old")); // never overwritten
 
-    QVERIFY(MoveFilesTo({src + "/Song.mp3"}, dst + "/", targets));
-    QCOMPARE(targets, QStringList{dst + "/Song (3).mp3"});
+    result = run(FileOperationKind::Move, {src + "/Song.mp3"}, dst + "/");
+    QCOMPARE(result.targets, QStringList{dst + "/Song (3).mp3"});
     QVERIFY(!QFile::exists(src + "/Song.mp3"));
 
     // A missing source fails that file only.
     QVERIFY(touch(src + "/B.mp3"));
-    QVERIFY(!CopyFilesTo({src + "/gone.mp3", src + "/B.mp3"}, dst, targets));
-    QCOMPARE(targets, (QStringList{QString(), dst + "/B.mp3"}));
+    result = run(FileOperationKind::Copy, {src + "/gone.mp3", src + "/B.mp3"}, dst);
+    QCOMPARE(result.targets, (QStringList{QString(), dst + "/B.mp3"}));
+    QCOMPARE(result.arrived(), 1);
+    QVERIFY(!result.allArrived() && !result.cancelled);
+}
+
+// A cancel stops before the next file; the files done stay done, none is half copied.
+void TestFileOperations::cancelStopsBetweenFiles_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("trash") << int(FileOperationKind::Trash);
+    QTest::newRow("copy") << int(FileOperationKind::Copy);
+    QTest::newRow("move") << int(FileOperationKind::Move);
+}
+
+void TestFileOperations::cancelStopsBetweenFiles() {
+    QFETCH(int, kind);
+    QTemporaryDir dir(QDir::homePath() + "/work-XXXXXX");
+    QVERIFY(dir.isValid());
+    const QString dst = dir.filePath("ziel/");
+    QVERIFY(QDir().mkpath(dst));
+    QStringList paths;
+    for (const char *name : {"1.mp3", "2.mp3", "3.mp3"}) {
+        paths << dir.filePath(name);
+        QVERIFY(touch(paths.last()));
+    }
+    std::atomic_bool cancel{false};
+    QList<int> done;
+    const FileOperationResult result =
+        RunFileOperation({FileOperationKind(kind), paths, dst}, &cancel, [&](int n) {
+            done << n;
+            cancel = n == 2;
+        });
+    QVERIFY(result.cancelled);
+    QCOMPARE(done, (QList<int>{1, 2}));
+    QCOMPARE(result.targets.size(), 3);
+    QCOMPARE(result.arrived(), 2);
+    QVERIFY(result.targets.at(2).isEmpty());
+    QVERIFY(QFile::exists(paths.at(2)));
+    QCOMPARE(QFile::exists(paths.at(0)), FileOperationKind(kind) == FileOperationKind::Copy);
 }
 
 void TestFileOperations::trash() {
@@ -97,8 +139,9 @@ void TestFileOperations::trash() {
     QVERIFY(dir.isValid());
     const QString a = dir.filePath("Ä b.mp3");
     QVERIFY(touch(a));
-    const QStringList gone = MoveFilesToTrash({a, dir.filePath("missing.mp3")});
-    QCOMPARE(gone, QStringList{a});
+    const FileOperationResult result =
+        RunFileOperation({FileOperationKind::Trash, {a, dir.filePath("missing.mp3")}, QString()});
+    QCOMPARE(result.targets, (QStringList{a, QString()}));
     QVERIFY(!QFile::exists(a));
     const QString trashFiles =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";

@@ -12,11 +12,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void dialogModes_data();
     void dialogModes();
     void dialogFavoriteWithSemicolon();
+    void treeAndFieldFollowEachOther();
     void kindPopupApplyEnabling();
     void markingDialog();
     void searchWindowScansAndCancels();
@@ -307,6 +310,42 @@ void TestFolderDialogs::dialogFavoriteWithSemicolon() {
     });
     QCOMPARE(dialog(path("a"), QString(), 2), path("a/"));
     QVERIFY(!subSwitch);
+}
+
+// The tree opens at the start folder, in view; moving through it by keyboard writes the
+// field (and so what OK returns); typing an existing folder moves the tree there.
+void TestFolderDialogs::treeAndFieldFollowEachOther() {
+    for (int i = 0; i < 80; ++i)
+        QVERIFY(QDir().mkpath(path(QStringLiteral("viele/o%1").arg(i, 2, 10, QLatin1Char('0')))));
+    RecordingPrompter prompter;
+    TOrdnerMain dialog({QString(), path("viele/o40"), 3, path("b/"), true}, prompter, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("tv_Ordner"));
+    QVERIFY(tree);
+    auto *model = qobject_cast<QFileSystemModel *>(tree->model());
+    QVERIFY(model);
+    QCOMPARE(model->filePath(tree->currentIndex()), path("viele/o40"));
+    QTRY_COMPARE(model->rowCount(tree->currentIndex().parent()), 80);
+    // The model sorts the listed folders a moment after they arrive.
+    QTRY_COMPARE(tree->indexBelow(tree->currentIndex()).data().toString(), QString("o41"));
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex()).center()));
+
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(model->filePath(tree->currentIndex()), path("viele/o41"));
+    QCOMPARE(dialog.pathField()->text(), path("viele/o41/"));
+    QTest::keyClick(tree, Qt::Key_Up);
+    QTest::keyClick(tree, Qt::Key_Up);
+    QCOMPARE(dialog.pathField()->text(), path("viele/o39/"));
+    QVERIFY(dialog.okClick());
+    QCOMPARE(dialog.result(), path("viele/o39/"));
+
+    dialog.pathField()->clear();
+    QTest::keyClicks(dialog.pathField(), path("a/sub"));
+    QCOMPARE(model->filePath(tree->currentIndex()), path("a/sub"));
+    QCOMPARE(dialog.pathField()->text(), path("a/sub")); // the typed text stays as typed
+    QVERIFY(dialog.okClick());
+    QCOMPARE(dialog.result(), path("a/sub/"));
 }
 
 void TestFolderDialogs::kindPopupApplyEnabling() {

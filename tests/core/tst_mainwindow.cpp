@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -80,6 +83,9 @@ private Q_SLOTS:
     void statusBar();
     void windowPlacement();
     void closeSignal();
+    void filesDropAnywhere_data();
+    void filesDropAnywhere();
+    void hintsStayTwentySeconds();
 };
 
 void TestMainWindow::actionTable_data() {
@@ -868,6 +874,69 @@ void TestMainWindow::closeSignal() {
     QVERIFY(w.close());
     QCOMPARE(closing.size(), 1);
     QVERIFY(!w.isVisible());
+}
+
+// Files dragged from a file manager land wherever the pointer is: tool bars, panels and the
+// status bar hand them to the window like the list does. The events go in where the
+// desktop puts them, at the window, so Qt picks the widget under the point.
+void TestMainWindow::filesDropAnywhere_data() {
+    QTest::addColumn<QString>("where"); // object name of the widget under the point
+    QTest::newRow("main tool bar") << "ToolBar1";
+    QTest::newRow("a button on it") << "InsertToolButton";
+    QTest::newRow("status bar") << "StatusBar";
+    QTest::newRow("tag editor panel") << "EditMP3InfoView";
+}
+
+void TestMainWindow::filesDropAnywhere() {
+    QFETCH(QString, where);
+    TForm1 window;
+    window.resize(1100, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget *target = window.findChild<QWidget *>(where);
+    QVERIFY2(target && target->isVisible(), qPrintable(where));
+    QSignalSpy dropped(&window, &TForm1::pathsDropped);
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/musik/a.wav"), QUrl("https://example.org/b.mp3"),
+                  QUrl::fromLocalFile("/musik/Ordner")});
+    const QPoint at = target->mapTo(&window, QPoint(4, target->height() / 2));
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &drop);
+
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.at(0).at(0).toStringList(), (QStringList{"/musik/a.wav", "/musik/Ordner"}));
+    QCOMPARE(dropped.at(0).at(1).toPoint(), window.mapToGlobal(at));
+
+    // Text alone is no file: nothing is taken.
+    QMimeData text;
+    text.setText("nur Text");
+    QDragEnterEvent textEnter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &textEnter);
+    QVERIFY(!textEnter.isAccepted());
+}
+
+void TestMainWindow::hintsStayTwentySeconds() {
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A tool button of the window and a widget of another window of the program alike.
+    QWidget other;
+    other.setToolTip("Hinweis");
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    for (QWidget *w : {static_cast<QWidget *>(window.toolButton("InsertToolButton")), &other}) {
+        QVERIFY(w);
+        QHelpEvent hint(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(w, &hint);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), w->toolTip());
+        QCOMPARE(w->toolTipDuration(), 20000);
+        QToolTip::hideText();
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -187,6 +187,8 @@ void TestMarkFilter::kindChoice() {
     for (int i = 0; i < TSoundTypSelection::BoxCount; ++i)
         b[std::size_t(i)] = boxes[i];
     TSoundTypSelection selection;
+    // Until the first choice every kind is chosen.
+    QCOMPARE(selection.kinds(), QList<SoundKind>(SoundKinds.begin(), SoundKinds.end()));
     QCOMPARE(selection.apply(b), text);
     QCOMPARE(selection.kinds(), kinds);
     QCOMPARE(selection.switches[6], boxes[5]);

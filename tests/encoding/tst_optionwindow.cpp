@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -546,6 +547,7 @@ void TestOptionWindow::quickSaveFolder() {
     QString title;
     bool groupInside = false;
     bool ruleHeld = false;
+    QString closeText;
     QTimer::singleShot(0, [&] {
         QWidget *quick = QApplication::activeModalWidget();
         QVERIFY(quick);
@@ -554,13 +556,20 @@ void TestOptionWindow::quickSaveFolder() {
         // The rules hold in the small window too.
         group->findChild<QAbstractButton *>("FileEraseAfterEncodeCheckBox")->click();
         ruleHeld = !group->findChild<QWidget *>("cbx_PSwitchAfterEncodeEraseList")->isEnabled();
-        quick->close();
+        // Its own button closes the window, whatever the frame offers.
+        if (auto *close = quick->findChild<QPushButton *>("btn_QuickSaveClose")) {
+            closeText = close->text();
+            close->click();
+        } else {
+            quick->close();
+        }
     });
     o.pages->showQuickSaveFolder(&center);
 
     QCOMPARE(title, QStringLiteral("Quick \"Datei Speichern in ...\""));
     QVERIFY(groupInside);
     QVERIFY(ruleHeld);
+    QCOMPARE(closeText, QStringLiteral("Schließen"));
     QVERIFY(o.settings.options.eraseList);
     QCOMPARE(group->parentWidget(), page);
     QCOMPARE(page->layout()->indexOf(group), 0);

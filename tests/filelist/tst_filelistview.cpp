@@ -9,17 +9,40 @@
 #include "support/recordingprompter.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
 #include <QTest>
+#include <functional>
 
 class TestFileListView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void actionsFollowRows();
     void firstStartColumnsFit();
+    void folderSearchTakesEveryFolder_data();
+    void folderSearchTakesEveryFolder();
+    void listShowsBehindQuestions_data();
+    void listShowsBehindQuestions();
 };
+
+namespace {
+// Notes what the list looks like whenever a question about a file opens; skips the file.
+class ListWatchingPrompter final : public Prompter {
+public:
+    std::function<void()> onQuestion;
+    void showError(const QString &) override {}
+    void showInfo(const QString &) override {}
+    bool askYesNo(const QString &) override { return true; }
+    quint32 messageDlgPL(const QString &, const QString &, const QString &, const QString &,
+                         const QString &, const QString &) override {
+        onQuestion();
+        return messageDlgPLResult(2, false);
+    }
+};
+} // namespace
 
 void TestFileListView::actionsFollowRows() {
     NumberFormat::installProcessDefault();
@@ -115,6 +138,105 @@ void TestFileListView::firstStartColumnsFit() {
     view.resize(1000, 300);
     QTest::qWait(20);
     QCOMPARE(header->sectionSize(1), 50);
+}
+
+// "Finde Soundfiles" with the folder dialog's text: several folders separated by ";" are
+// searched as one scan, which stops at the first folder that does not exist.
+void TestFileListView::folderSearchTakesEveryFolder_data() {
+    QTest::addColumn<QString>("chosen"); // %1 and %2 are the two folders, %3 a missing one
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one folder") << "%1/" << QStringList{"a.wav"};
+    QTest::newRow("two folders") << "%1/;%2/" << QStringList{"a.wav", "b.mp3"};
+    QTest::newRow("blanks around the parts") << " %2 ; %1/" << QStringList{"a.wav", "b.mp3"};
+    QTest::newRow("first folder missing") << "%3/;%2/" << QStringList{};
+}
+
+void TestFileListView::folderSearchTakesEveryFolder() {
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, expected);
+    NumberFormat::installProcessDefault();
+    QTemporaryDir dir;
+    const QString a = dir.filePath("eins"), b = dir.filePath("zwei");
+    QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+    QVERIFY(AudioFixtures::writeSineWav(a + "/a.wav", 0.5));
+    QVERIFY(!AudioFixtures::makeMp3(b, "b.mp3", 0.5).isEmpty());
+    QVERIFY(AudioFixtures::writeSineWav(b + "/c.txt", 0.1)); // not searched for
+
+    RecordingPrompter prompter;
+    TSettingsRecord settings;
+    TOrdnerVerwaltung folders;
+    TProgramFlags flags;
+    TFileList list(prompter, settings.options);
+    TForm1 window;
+    window.setPrompter(&prompter);
+    window.setFolders(&folders);
+    auto *view = new FileListView(list);
+    window.setFileListWidget(view);
+    FileListController controller(window, window, window, list, *view, settings, folders, flags,
+                                  prompter);
+    controller.setKindChooser([](const QPoint &) { return QList<SoundKind>{WavFile, Mp3File}; });
+    QString title;
+    window.setFolderDialog([&](const QString &, const QString &prompt, int mode) {
+        title = prompt;
+        QString text = chosen;
+        text.replace("%1", a).replace("%2", b).replace("%3", dir.filePath("fehlt"));
+        return mode == 3 ? text : QString();
+    });
+    prompter.yesNoAnswers.enqueue(true);
+
+    window.action("OrdnerSuche")->trigger();
+
+    QCOMPARE(title, QString("Suchen nach \"WAV, MP3\" Dateien."));
+    QStringList names;
+    for (int r = 0; r < list.rowCount(); ++r)
+        names << list.fileName(r);
+    names.sort();
+    QCOMPARE(names, expected);
+    if (expected.isEmpty())
+        QCOMPARE(prompter.infos(),
+                 QStringList{"Keine Dateien mit dem Filter \"WAV, MP3\" gefunden!"});
+    else
+        QCOMPARE(prompter.questions(),
+                 QStringList{QString::number(expected.size()) +
+                             " Dateien mit dem Filter \"WAV, MP3\" gefunden!\rJetzt hinzufügen?"});
+}
+
+// Adding repaints the list only at its end; a question in between shows the rows so far
+// behind it, never an unpainted area.
+void TestFileListView::listShowsBehindQuestions_data() {
+    QTest::addColumn<QString>("asked"); // the file between two good ones
+    QTest::newRow("missing file") << "fehlt.wav";
+    QTest::newRow("broken file") << "kaputt.mp3";
+}
+
+void TestFileListView::listShowsBehindQuestions() {
+    QFETCH(QString, asked);
+    NumberFormat::installProcessDefault();
+    QTemporaryDir dir;
+    QVERIFY(AudioFixtures::writeSineWav(dir.filePath("a.wav"), 0.3));
+    QVERIFY(AudioFixtures::writeSineWav(dir.filePath("b.wav"), 0.3));
+    QVERIFY(AudioFixtures::writeAll(dir.filePath("kaputt.mp3"), QByteArray(4096, 'z')));
+
+    ListWatchingPrompter prompter;
+    TSettingsRecord settings;
+    TOrdnerVerwaltung folders;
+    TProgramFlags flags;
+    TFileList list(prompter, settings.options);
+    TForm1 window;
+    window.setPrompter(&prompter);
+    auto *view = new FileListView(list);
+    window.setFileListWidget(view);
+    FileListController controller(window, window, window, list, *view, settings, folders, flags,
+                                  prompter);
+    window.show();
+    QList<std::pair<bool, int>> seen; // painting on, rows shown
+    prompter.onQuestion = [&] { seen.append({view->updatesEnabled(), list.rowCount()}); };
+
+    list.AddFilesToFileList({dir.filePath("a.wav"), dir.filePath(asked), dir.filePath("b.wav")});
+
+    QCOMPARE(seen, (QList<std::pair<bool, int>>{{true, 1}}));
+    QCOMPARE(list.rowCount(), 2);
+    QVERIFY(view->updatesEnabled());
 }
 
 QTEST_MAIN(TestFileListView)
