@@ -150,6 +150,7 @@ void TProgress::fileStarted(int number, int count, const QString &input, const Q
     label(QStringLiteral("Label23"))->setText(QFileInfo(input).fileName());
     label(QStringLiteral("Label24"))
         ->setText(QDir::toNativeSeparators(QFileInfo(output).absolutePath() + QLatin1Char('/')));
+    growToFitTexts();
 }
 
 void TProgress::showDisplay(const TLameDisplay &d) {
@@ -164,6 +165,16 @@ void TProgress::showDisplay(const TLameDisplay &d) {
     showPercent(QStringLiteral("LabelGes"), m_totalBar, d.totalPercentText, d.totalBar);
     if (!d.title.isEmpty())
         Q_EMIT titleChanged(d.title);
+    growToFitTexts();
+}
+
+// Wrapped texts (lame's two filter lines, long paths) take more lines than the window had
+// room for when it opened; a window does not follow its layout's height-for-width by
+// itself. It grows, and never shrinks, so it does not jump from file to file.
+void TProgress::growToFitTexts() {
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void TProgress::showPercent(const QString &labelName, QProgressBar *bar, const QString &text,

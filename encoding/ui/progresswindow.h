@@ -40,6 +40,7 @@ private:
     void showDisplay(const TLameDisplay &d);
     void fileStarted(int number, int count, const QString &input, const QString &output);
     void showPercent(const QString &labelName, QProgressBar *bar, const QString &text, int value);
+    void growToFitTexts();
     QLabel *addValue(class QGridLayout *grid, int row, int column, const QString &caption,
                      const QString &objectName, int span = 1);
 

@@ -107,6 +107,46 @@ private Q_SLOTS:
         QCOMPARE(window.label(QStringLiteral("LabelFile"))->text(), QStringLiteral("100%"));
         QCOMPARE(window.findChild<QProgressBar *>(QStringLiteral("ProgressBar2"))->value(), 100);
     }
+
+    // Decoding shows lame's two filter lines and a long path: every wrapped text gets the
+    // lines it needs.
+    void wrappedTextsFit() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = QStringLiteral("Ein Lied mit einem recht langen Namen, der in "
+                                            "keine Zeile passt, aus einem Konzert.mp3");
+        const QString mp3 = AudioFixtures::makeMp3(dir.path(), name, 0.5);
+        QVERIFY(!mp3.isEmpty());
+        TJobList list;
+        list.paths << mp3;
+        list.total = QFileInfo(mp3).size() / 1000;
+        TEncodeJobSettings s;
+        s.kind = JobDecode;
+        s.lamePath = FLame.path;
+        s.switches = EncodeJobSwitches(JobDecode, TLameSettings(), TLameVersion::from(FLame),
+                                       s.switchSummary);
+        s.besideSource = true;
+        s.logFolder = dir.path();
+        TProzessVar state;
+        RecordingPrompter prompter;
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
+        TProgress window(job);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        window.show();
+        QVERIFY(job.start());
+        QVERIFY(finished.wait(120000));
+        QCoreApplication::processEvents();
+        QVERIFY(prompter.errors().isEmpty());
+        // Both skipping notes of lame do not fit one line of the window.
+        const QLabel *filter = window.label(QStringLiteral("Label32"));
+        QVERIFY(filter->text().contains(QStringLiteral("skipping final")));
+        QVERIFY(filter->heightForWidth(filter->width()) >
+                1.5 * filter->fontMetrics().lineSpacing());
+        for (const char *labelName : {"Label32", "Label33", "Label23", "Label24"}) {
+            const QLabel *label = window.label(QLatin1String(labelName));
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), labelName);
+        }
+    }
 };
 
 QTEST_MAIN(TstProgressWindow)
