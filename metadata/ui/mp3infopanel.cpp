@@ -137,7 +137,7 @@ TMP3InfoPanel::TMP3InfoPanel(TFileList &list, TID3v1 &v1, TID3v2 &v2, TUserGenre
                                                         {m_album, m_albumLeft},
                                                         {m_comment, m_commentLeft}};
     for (const auto &[edit, label] : counted) {
-        connect(edit, &QLineEdit::textChanged, label, [label, edit = edit] {
+        connect(edit, &QLineEdit::textChanged, label, [label = label, edit = edit] {
             label->setText(EditorCharsLeft(edit->text().size()).label);
         });
         connect(edit, &QLineEdit::textEdited, this,
