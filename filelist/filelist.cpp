@@ -695,13 +695,16 @@ bool TFileList::AddFilesByKinds(const QStringList &paths, const QList<SoundKind>
     return true;
 }
 
-void TFileList::FileListClear() {
+bool TFileList::FileListClear() {
+    if (m_clearGuard && !m_clearGuard())
+        return false;
     m_model.clearRows();
     m_hidden.clear();
     m_keys.clear();
     m_keysValid = true;
     Q_EMIT listChanged();
     Q_EMIT playlistChanged();
+    return true;
 }
 
 QString TFileList::fullPath(int row) const {

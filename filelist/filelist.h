@@ -181,7 +181,11 @@ public:
     // is asked first. Returns false when nothing was added.
     bool AddFilesByKinds(const QStringList &paths, const QList<SoundKind> &kinds, bool confirm,
                          const FolderScan &scan);
-    void FileListClear();
+    // Empties the list unless the clear guard refuses; true when the list was emptied.
+    bool FileListClear();
+    // Asked before the list is emptied, e.g. by the tag editor holding unsaved edits of a
+    // row; false keeps the list.
+    void setClearGuard(std::function<bool()> guard) { m_clearGuard = std::move(guard); }
     bool isAdding() const { return m_adding; }
 
     // --- row access (0-based) ---
@@ -282,4 +286,5 @@ private:
     bool m_adding = false;
     std::array<QString, FileListColumnCount> m_filters;
     QList<TFileListRow> m_hidden;
+    std::function<bool()> m_clearGuard;
 };
