@@ -84,6 +84,8 @@ private:
     void registerShutdownSteps();
     void createEncodeAction();
     void createPanels(QWidget *fileListView);
+    void tagEditorShown(bool on);
+    void addTagEditorPage();
     void createPlaylists();
     void checkEncoder();
     bool checkAudioLibrary();
