@@ -16,6 +16,8 @@
 #include "filelist/ui/filelistview.h"
 #include "metadata/ui/coverpanel.h"
 #include "metadata/ui/mp3infopanel.h"
+#include "metadata/ui/tageditorpage.h"
+#include "metadata/ui/usergenresdialog.h"
 #include "outside/audiolibrarycheck.h"
 #include "outside/opticaldrives.h"
 #include "playlists/playlistformat.h"
@@ -181,14 +183,18 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
     connect(m_editorPanel, &TMP3InfoPanel::encodeFolderRequested, this,
             [this] { encoderOptionPages().showQuickSaveFolder(m_window.get()); });
 
-    // A hidden editor shows nothing; shown again it follows the list's selection.
+    // Unsaved tag edits are offered for saving before the list empties or the program ends.
+    m_fileList->setClearGuard([this] { return m_editorPanel->mayLeaveRow(); });
+    m_window->setCloseGuard([this] { return m_editorPanel->mayLeaveRow(); });
+    m_window->setHandler(QStringLiteral("act_EditUserGenre"), [this] {
+        EditUserGenres(m_session.userGenres(), m_prompter, m_window.get());
+    });
+
     connect(m_window.get(), &TForm1::viewSwitchToggled, this, [this](const QString &name, bool on) {
-        if (name != tagEditorSwitch)
-            return;
-        if (on)
-            m_editorPanel->followSelection();
-        else
-            m_editorPanel->clearFields();
+        if (name == tagEditorSwitch)
+            tagEditorShown(on);
+        else if (name == coverViewSwitch)
+            m_settings.coverView.show = on; // the options page shows the menu's state
     });
 
     m_coverPanel = new TCoverPanel(*m_fileList);
@@ -197,6 +203,29 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
         if (QDockWidget *dock = m_window->panel(TForm1::Panel::Cover))
             dock->setWindowTitle(caption);
     });
+}
+
+void ZelvanoreApplication::tagEditorShown(bool on) {
+    m_settings.editWindow.show = on;
+    // A hidden editor shows nothing; shown again it follows the list's selection.
+    if (on)
+        m_editorPanel->followSelection();
+    else
+        m_editorPanel->clearFields();
+}
+
+void ZelvanoreApplication::addTagEditorPage() {
+    auto *page = new TTagEditorPage(m_settings);
+    m_option->addPage(QStringLiteral("Tag Editor"), page);
+    connect(m_option, &TOption::pagesRefresh, page, &TTagEditorPage::refresh);
+    connect(page, &TTagEditorPage::editorSettingsChanged, m_editorPanel,
+            &TMP3InfoPanel::applySettings);
+    connect(page, &TTagEditorPage::editorShownChanged, this, [this](bool on) {
+        m_window->setViewSwitch(tagEditorSwitch, on);
+        tagEditorShown(on);
+    });
+    connect(page, &TTagEditorPage::coverShownChanged, this,
+            [this](bool on) { m_window->setViewSwitch(coverViewSwitch, on); });
 }
 
 TOption &ZelvanoreApplication::optionDialog() {
@@ -215,6 +244,7 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
                                  m_folders,
                                  m_flags};
     m_encoderPages = new TEncoderOptionPages(*m_option, context);
+    addTagEditorPage();
     m_encoderPages->setFolderChooser([this](const QString &start) {
         QString chosen;
         return m_window->GetOrdner(
@@ -283,8 +313,9 @@ void ZelvanoreApplication::takeHandedOverPaths(const QStringList &paths) {
 }
 
 void ZelvanoreApplication::quit() {
-    if (m_window)
-        m_window->close(); // runs the shutdown steps through aboutToClose
+    // Closing runs the shutdown steps through aboutToClose; the user may keep it open.
+    if (m_window && !m_window->close())
+        return;
     m_shutdown.run();
     QCoreApplication::quit();
 }

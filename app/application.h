@@ -88,6 +88,8 @@ private:
     void registerShutdownSteps();
     void createEncodeAction();
     void createPanels(QWidget *fileListView);
+    void tagEditorShown(bool on);
+    void addTagEditorPage();
     void createPlaylists();
     // Looks for lame and the drives; a missing lame is reported once.
     void checkToolsAndDrives();

@@ -729,13 +729,16 @@ bool TFileList::addFound(const QStringList &found, const QList<SoundKind> &kinds
     return true;
 }
 
-void TFileList::FileListClear() {
+bool TFileList::FileListClear() {
+    if (m_clearGuard && !m_clearGuard())
+        return false;
     m_model.clearRows();
     m_hidden.clear();
     m_keys.clear();
     m_keysValid = true;
     Q_EMIT listChanged();
     Q_EMIT playlistChanged();
+    return true;
 }
 
 QString TFileList::fullPath(int row) const {

@@ -195,7 +195,11 @@ public:
     // ";", scanned as one search; the finds are added like those of AddFilesByKinds.
     bool AddFilesFromFolderText(const QString &startFolders, const QList<SoundKind> &kinds,
                                 bool confirm, const FolderScan &scan);
-    void FileListClear();
+    // Empties the list unless the clear guard refuses; true when the list was emptied.
+    bool FileListClear();
+    // Asked before the list is emptied, e.g. by the tag editor holding unsaved edits of a
+    // row; false keeps the list.
+    void setClearGuard(std::function<bool()> guard) { m_clearGuard = std::move(guard); }
     bool isAdding() const { return m_adding; }
 
     // --- row access (0-based) ---
@@ -300,4 +304,5 @@ private:
     bool m_adding = false;
     std::array<QString, FileListColumnCount> m_filters;
     QList<TFileListRow> m_hidden;
+    std::function<bool()> m_clearGuard;
 };

@@ -336,6 +336,14 @@ QString EditorRenameErrorText() {
     return QStringLiteral("Fehler beim umbennenen der Datei!");
 }
 
+QString EditorCopySeparator(const QString &typed) {
+    return cleanedName(typed.left(10));
+}
+
+QString EditorCopySeparatorHint(const QString &separator) {
+    return QStringLiteral("Trennzeichen beim kopieren: \"%1\"").arg(separator);
+}
+
 QList<TEditorPreviewRow> EditorPreviewRows(const TTagRecord &t) {
     const QString none = QStringLiteral("-");
     return {
@@ -465,4 +473,32 @@ void TTagEditor::renameIfChanged(int row, const QString &field, SaveResult &resu
     result.renamed = true;
     result.fileName = target;
     m_rows.rowsEdited();
+}
+
+bool TTagEditor::hasUnsavedEdits(const TEditorFields &current, bool fixFields) const {
+    if (fixFields)
+        return current.fileName != m_shown.fileName || current.title != m_shown.title ||
+               current.track != m_shown.track;
+    return current != m_shown;
+}
+
+TTagEditor::LeaveResult TTagEditor::leaveRow(int row, const TEditorFields &current, bool fixFields,
+                                             int writeMode) {
+    LeaveResult result;
+    if (row < 0 || !hasUnsavedEdits(current, fixFields))
+        return result;
+    const QString question =
+        QStringLiteral("Die Änderungen am ID3-Tag von \"%1\" speichern?").arg(m_rows.fileName(row));
+    // Closing the question counts as its last button, Abbrechen.
+    const int answer = messageDlgPLButton(
+        m_prompter.messageDlgPL(question, QStringLiteral("Ja"), QString(), QString(),
+                                QStringLiteral("Abbrechen"), QStringLiteral("Nein")));
+    if (answer == 1) {
+        result.saved = save(row, current, writeMode);
+    } else if (answer != 2) {
+        result.proceed = false;
+        return result;
+    }
+    m_shown = current;
+    return result;
 }

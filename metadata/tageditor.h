@@ -68,6 +68,7 @@ TTagWriteResult WriteTagFields(const QString &path, const TTagChanges &changes, 
 struct TEditorFields {
     QString fileName; // with extension
     QString title, artist, album, track, year, genre, comment;
+    bool operator==(const TEditorFields &) const = default;
 };
 
 // Fields kept while the user moves between files when "Feldinhalte [I,A,J,G,K] einrasten"
@@ -128,6 +129,12 @@ QString EditorRenameTarget(const QString &oldFileName, const QString &field);
 // "Fehler beim umbennenen der Datei!"
 QString EditorRenameErrorText();
 
+// The separator of the title-to-file-name button as stored: at most 10 characters, every
+// character a file name cannot hold turned into "-".
+QString EditorCopySeparator(const QString &typed);
+// The separator field's hint: Trennzeichen beim kopieren: "<separator>".
+QString EditorCopySeparatorHint(const QString &separator);
+
 // The preview grid of both tags: rows "Titel" .. "Kommentar" with both values, then
 // "Encoder", "Komponist", "Sprache", "Copyright", "Link" with "-" under version 1.
 struct TEditorPreviewRow {
@@ -182,6 +189,24 @@ public:
     // prompter.
     SaveResult save(int row, const TEditorFields &fields, int writeMode);
 
+    // The fields as the panel shows them right after loading or saving its row: what the
+    // user's edits are measured against.
+    void setShownFields(const TEditorFields &shown) { m_shown = shown; }
+    const TEditorFields &shownFields() const { return m_shown; }
+    // Whether `current` holds edits that leaving the row would lose. With `fixFields` artist,
+    // album, year, genre and comment go along to the next row, so they do not count.
+    bool hasUnsavedEdits(const TEditorFields &current, bool fixFields) const;
+
+    struct LeaveResult {
+        bool proceed = true;             // false: the user chose to stay with the edits
+        std::optional<SaveResult> saved; // set when the edits were saved first
+    };
+    // Before the panel leaves `row` (another row selected, the list emptied, the program
+    // closed): with unsaved edits asks "Die Änderungen am ID3-Tag von "<name>" speichern?"
+    // with Ja, Nein and Abbrechen. Ja saves by `writeMode` and proceeds, Nein drops the
+    // edits and proceeds, Abbrechen (or closing the question) stays.
+    LeaveResult leaveRow(int row, const TEditorFields &current, bool fixFields, int writeMode);
+
 private:
     SaveResult saveCdTrack(int row, const TEditorFields &fields);
     void renameIfChanged(int row, const QString &field, SaveResult &result);
@@ -192,4 +217,5 @@ private:
     TUserGenres &m_userGenres;
     Prompter &m_prompter;
     TEditorCdTracks *m_cdTracks = nullptr;
+    TEditorFields m_shown;
 };

@@ -1,10 +1,10 @@
 #include "playlists/playlistfiles.h"
 
-#include "filelist/filelist.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
 #include "core/statusline.h"
+#include "filelist/filelist.h"
 #include "metadata/replacefile.h"
 #include "playlists/recentplaylists.h"
 
@@ -125,8 +125,8 @@ bool TPlaylistFiles::FilesInListErase_Question() {
                            "vorhanden Einträge entfernt werden?\r\r(Klicken Sie auf [Nein] um "
                            "die neuen Einträge hinzuzufügen.)")))
         return false;
-    m_list.FileListClear();
-    return true;
+    // Kept rows (the tag editor's edits were not to be dropped) take the new entries.
+    return m_list.FileListClear();
 }
 
 bool TPlaylistFiles::PlayListToLoad(const QString &path, bool addToRecent, bool reportEmpty,
@@ -286,7 +286,8 @@ void TPlaylistFiles::PlaylistNewExecute(const AskSavePath &askPath) {
             "Aktuelle Playliste wurde geändert!\rSoll diese nun noch gespeichert werden?")) &&
         !PlaylistSaveExecute(askPath))
         return; // the user wanted the list kept and it was not saved
-    m_list.FileListClear();
+    if (!m_list.FileListClear())
+        return;
     m_name.LastPlaylistName_Add_and_Set(QString(), TLastPlaylistName::NoPlaylist);
 }
 

@@ -787,6 +787,10 @@ QLabel *TForm1::statusPanel(int panel) const {
 // ---------------------------------------------------------------- closing
 
 void TForm1::closeEvent(QCloseEvent *event) {
+    if (m_closeGuard && !m_closeGuard()) {
+        event->ignore();
+        return;
+    }
     Q_EMIT aboutToClose();
     event->accept();
 }

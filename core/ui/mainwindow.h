@@ -115,9 +115,11 @@ public:
     using FolderDialog =
         std::function<QString(const QString &start, const QString &prompt, int dialogMode)>;
     void setFolderDialog(FolderDialog dialog) { m_folderDialog = std::move(dialog); }
+    // Asked before the window closes (unsaved work of a panel); false keeps it open.
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
 Q_SIGNALS:
-    // Emitted from closeEvent before the window closes; closing cannot be refused.
+    // Emitted from closeEvent before the window closes, once the close guard agreed.
     void aboutToClose();
     // The user chose a tool-bar view in the menu.
     void toolBarViewChosen(int view);
@@ -188,6 +190,7 @@ private:
     TOrdnerVerwaltung *m_folders = nullptr;
     TProzessAVI *m_prozessAVI = nullptr;
     FolderDialog m_folderDialog;
+    std::function<bool()> m_closeGuard;
 
     bool m_cdMode = false;
     bool m_playMode = false;

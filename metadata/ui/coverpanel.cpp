@@ -29,6 +29,8 @@ TCoverPanel::TCoverPanel(TFileList &list, QWidget *parent) : QWidget(parent), m_
             &TCoverPanel::followSelection);
     connect(m_list.selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TCoverPanel::followSelection);
+    // An emptied list sends no selection change.
+    connect(m_list.model(), &QAbstractItemModel::modelReset, this, &TCoverPanel::clearCover);
     clearCover();
 }
 

@@ -1,8 +1,8 @@
 #include "metadata/ui/mp3infopanel.h"
 
-#include "filelist/filelist.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
+#include "filelist/filelist.h"
 #include "metadata/genres.h"
 
 #include <QCheckBox>
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
@@ -154,6 +155,10 @@ TMP3InfoPanel::TMP3InfoPanel(TFileList &list, TID3v1 &v1, TID3v2 &v2, TUserGenre
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             &TMP3InfoPanel::followSelection);
     connect(selection, &QItemSelectionModel::currentChanged, this, &TMP3InfoPanel::followSelection);
+    QAbstractItemModel *model = m_list.model();
+    connect(model, &QAbstractItemModel::dataChanged, this, &TMP3InfoPanel::rowDataChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TMP3InfoPanel::rowsGone);
+    connect(model, &QAbstractItemModel::modelReset, this, &TMP3InfoPanel::rowsGone);
 
     applySettings();
     clearFields();
@@ -179,20 +184,74 @@ void TMP3InfoPanel::setEncodeFolderEnabled(bool on) {
     m_encodeButton->setEnabled(on);
 }
 
-void TMP3InfoPanel::followSelection() {
+int TMP3InfoPanel::selectedRow() const {
     QItemSelectionModel *selection = m_list.selectionModel();
-    int row = -1;
     const QModelIndex current = selection->currentIndex();
-    if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex())) {
-        row = current.row();
-    } else {
-        const QModelIndexList rows = selection->selectedRows();
-        if (!rows.isEmpty())
-            row = rows.first().row();
-    }
+    if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex()))
+        return current.row();
+    const QModelIndexList rows = selection->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TMP3InfoPanel::followSelection() {
+    if (m_restoringSelection)
+        return;
+    const int row = selectedRow();
     // Widening a selection keeps the row being edited and what was typed.
-    if (row < 0 || row != this->row())
-        showRow(row);
+    if (row >= 0 && row == this->row())
+        return;
+    if (!mayLeaveRow()) {
+        restoreSelection();
+        return;
+    }
+    showRow(row);
+}
+
+bool TMP3InfoPanel::mayLeaveRow() {
+    const int current = row();
+    if (current < 0)
+        return true;
+    const TTagEditor::LeaveResult r =
+        m_editor.leaveRow(current, fields(), m_fix->isChecked(), m_settings.editorWriteTagFormat);
+    if (r.saved)
+        showSaveResult(*r.saved);
+    return r.proceed;
+}
+
+void TMP3InfoPanel::restoreSelection() {
+    // The view that changed the selection is still at work (a mouse press, a key); the
+    // selection goes back once it is done, and nothing is asked twice meanwhile.
+    m_restoringSelection = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_current.isValid())
+            m_list.selectionModel()->setCurrentIndex(
+                m_current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_restoringSelection = false;
+    });
+}
+
+void TMP3InfoPanel::rowDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+    const int current = row();
+    if (current < topLeft.row() || current > bottomRight.row())
+        return;
+    // The list renamed the file (rename, case actions, a move that met a name): the name
+    // field follows unless the user typed another name, and a later save renames from the
+    // file's present name.
+    const QString name = m_list.fileName(current);
+    TEditorFields shown = m_editor.shownFields();
+    if (!shown.fileName.isEmpty() &&
+        m_fileName->text().compare(shown.fileName, Qt::CaseInsensitive) == 0)
+        m_fileName->setText(name);
+    shown.fileName = name;
+    m_editor.setShownFields(shown);
+}
+
+void TMP3InfoPanel::rowsGone() {
+    if (m_current.isValid())
+        return;
+    m_current = QPersistentModelIndex();
+    clearFields();
+    setEnabled(false);
 }
 
 void TMP3InfoPanel::showRow(int row) {
@@ -213,6 +272,7 @@ void TMP3InfoPanel::showRow(int row) {
     EditorApplyLoaded(shown, load.fields, m_fix->isChecked());
     setFields(shown);
     enableButtons(load.fieldsEnabled);
+    m_editor.setShownFields(fields());
 }
 
 void TMP3InfoPanel::clearFields() {
@@ -224,6 +284,7 @@ void TMP3InfoPanel::clearFields() {
             e->clear();
         m_genre->setCurrentIndex(0);
     }
+    m_editor.setShownFields(fields());
 }
 
 void TMP3InfoPanel::save() {
@@ -232,7 +293,11 @@ void TMP3InfoPanel::save() {
         return;
     const int mode = m_settings.editorWriteTagFormat;
     m_save->setText(EditorSaveCaption(mode));
-    const TTagEditor::SaveResult r = m_editor.save(current, fields(), mode);
+    showSaveResult(m_editor.save(current, fields(), mode));
+    Q_EMIT saveDone();
+}
+
+void TMP3InfoPanel::showSaveResult(const TTagEditor::SaveResult &r) {
     if (!r.statusText.isEmpty() && m_status)
         m_status->ShowStatus(r.statusText);
     if (!r.versionText.isEmpty())
@@ -240,7 +305,7 @@ void TMP3InfoPanel::save() {
     m_fileName->setText(r.fileName);
     if (r.userGenreAdded)
         fillGenres();
-    Q_EMIT saveDone();
+    m_editor.setShownFields(fields());
 }
 
 void TMP3InfoPanel::copyFileNameToTitle() {

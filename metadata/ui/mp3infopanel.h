@@ -29,6 +29,10 @@ public:
     // The row shown, followed through sorting; -1 when none (or it left the list).
     int row() const { return m_current.isValid() ? m_current.row() : -1; }
 
+    // Asked before the row shown goes away (the list emptied, the program closed): with
+    // unsaved edits the user saves, drops them or stays. False when the user stays.
+    bool mayLeaveRow();
+
 Q_SIGNALS:
     // The save button finished: the file list takes the focus back.
     void saveDone();
@@ -55,6 +59,15 @@ public Q_SLOTS:
 
 private:
     TEditorFields fields() const;
+    // The row the list's selection names: the current row when selected, else the first one.
+    int selectedRow() const;
+    // The user stayed with the edits: the selection goes back to the row shown.
+    void restoreSelection();
+    // The row's name or folder changed in the list.
+    void rowDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    // Rows left the list: when the row shown was among them the panel empties.
+    void rowsGone();
+    void showSaveResult(const TTagEditor::SaveResult &result);
     void setFields(const TEditorFields &f);
     void enableButtons(bool on);
     void markChanged();
@@ -69,6 +82,9 @@ private:
     // A persistent index, so that sorting or removing rows never points the save at
     // another file.
     QPersistentModelIndex m_current;
+    // Between the user's "Abbrechen" and putting the selection back, selection changes are
+    // the list's own.
+    bool m_restoringSelection = false;
 
     QLineEdit *m_version = nullptr;
     QLineEdit *m_fileName = nullptr;

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void viewSwitches();
     void statusBar();
     void windowPlacement();
+    void closeSignal_data();
     void closeSignal();
     void filesDropAnywhere_data();
     void filesDropAnywhere();
@@ -866,14 +867,33 @@ void TestMainWindow::windowPlacement() {
     QVERIFY(w.windowGeometryForSaving() != saved);
 }
 
+void TestMainWindow::closeSignal_data() {
+    QTest::addColumn<int>("guard"); // -1 none, 0 refuses, 1 agrees
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("no guard") << -1 << true;
+    QTest::newRow("guard agrees") << 1 << true;
+    QTest::newRow("guard refuses") << 0 << false;
+}
+
+// The close guard (a panel with unsaved work) can keep the window open; then the shutdown
+// steps behind aboutToClose do not run.
 void TestMainWindow::closeSignal() {
+    QFETCH(int, guard);
+    QFETCH(bool, closes);
     TForm1 w;
+    int asked = 0;
+    if (guard >= 0)
+        w.setCloseGuard([&asked, guard] {
+            ++asked;
+            return guard == 1;
+        });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QSignalSpy closing(&w, &TForm1::aboutToClose);
-    QVERIFY(w.close());
-    QCOMPARE(closing.size(), 1);
-    QVERIFY(!w.isVisible());
+    QCOMPARE(w.close(), closes);
+    QCOMPARE(asked, guard >= 0 ? 1 : 0);
+    QCOMPARE(closing.size(), closes ? 1 : 0);
+    QCOMPARE(w.isVisible(), !closes);
 }
 
 // Files dragged from a file manager land wherever the pointer is: tool bars, panels and the

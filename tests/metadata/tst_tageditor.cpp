@@ -1,5 +1,5 @@
-#include "filelist/filelist.h"
 #include "core/settingsrecord.h"
+#include "filelist/filelist.h"
 #include "metadata/genres.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
@@ -526,6 +526,94 @@ private Q_SLOTS:
         EditorApplyLoaded(shown, loaded, false);
         QCOMPARE(shown.artist, QStringLiteral("Anders"));
         QCOMPARE(shown.comment, QStringLiteral("Neu"));
+    }
+    // What counts as an unsaved edit, and what each answer to the question does.
+    void leaveRow_data() {
+        QTest::addColumn<QString>("edit"); // the field changed, empty for none
+        QTest::addColumn<bool>("fixFields");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("proceeds");
+        QTest::addColumn<QString>("titleInFile");
+        const QString old = QStringLiteral("Old V2");
+        const QString edited = QStringLiteral("Bearbeitet");
+        QTest::newRow("nothing edited") << QString() << false << 3 << false << true << old;
+        QTest::newRow("title, Ja") << "title" << false << 1 << true << true << edited;
+        QTest::newRow("title, Nein") << "title" << false << 2 << true << true << old;
+        QTest::newRow("title, Abbrechen") << "title" << false << 3 << true << false << old;
+        QTest::newRow("name, Nein") << "fileName" << false << 2 << true << true << old;
+        QTest::newRow("artist, Nein") << "artist" << false << 2 << true << true << old;
+        // Fixed fields go along to the next row: nothing is lost, nothing asked.
+        QTest::newRow("fixed artist") << "artist" << true << 3 << false << true << old;
+        QTest::newRow("track beside fixed fields, Ja")
+            << "track" << true << 1 << true << true << old;
+    }
+    void leaveRow() {
+        QFETCH(QString, edit);
+        QFETCH(bool, fixFields);
+        QFETCH(int, button);
+        QFETCH(bool, asked);
+        QFETCH(bool, proceeds);
+        QFETCH(QString, titleInFile);
+        QTemporaryDir dir;
+        const QString path = prepared(dir.path(), QStringLiteral("2"));
+        QVERIFY(!path.isEmpty());
+        RecordingPrompter prompter;
+        TSettingsRecord settings;
+        TFileList list(prompter, settings.options);
+        QCOMPARE(list.AddFilesToFileList({path}), 0);
+        TID3v1 v1;
+        TID3v2 v2;
+        TUserGenres genres;
+        TTagEditor editor(list, v1, v2, genres, prompter);
+        const TEditorFields shown = editor.show(0).fields;
+        editor.setShownFields(shown);
+
+        TEditorFields current = shown;
+        if (edit == QLatin1String("title"))
+            current.title = QStringLiteral("Bearbeitet");
+        else if (edit == QLatin1String("fileName"))
+            current.fileName = QStringLiteral("anders.mp3");
+        else if (edit == QLatin1String("artist"))
+            current.artist = QStringLiteral("Jemand");
+        else if (edit == QLatin1String("track"))
+            current.track = QStringLiteral("9");
+        prompter.messageDlgPLAnswers.enqueue(messageDlgPLResult(button, false));
+        QCOMPARE(editor.hasUnsavedEdits(current, fixFields), asked);
+
+        const TTagEditor::LeaveResult r = editor.leaveRow(0, current, fixFields, EditorWritesV2);
+        QCOMPARE(r.proceed, proceeds);
+        QCOMPARE(prompter.texts(RecordingPrompter::Kind::MessageDlgPL),
+                 asked ? QStringList{QStringLiteral(
+                             "Die Änderungen am ID3-Tag von \"song.mp3\" speichern?")}
+                       : QStringList{});
+        QCOMPARE(r.saved.has_value(), asked && button == 1);
+        QCOMPARE(mutagenRead(path).value(QStringLiteral("TIT2")).toString(), titleInFile);
+        if (r.saved && edit == QLatin1String("track"))
+            QCOMPARE(mutagenRead(path).value(QStringLiteral("TRCK")).toString(),
+                     QStringLiteral("9"));
+        // Once answered with Ja or Nein the edits no longer count; Abbrechen keeps them.
+        QCOMPARE(editor.hasUnsavedEdits(current, fixFields), !proceeds);
+    }
+
+    void copySeparator_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("default") << " - "
+                                 << " - ";
+        QTest::newRow("slash and colon") << "a/b:c"
+                                         << "a-b-c";
+        QTest::newRow("forbidden characters") << "*?<>|\"\\"
+                                              << "-------";
+        QTest::newRow("eleven characters") << "12345678901"
+                                           << "1234567890";
+    }
+    void copySeparator() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(EditorCopySeparator(typed), stored);
+        QCOMPARE(EditorCopySeparatorHint(stored),
+                 QStringLiteral("Trennzeichen beim kopieren: \"") + stored + QLatin1Char('"'));
     }
 };
 

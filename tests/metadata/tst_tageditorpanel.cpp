@@ -1,6 +1,7 @@
-#include "filelist/filelist.h"
+#include "core/filenamecase.h"
 #include "core/settingsrecord.h"
 #include "core/statusline.h"
+#include "filelist/filelist.h"
 #include "metadata/genres.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
@@ -51,6 +52,7 @@ private:
     QString m_tagged; // ID3v2.3 with a PNG cover
     QString m_plain;  // no tag
     QString m_wav;
+    QString m_spare; // an untagged MP3 no test changes
 
     RecordingPrompter m_prompter;
     RecordingStatus m_status;
@@ -82,6 +84,25 @@ private:
     template <typename T> static T *child(QWidget &w, const char *name) {
         return w.findChild<T *>(QLatin1String(name));
     }
+    // A list of copies of the untagged MP3 under `names` in a folder of its own.
+    std::unique_ptr<TFileList> listOf(const QTemporaryDir &dir, const QStringList &names,
+                                      Prompter &prompter) {
+        auto list = std::make_unique<TFileList>(prompter, m_settings.options);
+        QStringList paths;
+        for (const QString &name : names)
+            paths << copyInto(m_spare, dir.path(), name);
+        if (paths.contains(QString()) || list->AddFilesToFileList(paths) != 0)
+            return nullptr;
+        return list;
+    }
+    static void selectIn(TFileList &list, int row) {
+        list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+    }
+    static QString titleOf(const QString &path) {
+        return mutagenRead(path).value(QStringLiteral("TIT2")).toString();
+    }
     static void retype(QLineEdit *edit, const QString &text) {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
@@ -95,6 +116,8 @@ private Q_SLOTS:
         m_tagged = mp3;
         m_plain = copyInto(mp3, m_dir.path(), QStringLiteral("plain.mp3"));
         QVERIFY(!m_plain.isEmpty());
+        m_spare = copyInto(mp3, m_dir.path(), QStringLiteral("spare.mp3"));
+        QVERIFY(!m_spare.isEmpty());
         QVERIFY(mutagenWrite(m_tagged, 3, 0, QStringLiteral("Alter Titel"), QStringLiteral("Band"),
                              QStringLiteral("Platte"), QStringLiteral("4"), QStringLiteral("2001"),
                              QStringLiteral("Pop"), QStringLiteral("Notiz")));
@@ -152,8 +175,14 @@ private Q_SLOTS:
         QTest::keyClicks(child<QLineEdit>(panel, "EditInterpretView"), QStringLiteral("xy"));
         QCOMPARE(save->text(), QStringLiteral("Save [V2]*"));
 
+        // Leaving the row asks about the edit; "Nein" drops it.
+        m_prompter.messageDlgPLAnswers.enqueue(messageDlgPLResult(2, false));
         m_list->selectionModel()->clear();
+        QCOMPARE(m_prompter.texts(RecordingPrompter::Kind::MessageDlgPL).last(),
+                 QStringLiteral("Die Änderungen am ID3-Tag von \"tagged.mp3\" speichern?"));
         QVERIFY(!panel.isEnabled());
+        QCOMPARE(mutagenRead(m_tagged).value(QStringLiteral("TPE1")).toString(),
+                 QStringLiteral("Band"));
     }
 
     // The preview lists both tags; a field of 10,000 characters that the user did not touch
@@ -355,6 +384,162 @@ private Q_SLOTS:
         QVERIFY(check.ReadFromFile(m_tagged));
         QVERIFY(!check.exists());
         QCOMPARE(m_list->rowCount(), 3);
+    }
+    // The list changes the row shown (renamed, its case changed, moved): the name field
+    // follows unless the user typed a name, and a later save keeps the list's name.
+    void followsRowChanges_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("fieldAfter");
+        QTest::addColumn<QString>("nameAfterSave");
+        QTest::newRow("renamed") << "rename" << QString() << "Umbenannt.mp3"
+                                 << "Umbenannt.mp3";
+        QTest::newRow("case changed") << "case" << QString() << "ERSTES LIED.MP3"
+                                      << "ERSTES LIED.MP3";
+        QTest::newRow("moved") << "move" << QString() << "erstes lied.mp3"
+                               << "erstes lied.mp3";
+        QTest::newRow("typed name wins") << "rename"
+                                         << "Getippt.mp3"
+                                         << "Getippt.mp3"
+                                         << "Getippt.mp3";
+    }
+    void followsRowChanges() {
+        QFETCH(QString, change);
+        QFETCH(QString, typed);
+        QFETCH(QString, fieldAfter);
+        QFETCH(QString, nameAfterSave);
+        QTemporaryDir dir;
+        RecordingPrompter prompter;
+        auto list = listOf(dir, {QStringLiteral("erstes lied.mp3")}, prompter);
+        QVERIFY(list);
+        m_settings.editWindowExtra.editorWriteTagFormat = EditorWritesV2;
+        TMP3InfoPanel panel(*list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, prompter,
+                            &m_status);
+        selectIn(*list, 0);
+        auto *name = child<QLineEdit>(panel, "EditDateinameView");
+        if (!typed.isEmpty())
+            retype(name, typed);
+
+        QTemporaryDir other;
+        if (change == QLatin1String("rename"))
+            QVERIFY(list->renameRow(0, QStringLiteral("Umbenannt")));
+        else if (change == QLatin1String("case"))
+            list->changeCaseOfMarked(NameCase::AllBig);
+        else
+            QVERIFY(list->copyOrMoveMarked(other.path() + QLatin1Char('/'), true));
+        QCOMPARE(name->text(), fieldAfter);
+
+        retype(child<QLineEdit>(panel, "EditTitelView"), QStringLiteral("Nach der Aenderung"));
+        QTest::mouseClick(child<QPushButton>(panel, "MP3SaveInfoButton"), Qt::LeftButton);
+        QCOMPARE(prompter.errors(), QStringList());
+        QCOMPARE(list->fileName(0), nameAfterSave);
+        QCOMPARE(name->text(), nameAfterSave);
+        QCOMPARE(titleOf(list->fullPath(0)), QStringLiteral("Nach der Aenderung"));
+        const QString folder = change == QLatin1String("move") ? other.path() : dir.path();
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{nameAfterSave});
+    }
+
+    // Unsaved edits and the selection moving, the list emptied or the program closing: Ja
+    // saves and goes on, Nein drops the edits and goes on, Abbrechen keeps edits and row.
+    void askBeforeLeaving_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("proceeds");
+        QTest::addColumn<QString>("titleInFile");
+        const QString edited = QStringLiteral("Geaendert");
+        for (const char *trigger : {"select", "clear", "close"}) {
+            QTest::addRow("%s Ja", trigger) << trigger << 1 << true << edited;
+            QTest::addRow("%s Nein", trigger) << trigger << 2 << true << QString();
+            QTest::addRow("%s Abbrechen", trigger) << trigger << 3 << false << QString();
+        }
+    }
+    void askBeforeLeaving() {
+        QFETCH(QString, trigger);
+        QFETCH(int, button);
+        QFETCH(bool, proceeds);
+        QFETCH(QString, titleInFile);
+        QTemporaryDir dir;
+        RecordingPrompter prompter;
+        auto list = listOf(dir, {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}, prompter);
+        QVERIFY(list);
+        const QString a = list->fullPath(0);
+        m_settings.editWindowExtra.editorWriteTagFormat = EditorWritesV2;
+        TMP3InfoPanel panel(*list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, prompter,
+                            &m_status);
+        list->setClearGuard([&panel] { return panel.mayLeaveRow(); });
+        selectIn(*list, 0);
+        auto *title = child<QLineEdit>(panel, "EditTitelView");
+        // Nothing typed: nothing asked.
+        QVERIFY(panel.mayLeaveRow());
+        QCOMPARE(prompter.shown.size(), 0);
+
+        retype(title, QStringLiteral("Geaendert"));
+        prompter.messageDlgPLAnswers.enqueue(messageDlgPLResult(button, false));
+        if (trigger == QLatin1String("select")) {
+            selectIn(*list, 1);
+            QTRY_COMPARE(list->markedRows(), QList<int>{proceeds ? 1 : 0});
+            QCOMPARE(panel.row(), proceeds ? 1 : 0);
+        } else if (trigger == QLatin1String("clear")) {
+            QCOMPARE(list->FileListClear(), proceeds);
+            QCOMPARE(list->rowCount(), proceeds ? 0 : 2);
+            QCOMPARE(panel.row(), proceeds ? -1 : 0);
+        } else {
+            QCOMPARE(panel.mayLeaveRow(), proceeds);
+        }
+        QCOMPARE(prompter.texts(RecordingPrompter::Kind::MessageDlgPL),
+                 QStringList{QStringLiteral("Die Änderungen am ID3-Tag von \"a.mp3\" speichern?")});
+        QCOMPARE(titleOf(a), titleInFile);
+        if (!proceeds) {
+            QCOMPARE(title->text(), QStringLiteral("Geaendert"));
+            QVERIFY(panel.isEnabled());
+        }
+        // After Ja or Nein the edits are settled; after Abbrechen they are still pending.
+        prompter.messageDlgPLAnswers.enqueue(messageDlgPLResult(2, false));
+        panel.mayLeaveRow();
+        QCOMPARE(prompter.texts(RecordingPrompter::Kind::MessageDlgPL).size(), proceeds ? 1 : 2);
+    }
+
+    // An emptied list (cleared, or its last row deleted) leaves both panels empty and the
+    // editor disabled.
+    void emptiedListEmptiesPanels_data() {
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("Liste löschen") << true;
+        QTest::newRow("last row deleted") << false;
+    }
+    void emptiedListEmptiesPanels() {
+        QFETCH(bool, clear);
+        QTemporaryDir dir;
+        RecordingPrompter prompter;
+        auto list = listOf(dir, {QStringLiteral("einzig.mp3")}, prompter);
+        QVERIFY(list);
+        QVERIFY(
+            writeAll(dir.filePath(QStringLiteral("Folder.jpg")), imageBytes("JPEG", Qt::green)));
+        TMP3InfoPanel panel(*list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, prompter,
+                            &m_status);
+        TCoverPanel cover(*list);
+        cover.show();
+        selectIn(*list, 0);
+        QVERIFY(panel.isEnabled());
+        QCOMPARE(child<QLineEdit>(panel, "EditDateinameView")->text(),
+                 QStringLiteral("einzig.mp3"));
+        QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus Ordner"));
+
+        if (clear)
+            QVERIFY(list->FileListClear());
+        else
+            list->removeMarked();
+        QCOMPARE(list->rowCount(), 0);
+        QVERIFY(!panel.isEnabled());
+        QCOMPARE(panel.row(), -1);
+        for (QLineEdit *edit : panel.findChildren<QLineEdit *>()) {
+            if (edit->objectName() == QLatin1String("EditTagVersionView"))
+                QCOMPARE(edit->text(), QStringLiteral("<Kein ID3-Tag>"));
+            else if (edit->objectName() != QLatin1String("MP3Edit_EncodePathEdit"))
+                QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
+        }
+        QCOMPARE(cover.shown().caption, QStringLiteral("Cover"));
+        QVERIFY(cover.image().isNull());
+        QCOMPARE(prompter.shown.size(), 0);
     }
 };
 

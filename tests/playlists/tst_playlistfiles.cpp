@@ -1,7 +1,7 @@
-#include "filelist/filelist.h"
 #include "core/numberformat.h"
 #include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
+#include "filelist/filelist.h"
 #include "playlists/playlistfiles.h"
 #include "support/audiofixtures.h"
 #include "support/folderguards.h"
@@ -477,12 +477,20 @@ void TestPlaylistFiles::newSaveAndErase() {
     QCOMPARE(f.prompter.questions(), QStringList{"Aktuelle Playliste wurde geändert!\rSoll diese "
                                                  "nun noch gespeichert werden?"});
     QCOMPARE(f.list.rowCount(), 4);
+    // A list that may not be emptied (the tag editor kept its edits) keeps its rows and
+    // stays the changed playlist.
+    f.list.setClearGuard([] { return false; });
+    f.prompter.yesNoAnswers.enqueue(false);
+    f.files.PlaylistNewExecute(ask);
+    QCOMPARE(f.list.rowCount(), 4);
+    QVERIFY(f.files.lastPlaylistName().isChanged());
+    f.list.setClearGuard({});
     f.prompter.yesNoAnswers.enqueue(false);
     f.files.PlaylistNewExecute(ask);
     QCOMPARE(f.list.rowCount(), 0);
     QCOMPARE(f.files.lastPlaylistName().name(), f.playlist("ohne Namen.zvt"));
     f.files.PlaylistNewExecute(ask); // unchanged: no question
-    QCOMPARE(f.prompter.questions().size(), 2);
+    QCOMPARE(f.prompter.questions().size(), 3);
 
     // Erase deletes the selected playlist after the question.
     const QString pls = f.dir.filePath("Woanders/neu.pls");
@@ -499,7 +507,7 @@ void TestPlaylistFiles::newSaveAndErase() {
     QCOMPARE(f.files.lastPlaylistName().name(), f.playlist("ohne Namen.zvt"));
     QCOMPARE(f.list.rowCount(), 3);           // the rows stay
     QVERIFY(!f.files.PlaylistEraseExecute()); // nothing selected: no question
-    QCOMPARE(f.prompter.questions().size(), 4);
+    QCOMPARE(f.prompter.questions().size(), 5);
 }
 
 void TestPlaylistFiles::recentClickDropsFailures() {
