@@ -312,6 +312,14 @@ void ZelvanoreApplication::takeHandedOverPaths(const QStringList &paths) {
         m_fileListController->handleDrop(paths, m_window->mapToGlobal(m_window->rect().center()));
 }
 
+void ZelvanoreApplication::quitBySignal() {
+    // Unsaved tag edits cannot be asked about now; they are dropped rather than written
+    // into the user's file without consent.
+    if (m_window)
+        m_window->setCloseGuard({});
+    quit();
+}
+
 void ZelvanoreApplication::quit() {
     // Closing runs the shutdown steps through aboutToClose; the user may keep it open.
     if (m_window && !m_window->close())

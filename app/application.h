@@ -44,6 +44,8 @@ public:
     void firstShown(const QStringList &arguments);
     // Ends the program the normal way: the window closes and the shutdown steps run.
     void quit();
+    // The end a session asks for with a signal: nothing may keep the window open.
+    void quitBySignal();
     // What a later start handed over: the window comes to the front and the paths are
     // added as a drop of them would be.
     void takeHandedOverPaths(const QStringList &paths);

@@ -55,11 +55,29 @@ int main(int argc, char *argv[]) {
         return 0;
     }
 
+    // A desktop session ends programs with SIGTERM; they end the way closing the window does.
+    // Open questions get their cancel answer and no new one waits for a click, or a message
+    // box would keep the program from ending until the session kills it.
+    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+    bool endRequested = false;
+    ZelvanoreApplication *running = nullptr;
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, [&](int) {
+        endRequested = true;
+        if (widgetPrompter)
+            widgetPrompter->endInteraction();
+        if (running)
+            running->quitBySignal();
+    });
+
     KeychainSecretStore secrets;
     LogindShutdownService shutdownService;
     ZelvanoreApplication zelvanore(*prompter, secrets, shutdownService);
     if (!zelvanore.create())
         return 1;
+    // Ended during the start's messages: nothing was loaded, so there is nothing to save.
+    if (endRequested)
+        return 0;
+    running = &zelvanore;
     TForm1 *window = zelvanore.mainWindow();
     if (widgetPrompter)
         widgetPrompter->setOwner(window);
@@ -70,10 +88,6 @@ int main(int argc, char *argv[]) {
         &guard, &SingleInstanceGuard::activationRequested, window,
         [&zelvanore](const QStringList &paths) { zelvanore.takeHandedOverPaths(paths); },
         Qt::QueuedConnection);
-    // A desktop session ends programs with SIGTERM; they end the way closing the window does.
-    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &zelvanore,
-                     [&zelvanore](int) { zelvanore.quit(); });
 
     QTimer::singleShot(0, &zelvanore, [&zelvanore, arguments] { zelvanore.firstShown(arguments); });
     return QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -23,15 +24,32 @@ void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &title, const
 
 WidgetPrompter::WidgetPrompter(QWidget *owner) : m_owner(owner) {}
 
+void WidgetPrompter::endInteraction() {
+    m_unattended = true;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+            dialog->reject();
+}
+
 void WidgetPrompter::showError(const QString &text) {
+    if (m_unattended) {
+        qWarning().noquote() << "Fehler:" << displayText(text);
+        return;
+    }
     showBox(m_owner, QMessageBox::Critical, QStringLiteral("Fehler"), text);
 }
 
 void WidgetPrompter::showInfo(const QString &text) {
+    if (m_unattended) {
+        qInfo().noquote() << displayText(text);
+        return;
+    }
     showBox(m_owner, QMessageBox::Information, QStringLiteral("Information"), text);
 }
 
 bool WidgetPrompter::askYesNo(const QString &text) {
+    if (m_unattended)
+        return false;
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), displayText(text),
                     QMessageBox::NoButton, m_owner);
@@ -46,6 +64,16 @@ bool WidgetPrompter::askYesNo(const QString &text) {
 quint32 WidgetPrompter::messageDlgPL(const QString &message, const QString &button1,
                                      const QString &checkBoxText, const QString &button4,
                                      const QString &button3, const QString &button2) {
+    if (m_unattended) {
+        // The last button shown, as when the window is closed.
+        int last = 1;
+        const std::pair<int, const QString *> others[] = {
+            {2, &button2}, {3, &button3}, {4, &button4}};
+        for (const auto &[number, caption] : others)
+            if (!caption->isEmpty())
+                last = number;
+        return messageDlgPLResult(last, false);
+    }
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     TMessageDlgPL dialog(message, {button1, button2, button3, button4}, checkBoxText, m_owner);
     dialog.exec();

@@ -13,6 +13,10 @@ class WidgetPrompter final : public Prompter {
 public:
     explicit WidgetPrompter(QWidget *owner = nullptr);
     void setOwner(QWidget *owner) { m_owner = owner; }
+    // For an end by signal (logout, shutdown): closes every open dialog with its cancel
+    // answer, and from now on shows nothing and answers every question with its cancel
+    // answer, so the program's own end cannot wait for a click. Messages go to the log.
+    void endInteraction();
 
     void showError(const QString &text) override;
     void showInfo(const QString &text) override;
@@ -23,6 +27,7 @@ public:
 
 private:
     QPointer<QWidget> m_owner;
+    bool m_unattended = false;
 };
 
 // The confirmation window "Bestätigung" with up to four buttons and a check box.

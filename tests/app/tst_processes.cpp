@@ -86,6 +86,8 @@ private Q_SLOTS:
     void init();
     void sigtermRunsTheNormalShutdown_data();
     void sigtermRunsTheNormalShutdown();
+    void signalWhileAMessageIsOpen_data();
+    void signalWhileAMessageIsOpen();
     void secondStartHandsOverItsPaths();
     void startsWithoutLameOrSoundDevice();
     void guardSignalsTheRunningInstance();
@@ -142,6 +144,48 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
     QCOMPARE(ini.readString("Proxy", "ProxyPasswort"), QString());
     // lame is installed here, so no message was shown at all.
     QCOMPARE(zelvanore.readAllStandardError().count("Fehler:"), 0);
+}
+
+// A session's SIGTERM while a message box waits for a click: the box gets its cancel answer,
+// the program ends normally, and the settings file stays as it was.
+void TestProcesses::signalWhileAMessageIsOpen_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("readOnly");
+    // The question whether to reset the file, open while the settings are being read.
+    QTest::newRow("question about a damaged file")
+        << QByteArray("[Options]\nToolbarViewAs=7\nSysTray=0\n[Window]\nLeft=33\n") << false;
+    // The message that the file cannot be saved, shown by the shutdown itself.
+    QTest::newRow("read-only settings at the end")
+        << QByteArray("[Options]\nToolbarViewAs=1\n[Window]\nLeft=33\n") << true;
+}
+
+void TestProcesses::signalWhileAMessageIsOpen() {
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, readOnly);
+    const QString ini = dataFolder() + QStringLiteral("Zelvanore.ini");
+    QVERIFY(QDir().mkpath(dataFolder()));
+    QVERIFY(AudioFixtures::writeAll(ini, settings));
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup));
+
+    // The real message boxes, not the test prompter that answers on standard error.
+    QProcessEnvironment env = testEnvironment();
+    env.remove(QStringLiteral("ZELVANORE_PROMPTER"));
+    QProcess zelvanore;
+    zelvanore.setProcessEnvironment(env);
+    zelvanore.start(program, {});
+    QVERIFY(zelvanore.waitForStarted());
+    QVERIFY(waitUntilListening(zelvanore));
+    QTest::qWait(1500); // the start has reached its question, or the window is open
+    ::kill(pid_t(zelvanore.processId()), SIGTERM);
+    const bool ended = zelvanore.waitForFinished(20000);
+    if (!ended)
+        zelvanore.kill();
+    QVERIFY2(ended, "the program waited for a click");
+    QCOMPARE(zelvanore.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zelvanore.exitCode(), 0);
+    QCOMPARE(AudioFixtures::readAll(ini), settings);
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // A later start hands its paths to the running program, whose list takes them as a drop

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <chrono>
@@ -20,6 +21,8 @@ class TestDialogs : public QObject {
 private Q_SLOTS:
     void messageDlgPLAnswers_data();
     void messageDlgPLAnswers();
+    void endedInteractionAnswersCancel_data();
+    void endedInteractionAnswersCancel();
     void getOrdner_data();
     void getOrdner();
     void workingWindowShowsPercent();
@@ -76,6 +79,47 @@ void TestDialogs::messageDlgPLAnswers() {
     else
         dialog.reject();
     QCOMPARE(dialog.answer(), expected);
+}
+
+// After a signal no question may wait for a click: an open one gets its cancel answer, and
+// later ones answer at once with the button closing the window would give.
+void TestDialogs::endedInteractionAnswersCancel_data() {
+    QTest::addColumn<QStringList>("buttons"); // button1..button4
+    QTest::addColumn<quint32>("expected");
+    QTest::newRow("Ja / Nein / Abbrechen")
+        << QStringList{"Ja", "Nein", "Abbrechen", ""} << quint32(3);
+    QTest::newRow("Abbrechen / Ja / Ordner wechseln")
+        << QStringList{"Abbrechen", "Ja", "", "Ordner wechseln"} << quint32(4);
+    QTest::newRow("one button") << QStringList{"OK", "", "", ""} << quint32(1);
+}
+
+void TestDialogs::endedInteractionAnswersCancel() {
+    QFETCH(QStringList, buttons);
+    QFETCH(quint32, expected);
+    WidgetPrompter prompter;
+    // A question is open when the signal comes.
+    QTimer::singleShot(50, [&prompter] { prompter.endInteraction(); });
+    QVERIFY(!prompter.askYesNo(QStringLiteral("Wirklich?")));
+    QVERIFY(QApplication::topLevelWidgets().end() ==
+            std::find_if(QApplication::topLevelWidgets().begin(),
+                         QApplication::topLevelWidgets().end(),
+                         [](QWidget *w) { return w->isVisible(); }));
+    // Later ones do not open at all; one that did would be found and closed here.
+    bool opened = false;
+    QTimer watchdog;
+    watchdog.callOnTimeout([&opened] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible()) {
+                opened = true;
+                w->close();
+            }
+    });
+    watchdog.start(200);
+    prompter.showError(QStringLiteral("Kann nicht speichern"));
+    QCOMPARE(prompter.messageDlgPL(QStringLiteral("Frage"), buttons[0], QString(), buttons[3],
+                                   buttons[2], buttons[1]),
+             expected);
+    QVERIFY(!opened);
 }
 
 void TestDialogs::getOrdner_data() {
