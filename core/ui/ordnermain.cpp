@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -66,6 +67,14 @@ TOrdnerMain::TOrdnerMain(const Request &request, Prompter &prompter, UserValueSt
         if (!current.isEmpty() && withTrailingSlash(current).startsWith(withTrailingSlash(loaded)))
             m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
+    // The model sorts a listing a moment after it arrived, which moves the rows again; until
+    // the user scrolls the tree himself, the current folder stays in view.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!m_userScrolled && m_tree->currentIndex().isValid())
+            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::EnsureVisible);
+    });
+    connect(m_tree->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { m_userScrolled = true; });
     layout->addWidget(m_tree, 1);
 
     auto *pathRow = new QHBoxLayout;

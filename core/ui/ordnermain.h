@@ -71,6 +71,7 @@ private:
     QString m_result;
     // Set while the field moves the tree, so the tree does not write the field back.
     bool m_treeFollowsField = false;
+    bool m_userScrolled = false; // the tree keeps its current folder in view until then
 
     QFileSystemModel *m_model = nullptr;
     QTreeView *m_tree = nullptr;

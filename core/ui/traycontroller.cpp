@@ -20,7 +20,9 @@ TrayController::TrayController(QMainWindow *window, QMenu *trayMenu, QObject *pa
 }
 
 bool TrayController::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_window && event->type() == QEvent::WindowStateChange) {
+    // Type first: while the window is being destroyed (child events) it is no main window
+    // any more, and comparing through the main-window pointer would cast it.
+    if (event->type() == QEvent::WindowStateChange && watched == m_window.get()) {
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
         const bool nowMinimized = m_window->windowState() & Qt::WindowMinimized;
         const bool wasMinimized = change->oldState() & Qt::WindowMinimized;
