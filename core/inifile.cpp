@@ -1,5 +1,7 @@
 #include "core/inifile.h"
 
+#include "core/boundedread.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -81,7 +83,7 @@ IniFile::LoadStatus IniFile::load(const QString &path) {
         return LoadStatus::Missing;
     if (!file.open(QIODevice::ReadOnly))
         return LoadStatus::Unreadable;
-    const QByteArray bytes = file.read(MaxBytes + 1);
+    const QByteArray bytes = readAtMost(file, MaxBytes);
     if (bytes.size() > MaxBytes)
         return LoadStatus::TooLarge;
     *this = parse(bytes);

@@ -1,5 +1,6 @@
 #include "playlists/playlistformat.h"
 
+#include "core/boundedread.h"
 #include "playlists/htmlentities.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ PlaylistText ReadPlaylistText(const QString &path, qint64 maxBytes) {
         return text;
     }
     // The size may have grown since it was looked at; never read more than allowed.
-    const QByteArray bytes = file.read(maxBytes + 1);
+    const QByteArray bytes = readAtMost(file, maxBytes);
     if (bytes.size() > maxBytes) {
         text.status = PlaylistText::TooLarge;
         return text;

@@ -14,7 +14,7 @@ mkdir -p build-asan/fuzz-crashes build-asan/fuzz-logs
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for exe in build-asan/tests/fuzz/fuzz_*; do
-    [ -x "$exe" ] && names+=("$(basename "$exe" | sed 's/^fuzz_//')")
+    [ -f "$exe" ] && [ -x "$exe" ] && names+=("$(basename "$exe" | sed 's/^fuzz_//')")
   done
 fi
 
