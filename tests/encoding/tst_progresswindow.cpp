@@ -45,6 +45,18 @@ class TstProgressWindow : public QObject {
             .arg(QLatin1String(labelName), text);
     }
 
+    // A job of `kind` with lame's default switches, outputs beside their sources.
+    TEncodeJobSettings settingsFor(JobKind kind, const QString &logFolder) const {
+        TEncodeJobSettings s;
+        s.kind = kind;
+        s.lamePath = FLame.path;
+        s.switches =
+            EncodeJobSwitches(kind, TLameSettings(), TLameVersion::from(FLame), s.switchSummary);
+        s.besideSource = true;
+        s.logFolder = logFolder;
+        return s;
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         FLame = TLameInstallation::find(QString());
@@ -74,13 +86,7 @@ private Q_SLOTS:
             list.paths << wav;
             list.total += QFileInfo(wav).size() / 1000;
         }
-        TEncodeJobSettings s;
-        s.kind = JobEncode;
-        s.lamePath = FLame.path;
-        s.switches = EncodeJobSwitches(JobEncode, TLameSettings(), TLameVersion::from(FLame),
-                                       s.switchSummary);
-        s.besideSource = true;
-        s.logFolder = dir.path();
+        const TEncodeJobSettings s = settingsFor(JobEncode, dir.path());
         TProzessVar state;
         RecordingPrompter prompter;
         TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
@@ -120,13 +126,7 @@ private Q_SLOTS:
         TJobList list;
         list.paths << mp3;
         list.total = QFileInfo(mp3).size() / 1000;
-        TEncodeJobSettings s;
-        s.kind = JobDecode;
-        s.lamePath = FLame.path;
-        s.switches = EncodeJobSwitches(JobDecode, TLameSettings(), TLameVersion::from(FLame),
-                                       s.switchSummary);
-        s.besideSource = true;
-        s.logFolder = dir.path();
+        const TEncodeJobSettings s = settingsFor(JobDecode, dir.path());
         TProzessVar state;
         RecordingPrompter prompter;
         TEncodeJob job(list, s, state, prompter, m_v1, m_v2);

@@ -42,6 +42,30 @@ public:
         return messageDlgPLResult(2, false);
     }
 };
+
+// The file list in a main window with its controller, wired as the program wires them.
+struct ListInWindow {
+    explicit ListInWindow(Prompter &prompter)
+        : list(prompter, settings.options), view(placed(window, prompter, folders, list)),
+          controller(window, window, window, list, *view, settings, folders, flags, prompter) {}
+
+    static FileListView *placed(TForm1 &window, Prompter &prompter, TOrdnerVerwaltung &folders,
+                                TFileList &list) {
+        window.setPrompter(&prompter);
+        window.setFolders(&folders);
+        auto *view = new FileListView(list);
+        window.setFileListWidget(view);
+        return view;
+    }
+
+    TSettingsRecord settings;
+    TOrdnerVerwaltung folders;
+    TProgramFlags flags;
+    TFileList list;
+    TForm1 window;
+    FileListView *view;
+    FileListController controller;
+};
 } // namespace
 
 void TestFileListView::actionsFollowRows() {
@@ -52,16 +76,12 @@ void TestFileListView::actionsFollowRows() {
     QVERIFY(!mp3.isEmpty() && AudioFixtures::writeSineWav(wav, 3.0));
 
     RecordingPrompter prompter;
-    TSettingsRecord settings;
-    TOrdnerVerwaltung folders;
-    TProgramFlags flags;
-    TFileList list(prompter, settings.options);
-    TForm1 window;
-    window.setPrompter(&prompter);
-    auto *view = new FileListView(list);
-    window.setFileListWidget(view);
-    FileListController controller(window, window, window, list, *view, settings, folders, flags,
-                                  prompter);
+    ListInWindow w(prompter);
+    auto &folders = w.folders;
+    auto &list = w.list;
+    auto &window = w.window;
+    auto *view = w.view;
+    auto &controller = w.controller;
     controller.setOpenDialog([&](const QString &) {
         return QStringList{mp3, wav, dir.filePath("x.txt")};
     });
@@ -163,17 +183,10 @@ void TestFileListView::folderSearchTakesEveryFolder() {
     QVERIFY(AudioFixtures::writeSineWav(b + "/c.txt", 0.1)); // not searched for
 
     RecordingPrompter prompter;
-    TSettingsRecord settings;
-    TOrdnerVerwaltung folders;
-    TProgramFlags flags;
-    TFileList list(prompter, settings.options);
-    TForm1 window;
-    window.setPrompter(&prompter);
-    window.setFolders(&folders);
-    auto *view = new FileListView(list);
-    window.setFileListWidget(view);
-    FileListController controller(window, window, window, list, *view, settings, folders, flags,
-                                  prompter);
+    ListInWindow w(prompter);
+    auto &list = w.list;
+    auto &window = w.window;
+    auto &controller = w.controller;
     controller.setKindChooser([](const QPoint &) { return QList<SoundKind>{WavFile, Mp3File}; });
     QString title;
     window.setFolderDialog([&](const QString &, const QString &prompt, int mode) {
@@ -218,16 +231,10 @@ void TestFileListView::listShowsBehindQuestions() {
     QVERIFY(AudioFixtures::writeAll(dir.filePath("kaputt.mp3"), QByteArray(4096, 'z')));
 
     ListWatchingPrompter prompter;
-    TSettingsRecord settings;
-    TOrdnerVerwaltung folders;
-    TProgramFlags flags;
-    TFileList list(prompter, settings.options);
-    TForm1 window;
-    window.setPrompter(&prompter);
-    auto *view = new FileListView(list);
-    window.setFileListWidget(view);
-    FileListController controller(window, window, window, list, *view, settings, folders, flags,
-                                  prompter);
+    ListInWindow w(prompter);
+    auto &list = w.list;
+    auto &window = w.window;
+    auto *view = w.view;
     window.show();
     QList<std::pair<bool, int>> seen; // painting on, rows shown
     prompter.onQuestion = [&] { seen.append({view->updatesEnabled(), list.rowCount()}); };
