@@ -208,11 +208,8 @@ int writeTags(const QStringList &paths, const TTagChanges &changes, int writeMod
         result = ExitFailed;
         if (!written.errorText.isEmpty())
             printError(written.errorText);
-        else if (written.kindBefore == 255)
-            printError(QStringLiteral("\"%1\": %2").arg(full, EditorVersionText(255)));
         else
-            printError(QStringLiteral("Die Tags von \"%1\" konnten nicht gespeichert werden. %2")
-                           .arg(full, written.statusText));
+            printError(QStringLiteral("\"%1\": %2").arg(full, EditorVersionText(255)));
     }
     return result;
 }

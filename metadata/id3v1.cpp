@@ -1,5 +1,6 @@
 #include "metadata/id3v1.h"
 
+#include "core/filewriteerror.h"
 #include "metadata/genres.h"
 #include "metadata/replacefile.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+
+#include <cerrno>
 
 namespace {
 
@@ -385,9 +388,11 @@ bool TID3v1::RemoveFromFile(const QString &path, RemoveScope scope) {
 
 bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
     m_status = Status::Ok;
+    m_errorText.clear();
     const QFileInfo info(path);
     if (!info.exists()) {
         m_status = Status::NotFound;
+        m_errorText = FileWriteErrorText(ENOENT, path);
         return false;
     }
     // Write to the file a symbolic link points at, so the link itself stays a link.
@@ -397,6 +402,8 @@ bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
     Trailer t;
     if (!in.open(QIODevice::ReadOnly) || !scanTrailer(in, t)) {
         m_status = Status::ReadError;
+        m_errorText = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+                          .arg(target, in.errorString());
         return false;
     }
     const bool dropLyrics = writeTags || scope == RemoveScope::ID3v1AndLyrics3;
@@ -406,6 +413,7 @@ bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
 
     if (folderWriteProtected(target)) {
         m_status = Status::ReadOnly;
+        m_errorText = FileWriteErrorText(EACCES, target);
         return false;
     }
 
@@ -452,10 +460,13 @@ bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
 
     // The new file is complete before it replaces the old one; on any failure the
     // temporary file is dropped and the original stays as it was.
-    if (!out.open()) {
+    const auto writeFailed = [&] {
         m_status = Status::WriteError;
+        m_errorText = FileWriteErrorText(out.error(), target);
         return false;
-    }
+    };
+    if (!out.open())
+        return writeFailed();
 
     bool ok = copyRange(in, out, 0, t.audioEnd);
     bool lyricsPlaced = false;
@@ -482,15 +493,11 @@ bool TID3v1::rewrite(const QString &path, bool writeTags, RemoveScope scope) {
         ok = out.write(lyricsBlock);
     if (ok && writeTags)
         ok = out.write(record);
-    if (!ok) {
-        m_status = Status::WriteError;
-        return false;
-    }
+    if (!ok)
+        return writeFailed();
     in.close();
-    if (!out.commit()) {
-        m_status = Status::WriteError;
-        return false;
-    }
+    if (!out.commit())
+        return writeFailed();
 
     if (writeTags) {
         m_exists = true;

@@ -48,6 +48,8 @@ public:
     void clear();
 
     Status lastStatus() const { return m_status; }
+    // Why, for the user; empty after success.
+    QString lastErrorText() const { return m_errorText; }
 
     bool exists() const { return m_exists; }
     // 1 = ID3v1.0, 2 = ID3v1.1.
@@ -98,6 +100,7 @@ private:
     bool rewrite(const QString &path, bool writeTags, RemoveScope scope);
 
     Status m_status = Status::Ok;
+    QString m_errorText;
     bool m_exists = false;
     quint8 m_versionID = 1;
     QString m_title, m_artist, m_album;

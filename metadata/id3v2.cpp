@@ -1,11 +1,14 @@
 #include "metadata/id3v2.h"
 
+#include "core/filewriteerror.h"
 #include "metadata/id3v2common.h"
 #include "metadata/id3v2tag.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+
+#include <cerrno>
 
 using namespace id3v2;
 
@@ -288,8 +291,11 @@ bool TID3v2::ReadFromFile(const QString &path) {
 }
 
 bool TID3v2::SaveToFile(const QString &path) {
-    if (!QFileInfo(path).isFile())
+    m_errorText.clear();
+    if (!QFileInfo(path).isFile()) {
+        m_errorText = FileWriteErrorText(ENOENT, path);
         return false;
+    }
     TID3v2Tag tag;
     const int r = tag.ReadFromFile(path);
     qint64 oldSize = 0;
@@ -300,6 +306,7 @@ bool TID3v2::SaveToFile(const QString &path) {
     } else {
         // A tag we cannot read (broken sizes, unknown version, compressed 2.2) is left
         // alone rather than replaced by one that drops its frames.
+        m_errorText = QStringLiteral("Das vorhandene ID3v2-Tag kann nicht gelesen werden.");
         return false;
     }
     tag.ExtendedHeader = tag.Experimental = tag.Footer = tag.Compression = false;
@@ -342,16 +349,22 @@ bool TID3v2::SaveToFile(const QString &path) {
     // Fits in place when the old tag is big enough and at most 4096 bytes; else a new tag
     // of 4096 bytes, or just big enough.
     const QByteArray bare = tag.RenderTag(0);
-    if (bare.isEmpty())
+    if (bare.isEmpty()) {
+        m_errorText = tag.LastError;
         return false;
+    }
     const qint64 needed = bare.size();
     const bool needRewrite = oldSize == 0 || oldSize < needed || oldSize > 4096;
     const qint64 total = needRewrite ? qMax<qint64>(4096, needed) : oldSize;
     const QByteArray out = total > needed ? tag.RenderTag(quint32(total - needed)) : bare;
-    if (out.isEmpty())
+    if (out.isEmpty()) {
+        m_errorText = tag.LastError;
         return false;
-    if (replaceTagRegion(path, oldSize, out, !needRewrite) != Done)
+    }
+    if (int error = 0; replaceTagRegion(path, oldSize, out, !needRewrite, &error) != Done) {
+        m_errorText = FileWriteErrorText(error, path);
         return false;
+    }
     Exists = true;
     VersionID = tag.VersionID;
     Size = quint32(out.size());
@@ -359,14 +372,23 @@ bool TID3v2::SaveToFile(const QString &path) {
 }
 
 bool TID3v2::RemoveFromFile(const QString &path) {
+    m_errorText.clear();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_errorText = FileWriteErrorText(f.exists() ? EACCES : ENOENT, path);
         return false;
+    }
     const Header h = parseHeader(f.read(10));
     if (!h.present)
         return true;
-    if (!h.sizeValid || qint64(h.tagSize) > f.size())
+    if (!h.sizeValid || qint64(h.tagSize) > f.size()) {
+        m_errorText = QStringLiteral("Das vorhandene ID3v2-Tag kann nicht gelesen werden.");
         return false;
+    }
     f.close();
-    return replaceTagRegion(path, h.tagSize, QByteArray(), false) == Done;
+    int error = 0;
+    if (replaceTagRegion(path, h.tagSize, QByteArray(), false, &error) == Done)
+        return true;
+    m_errorText = FileWriteErrorText(error, path);
+    return false;
 }

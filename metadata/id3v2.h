@@ -16,6 +16,8 @@ public:
     bool ReadFromFile(const QString &path);
     bool SaveToFile(const QString &path);
     bool RemoveFromFile(const QString &path);
+    // Why the last SaveToFile or RemoveFromFile answered false, for the user.
+    QString LastErrorText() const { return m_errorText; }
 
     bool Exists = false;
     quint8 VersionID = 0;
@@ -66,4 +68,5 @@ private:
     QString m_title, m_artist, m_album, m_trackString, m_year, m_genre, m_comment, m_composer,
         m_encoder, m_copyright, m_language, m_link;
     quint16 m_track = 0;
+    QString m_errorText;
 };

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace id3v2 {
@@ -213,14 +214,18 @@ bool isFileWritable(const QString &path) {
 }
 
 namespace {
-int rewriteAtomically(const QString &path, QFile &src, qint64 oldTagSize,
-                      const QByteArray &newTag) {
+int rewriteAtomically(const QString &path, QFile &src, qint64 oldTagSize, const QByteArray &newTag,
+                      int &systemError) {
     const qint64 tail = src.size() - oldTagSize;
     TReplaceFile out(path);
+    const auto failed = [&](int code) {
+        systemError = out.error();
+        return code;
+    };
     if (!out.open())
-        return TempFileNotCreated;
+        return failed(TempFileNotCreated);
     if (!out.write(newTag))
-        return WriteError;
+        return failed(WriteError);
     if (!src.seek(oldTagSize))
         return ReadError;
     qint64 copied = 0;
@@ -230,20 +235,25 @@ int rewriteAtomically(const QString &path, QFile &src, qint64 oldTagSize,
         if (block.isEmpty())
             break;
         if (!out.write(block))
-            return WriteError;
+            return failed(WriteError);
         copied += block.size();
     }
     if (copied != tail)
         return CopyIncomplete;
     // On failure the temporary file goes and the original stays as it was.
-    return out.commit() ? Done : WriteError;
+    return out.commit() ? Done : failed(WriteError);
 }
 } // namespace
 
-int replaceTagRegion(const QString &path, qint64 oldTagSize, const QByteArray &newTag,
-                     bool inPlace) {
-    if (!QFileInfo(path).isFile())
+int replaceTagRegion(const QString &path, qint64 oldTagSize, const QByteArray &newTag, bool inPlace,
+                     int *systemError) {
+    int ignored = 0;
+    int &error = systemError ? *systemError : ignored;
+    error = 0;
+    if (!QFileInfo(path).isFile()) {
+        error = ENOENT;
         return FileMissing;
+    }
     // A read-only file is only ever replaced whole, never opened for writing.
     if (!isFileWritable(path))
         inPlace = false;
@@ -253,19 +263,21 @@ int replaceTagRegion(const QString &path, qint64 oldTagSize, const QByteArray &n
     if (oldTagSize < 0 || oldTagSize > src.size())
         return ReadError;
     if (!(inPlace && newTag.size() == oldTagSize && oldTagSize <= kMaxInPlaceRegion))
-        return rewriteAtomically(path, src, oldTagSize, newTag);
+        return rewriteAtomically(path, src, oldTagSize, newTag, error);
 
     // The region lies inside the file and is rewritten whole by one write of at most one
     // page, computed completely beforehand; the file's length and every byte behind the
     // region stay as they are.
     src.close();
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!f.open(QIODevice::ReadWrite)) {
+        error = errno;
         return NotOpenedForWriting;
-    if (f.write(newTag) != newTag.size())
+    }
+    if (f.write(newTag) != newTag.size() || !f.flush() || ::fsync(f.handle()) != 0) {
+        error = errno;
         return WriteError;
-    if (!f.flush() || ::fsync(f.handle()) != 0)
-        return WriteError;
+    }
     return Done;
 }
 

@@ -79,9 +79,10 @@ enum Result {
 // long as the old region and that region is at most one page, the region is overwritten
 // with a single write. Otherwise, and always for a read-only file, the whole file is
 // written to a temporary file in the same folder and renamed over the original with the
-// original's permissions, so a failure leaves the original untouched.
-int replaceTagRegion(const QString &path, qint64 oldTagSize, const QByteArray &newTag,
-                     bool inPlace);
+// original's permissions, so a failure leaves the original untouched. `systemError` gets
+// the system's error number of a failed write (0 when there was none).
+int replaceTagRegion(const QString &path, qint64 oldTagSize, const QByteArray &newTag, bool inPlace,
+                     int *systemError = nullptr);
 // Largest region written in place.
 constexpr qint64 kMaxInPlaceRegion = 4096;
 

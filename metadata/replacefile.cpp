@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QSet>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -56,8 +57,10 @@ bool TReplaceFile::open() {
     m_temp.setFileTemplate(info.absolutePath() + QLatin1String("/.") + info.fileName() +
                            QLatin1String(".zvtmp.XXXXXX"));
     m_ok = m_temp.open();
-    if (!m_ok)
+    if (!m_ok) {
+        m_error = errno;
         return false;
+    }
     // Marks the file as being written for the clean-up above, until the process ends.
     ::flock(m_temp.handle(), LOCK_EX | LOCK_NB);
     struct stat st {};
@@ -66,20 +69,26 @@ bool TReplaceFile::open() {
         // Refused unless root; the file then belongs to its writer, as with any editor.
         [[maybe_unused]] const int ignored = ::fchown(m_temp.handle(), st.st_uid, st.st_gid);
         // The descriptor stays writable whatever mode the file gets now.
-        if (::fchmod(m_temp.handle(), st.st_mode & 07777) != 0)
+        if (::fchmod(m_temp.handle(), st.st_mode & 07777) != 0) {
+            m_error = errno;
             m_ok = false;
+        }
     }
     return m_ok;
 }
 
 bool TReplaceFile::write(const QByteArray &bytes) {
-    if (m_ok && m_temp.write(bytes) != bytes.size())
+    if (m_ok && m_temp.write(bytes) != bytes.size()) {
+        m_error = errno;
         m_ok = false;
+    }
     return m_ok;
 }
 
 bool TReplaceFile::commit() {
     if (!m_ok || !m_temp.flush() || ::fsync(m_temp.handle()) != 0) {
+        if (m_ok)
+            m_error = errno;
         m_ok = false;
         m_temp.remove();
         return false;
@@ -87,6 +96,7 @@ bool TReplaceFile::commit() {
     m_temp.close();
     if (::rename(QFile::encodeName(m_temp.fileName()).constData(),
                  QFile::encodeName(m_target).constData()) != 0) {
+        m_error = errno;
         m_ok = false;
         m_temp.remove();
         return false;

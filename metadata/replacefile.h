@@ -37,9 +37,12 @@ public:
     bool write(const QByteArray &bytes);
     // Flushes, syncs and renames over the target. False removes the temporary file.
     bool commit();
+    // The system's error number of the step that failed; 0 while nothing failed.
+    int error() const { return m_error; }
 
 private:
     QString m_target;
     QTemporaryFile m_temp;
     bool m_ok = false; // open and every write so far complete
+    int m_error = 0;
 };

@@ -172,6 +172,19 @@ TTagWriteResult WriteTagFields(const QString &path, const TTagChanges &changes, 
         }
     }
     res.ok = ok;
+    if (!ok) {
+        // The first step that failed says why.
+        QString reason;
+        if (v1Wanted && !res.wroteV1)
+            reason = v1.lastErrorText();
+        else if (v1Wanted && writeMode == EditorWritesV1DeletesV2 && !res.removedV2)
+            reason = v2.LastErrorText();
+        else if (v2Wanted && !res.wroteV2)
+            reason = v2.LastErrorText();
+        else
+            reason = v1.lastErrorText();
+        res.errorText = EditorTagSaveErrorText(path, reason);
+    }
     return res;
 }
 
@@ -330,6 +343,11 @@ QString EditorRenameTarget(const QString &oldFileName, const QString &field) {
     if ((dot >= 0 ? cleaned.left(dot) : cleaned).trimmed().isEmpty())
         return {};
     return NameKeepingExtension(oldFileName, cleaned);
+}
+
+QString EditorTagSaveErrorText(const QString &path, const QString &reason) {
+    return QStringLiteral("Die Tags von \"%1\" konnten nicht gespeichert werden:\r%2")
+        .arg(path, reason);
 }
 
 QString EditorRenameErrorText() {

@@ -41,7 +41,8 @@ struct TTagWriteResult {
     bool ok = false;
     // "ID3-Tag V1 gespeichert. " and the like, for the steps that succeeded.
     QString statusText;
-    // Message for the error box when the file could not be read; else empty.
+    // Message for the error box when the file could not be read or a write step failed
+    // (with the reason); else empty.
     QString errorText;
 };
 
@@ -127,6 +128,8 @@ QString EditorCopyToFileName(int copyAs, const QString &separator, const TEditor
 // field names no file (empty, or nothing but an extension).
 QString EditorRenameTarget(const QString &oldFileName, const QString &field);
 // "Fehler beim umbennenen der Datei!"
+// The message of a failed tag save, with the reason the writer gave.
+QString EditorTagSaveErrorText(const QString &path, const QString &reason);
 QString EditorRenameErrorText();
 
 // The separator of the title-to-file-name button as stored: at most 10 characters, every

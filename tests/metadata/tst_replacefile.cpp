@@ -1,3 +1,4 @@
+#include "core/filewriteerror.h"
 #include "metadata/replacefile.h"
 #include "support/audiofixtures.h"
 
@@ -6,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@ class TestReplaceFile : public QObject {
 private Q_SLOTS:
     void replacesWholeFile();
     void staleTempFilesRemoved();
+    void writeErrorTexts_data();
+    void writeErrorTexts();
 };
 
 void TestReplaceFile::replacesWholeFile() {
@@ -58,6 +62,34 @@ void TestReplaceFile::staleTempFilesRemoved() {
     QVERIFY(QFile::exists(busy));
     QVERIFY(QFile::exists(foreign));
     QVERIFY(QFile::exists(shown));
+}
+
+void TestReplaceFile::writeErrorTexts_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    const QString path = QStringLiteral("/musik/alben/lied.mp3");
+    QTest::newRow("disk full") << ENOSPC << "Auf dem Datenträger ist nicht genug Platz frei.";
+    QTest::newRow("quota") << EDQUOT << "Auf dem Datenträger ist nicht genug Platz frei.";
+    QTest::newRow("no permission")
+        << EACCES << "Keine Schreibberechtigung im Ordner \"/musik/alben\".";
+    QTest::newRow("not permitted")
+        << EPERM << "Keine Schreibberechtigung im Ordner \"/musik/alben\".";
+    QTest::newRow("too large") << EFBIG << "Die Datei wird zu groß für den Datenträger.";
+    QTest::newRow("read-only medium") << EROFS << "Der Datenträger ist schreibgeschützt.";
+    QTest::newRow("file gone") << ENOENT
+                               << "Die Datei \"/musik/alben/lied.mp3\" ist nicht mehr vorhanden.";
+    QTest::newRow("none known") << 0 << "Unbekannter Schreibfehler.";
+}
+
+void TestReplaceFile::writeErrorTexts() {
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QCOMPARE(FileWriteErrorText(error, QStringLiteral("/musik/alben/lied.mp3")), text);
+    // The writer keeps the number of the step that failed.
+    QTemporaryDir dir;
+    TReplaceFile missingFolder(dir.filePath(QStringLiteral("fehlt/lied.mp3")));
+    QVERIFY(!missingFolder.open());
+    QCOMPARE(missingFolder.error(), ENOENT);
 }
 
 QTEST_GUILESS_MAIN(TestReplaceFile)

@@ -1,3 +1,4 @@
+#include "core/filewriteerror.h"
 #include "core/settingsrecord.h"
 #include "filelist/filelist.h"
 #include "metadata/genres.h"
@@ -12,6 +13,9 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace AudioFixtures;
 using namespace Id3v2Fixtures;
@@ -308,6 +312,37 @@ private Q_SLOTS:
                            EditorWritesV2, v1, v2);
         QVERIFY(!r.ok);
         QVERIFY(r.errorText.startsWith(QStringLiteral("Es ist ein Fehler beim lesen der Datei")));
+    }
+
+    // A write the system refuses names the reason; the file stays as it was. The process's
+    // file size limit makes the system refuse the new file (EFBIG) even for root.
+    void saveFailureSaysWhy_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("ID3v1") << int(EditorWritesV1);
+        QTest::newRow("ID3v2") << int(EditorWritesV2);
+    }
+
+    void saveFailureSaysWhy() {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = copyInto(m_mp3, dir.path(), QStringLiteral("lied.mp3"));
+        const QByteArray before = readAll(path);
+        QVERIFY(before.size() > 8192);
+        TID3v1 v1;
+        TID3v2 v2;
+        struct rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const TTagWriteResult r =
+            WriteTagFields(path, editorChanges(QStringLiteral("Neu"), QString()), mode, v1, v2);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.errorText, EditorTagSaveErrorText(path, FileWriteErrorText(EFBIG, path)));
+        QCOMPARE(readAll(path), before);
     }
 
     void copyToFileName_data() {
