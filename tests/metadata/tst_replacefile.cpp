@@ -36,6 +36,11 @@ void TestReplaceFile::replacesWholeFile() {
     QVERIFY(file.open() && file.write("neu") && file.commit());
     QCOMPARE(AudioFixtures::readAll(path), QByteArray("neu"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lied.mp3"});
+
+    // A failed step keeps the system's error number for the message.
+    TReplaceFile missingFolder(dir.filePath(QStringLiteral("fehlt/lied.mp3")));
+    QVERIFY(!missingFolder.open());
+    QCOMPARE(missingFolder.error(), ENOENT);
 }
 
 void TestReplaceFile::staleTempFilesRemoved() {
@@ -85,11 +90,6 @@ void TestReplaceFile::writeErrorTexts() {
     QFETCH(int, error);
     QFETCH(QString, text);
     QCOMPARE(FileWriteErrorText(error, QStringLiteral("/musik/alben/lied.mp3")), text);
-    // The writer keeps the number of the step that failed.
-    QTemporaryDir dir;
-    TReplaceFile missingFolder(dir.filePath(QStringLiteral("fehlt/lied.mp3")));
-    QVERIFY(!missingFolder.open());
-    QCOMPARE(missingFolder.error(), ENOENT);
 }
 
 QTEST_GUILESS_MAIN(TestReplaceFile)
