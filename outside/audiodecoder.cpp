@@ -481,13 +481,6 @@ qint64 AudioDecoder::read(char *buffer, qint64 maxBytes) {
     return copied;
 }
 
-QByteArray AudioDecoder::read(qint64 maxBytes) {
-    QByteArray out(qMax<qint64>(0, maxBytes), Qt::Uninitialized);
-    const qint64 n = read(out.data(), maxBytes);
-    out.resize(qMax<qint64>(0, n));
-    return out;
-}
-
 bool AudioDecoder::isActive() const {
     return !d->ended;
 }

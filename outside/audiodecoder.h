@@ -1,6 +1,7 @@
 #pragma once
 
 #include "outside/audioerror.h"
+#include "outside/audiopcmsource.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,53 +10,26 @@
 
 #include <memory>
 
-// What kind of stream a decoder delivers. The numbers are the audio library's stream
-// types, because callers compare against them (an OGG conversion requires OggVorbis).
-enum class AudioStreamType : quint32 {
-    Unknown = 0,
-    OggVorbis = 0x10002,
-    Mp1 = 0x10003,
-    Mp2 = 0x10004,
-    Mp3 = 0x10005,
-    Aiff = 0x10006,
-    Wma = 0x10300,
-    Aac = 0x10b00,
-    Mp4 = 0x10b01,
-    WavPcm = 0x50001,
-};
-
-// The stream's format as the caller receives it. Samples are 16-bit signed little-endian
-// interleaved, or 8-bit unsigned when `eightBit` is set (8-bit sources stay 8-bit).
-struct AudioChannelInfo {
-    int freq = 0;
-    int chans = 0;
-    bool eightBit = false;
-    AudioStreamType ctype = AudioStreamType::Unknown;
-
-    int bytesPerSample() const { return eightBit ? 1 : 2; }
-    int blockAlign() const { return chans * bytesPerSample(); }
-};
-
 // One sound file decoded to PCM through FFmpeg: the "decode stream" of the audio library.
 // Sources with more than two channels are mixed down to stereo, because every consumer
 // (the WAV writer of the conversions, lame, the player) takes mono or stereo only.
 // Not thread-safe: the player locks its device around every call from outside its callback.
-class AudioDecoder {
+class AudioDecoder : public AudioPcmSource {
 public:
     // Opens `path`; on failure returns null and puts the error code into `error`.
     static std::unique_ptr<AudioDecoder> open(const QString &path, int *error);
-    ~AudioDecoder();
+    ~AudioDecoder() override;
     AudioDecoder(const AudioDecoder &) = delete;
     AudioDecoder &operator=(const AudioDecoder &) = delete;
 
     QString path() const;
-    AudioChannelInfo info() const;
+    AudioChannelInfo info() const override;
     // The frequency attribute (the sample rate as a float, like the library's attribute 1).
     float sampleRate() const { return float(info().freq); }
 
     // Length of the PCM the stream delivers, in bytes. Exact: where the container only
     // estimates it, the first call counts the frames of the whole file (no decoding).
-    qint64 lengthBytes();
+    qint64 lengthBytes() override;
     double lengthSeconds() { return bytesToSeconds(lengthBytes()); }
     double bytesToSeconds(qint64 bytes) const;
     qint64 secondsToBytes(double seconds) const;
@@ -68,8 +42,8 @@ public:
 
     // Reads up to `maxBytes` of the next PCM bytes; 0 at the end, -1 after a failure
     // (see errorGetCode; the stream has then ended). Always whole sample frames.
-    qint64 read(char *buffer, qint64 maxBytes);
-    QByteArray read(qint64 maxBytes);
+    qint64 read(char *buffer, qint64 maxBytes) override;
+    using AudioPcmSource::read;
 
     // False once the end was reached (the library's "IsActive == 0").
     bool isActive() const;
@@ -79,7 +53,7 @@ public:
     // stream's comments, for the other kinds the container's tags under the same names.
     QList<QByteArray> tags() const;
 
-    int errorGetCode() const;
+    int errorGetCode() const override;
 
 private:
     AudioDecoder();

@@ -13,7 +13,7 @@ constexpr int WaitSliceMs = 100;
 constexpr qsizetype MaxStderr = 64 * 1024;
 } // namespace
 
-AudioEncoderFeed::AudioEncoderFeed(AudioDecoder &source) : m_source(source) {}
+AudioEncoderFeed::AudioEncoderFeed(AudioPcmSource &source) : m_source(source) {}
 
 AudioEncoderFeed::~AudioEncoderFeed() {
     if (m_process)
@@ -88,13 +88,16 @@ qint64 AudioEncoderFeed::feedBlock(qint64 maxBytes) {
         }
         return 0;
     }
-    if (!writeAll(block)) {
-        failChild();
-        return -1;
-    }
-    m_written += block.size();
-    m_error.set(AudioError::Ok);
-    return block.size();
+    return writePcm(block) ? block.size() : -1;
+}
+
+bool AudioEncoderFeed::writePcm(const QByteArray &pcm) {
+    if (!m_process)
+        return m_error.set(AudioError::Handle);
+    if (!writeAll(pcm))
+        return failChild();
+    m_written += pcm.size();
+    return m_error.set(AudioError::Ok);
 }
 
 bool AudioEncoderFeed::failChild() {

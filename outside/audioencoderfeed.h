@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outside/audiodecoder.h"
 #include "outside/audioerror.h"
+#include "outside/audiopcmsource.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,15 +11,15 @@
 
 class QProcess;
 
-// Feeds a decode stream to a console encoder's standard input: the library's encoder
-// add-on. The child gets an argument vector (never a shell), then a WAV header with
-// "unknown length" and the PCM as it is decoded. The caller pulls block by block (so its
+// Feeds a PCM stream (a decoded file, a CD track) to a console encoder's standard input: the
+// library's encoder add-on. The child gets an argument vector (never a shell), then a WAV header
+// with "unknown length" and the PCM as it is decoded. The caller pulls block by block (so its
 // window stays responsive and it can cancel), or lets run() loop with a callback.
 // lame prints no progress when it reads standard input; progress here is bytes written
 // against the stream's length.
 class AudioEncoderFeed {
 public:
-    explicit AudioEncoderFeed(AudioDecoder &source);
+    explicit AudioEncoderFeed(AudioPcmSource &source);
     // A feed still running is stopped early (stdin closed, the child waited for or killed).
     ~AudioEncoderFeed();
     AudioEncoderFeed(const AudioEncoderFeed &) = delete;
@@ -31,6 +31,9 @@ public:
     // Decodes up to `maxBytes` and writes them; the bytes fed, 0 when the source has ended,
     // -1 when the child died or stopped reading (it is then cleaned up; see errorGetCode).
     qint64 feedBlock(qint64 maxBytes);
+    // Writes PCM the caller read from the source itself (a rip drops the seconds it cuts).
+    // False when the child died or stopped reading (it is then cleaned up).
+    bool writePcm(const QByteArray &pcm);
     // After the last block: closes standard input and waits for the encoder to finish.
     // True when it ended with exit code 0.
     bool finish(int timeoutMs = 120000);
@@ -63,7 +66,7 @@ private:
     void reap(int graceMs);
     bool failChild();
 
-    AudioDecoder &m_source;
+    AudioPcmSource &m_source;
     std::unique_ptr<QProcess> m_process;
     AudioErrorState m_error;
     QString m_stderr;

@@ -15,13 +15,15 @@ DEPENDS = {
     "encoding": ["metadata"],
     "playlists": ["filelist"],
     "session": ["encoding"],
+    "cd": ["encoding", "playlists"],
     "core/ui": ["core"],
     "filelist/ui": ["filelist", "core/ui"],
     "metadata/ui": ["metadata", "filelist", "core/ui"],
     "encoding/ui": ["encoding", "filelist", "core/ui"],
     "playlists/ui": ["playlists", "core/ui"],
-    "app": ["session", "filelist/ui", "metadata/ui", "encoding/ui", "playlists/ui"],
-    "cli": ["session", "playlists"],
+    "cd/ui": ["cd", "filelist", "core/ui"],
+    "app": ["session", "filelist/ui", "metadata/ui", "encoding/ui", "playlists/ui", "cd/ui"],
+    "cli": ["session", "playlists", "cd"],
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
