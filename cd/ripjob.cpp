@@ -80,6 +80,7 @@ namespace {
 // How one output ended.
 enum class TrackEnd {
     Done,
+    Skipped,   // the overwrite question's "Überspringen": the old file counts as ripped
     Failed,    // this track only: its message was shown, the rip goes on
     Cancelled, // the user's cancel: the file is gone
     Fatal,     // lame or the disk gave up: its message was shown, the rip ends as cancelled
@@ -261,12 +262,12 @@ void TRipJob::Worker::run() {
         if (m_control.cancelFlag()->load())
             break;
 
-        TrackEnd end = TrackEnd::Done;
-        if (!skip)
-            end = m_settings.oneFile ? ripStream(path, count) : ripTrack(p, path);
+        const TrackEnd end = skip                 ? TrackEnd::Skipped
+                             : m_settings.oneFile ? ripStream(path, count)
+                                                  : ripTrack(p, path);
         if (end == TrackEnd::Fatal)
             m_control.post([job = &m_job] { job->cancel(); });
-        if (skip || end == TrackEnd::Done) {
+        if (end == TrackEnd::Done || end == TrackEnd::Skipped) {
             ripped << path;
             if (m_settings.kind == RipToMp3) {
                 // Entry k describes the k-th listed file; entries above it are still unread.
@@ -277,7 +278,7 @@ void TRipJob::Worker::run() {
             }
         }
         const int item = m_settings.oneFile ? 0 : p;
-        if (skip)
+        if (end == TrackEnd::Skipped)
             m_control.item(item, JobItemOutcome::Skipped);
         else if (end == TrackEnd::Done)
             m_control.item(item, JobItemOutcome::Ok);

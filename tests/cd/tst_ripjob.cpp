@@ -431,6 +431,10 @@ void TestRipJob::overwriteQuestion() {
     QCOMPARE(job.result().rippedFiles,
              (QStringList{ripped(0), ripped(1), ripped(2)}.mid(0, listed)));
     QCOMPARE(job.result().cancelled, cancelled);
+    QCOMPARE(int(job.itemResults().size()), listed);
+    for (const JobItemResult &r : job.itemResults())
+        QCOMPARE(r.outcome, after.at(r.index) == QLatin1Char('R') ? JobItemOutcome::Ok
+                                                                  : JobItemOutcome::Skipped);
     QCOMPARE(int(filesIn(m_rips).size()),
              after.count(QLatin1Char('R')) + after.count(QLatin1Char('O')));
 }
