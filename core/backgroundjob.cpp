@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <memory>
+
 BackgroundJob::BackgroundJob(QObject *parent) : QObject(parent) {}
 
 void BackgroundJob::setTaskList(TaskList *tasks, const QString &name) {
@@ -87,6 +89,22 @@ void WorkerJob::Control::post(std::function<void()> call) {
     // Queued calls from one thread to one object arrive in the order they were made; the
     // ones still waiting when the job is destroyed are dropped with it.
     QMetaObject::invokeMethod(&m_job, std::move(call), Qt::QueuedConnection);
+}
+
+bool WorkerJob::Control::callAndWait(std::function<void()> call) {
+    // Shared with the posted call: it may outlive this wait when a cancel ends it early.
+    auto done = std::make_shared<std::atomic_bool>(false);
+    post([this, done, call = std::move(call)] {
+        call();
+        {
+            std::lock_guard lock(m_mutex);
+            done->store(true);
+        }
+        m_wake.notify_all();
+    });
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this, &done] { return done->load() || m_cancel.load(); });
+    return done->load();
 }
 
 WorkerJob::WorkerJob(Work work, QObject *parent) : BackgroundJob(parent), m_work(std::move(work)) {}

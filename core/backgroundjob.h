@@ -101,6 +101,10 @@ public:
         void item(int index, JobItemOutcome outcome, const QString &message = QString());
         // Runs `call` on the owning thread, after everything reported before it.
         void post(std::function<void()> call);
+        // Runs `call` on the owning thread and waits until it has returned (a question the
+        // work must have answered before it goes on). False when a cancel came first: the
+        // call may then still run later, so it must own what it writes to.
+        bool callAndWait(std::function<void()> call);
 
     private:
         friend class WorkerJob;

@@ -36,10 +36,14 @@ QString EncodeJobSwitches(JobKind kind, const TLameSettings &s, const TLameVersi
 }
 
 void Set_LAME_ID3Tag_Parameter(const QString &target, int number, bool noHeaderWrite,
-                               TEncodeID3Tag &tag) {
+                               TEncodeID3Tag &tag, const TDiscTags *disc) {
     tag = TEncodeID3Tag();
     tag.Armed = !noHeaderWrite;
     tag.TargetPath = target;
+    if (disc && disc->trackCount() > 0) {
+        tag.Tag = disc->entryTag(number);
+        return;
+    }
     tag.Tag.TagKind = 2;
     const QString name = QFileInfo(target).fileName();
     tag.Tag.V2Title = name.left(name.size() - 4);
@@ -113,7 +117,8 @@ void TEncodeJob::NextFile() {
 
         m_tag = TEncodeID3Tag();
         if (m_settings.kind == JobEncode && !output.isEmpty()) {
-            Set_LAME_ID3Tag_Parameter(output, number, m_settings.noHeaderWrite, m_tag);
+            Set_LAME_ID3Tag_Parameter(output, number, m_settings.noHeaderWrite, m_tag,
+                                      &m_settings.discTags);
         } else if (m_settings.kind == JobReEncode && !output.isEmpty()) {
             if (QFileInfo::exists(output))
                 output = RecodeNameFor(output);

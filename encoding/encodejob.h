@@ -37,6 +37,9 @@ struct TEncodeJobSettings {
     bool protokoll = false;        // Protokoll: save the log even without error
     bool shutdownAfterJob = false; // the progress window's shut-down box
     QString logFolder;
+    // The ripped disc's texts when the job encodes a rip (rip kind 2): the outputs are
+    // tagged from them, file n with entry n.
+    TDiscTags discTags;
 };
 
 // How one file of the job ended.
@@ -68,10 +71,11 @@ QString EncodeJobSwitches(JobKind kind, const TLameSettings &s, const TLameVersi
                           QStringList &summary);
 
 // The tag of an encode output: unarmed when lame writes no header (`noHeaderWrite`),
-// else ID3v2 with the output's name without its extension as title and the file's
-// number in the job as track.
+// else ID3v2. After a rip to MP3 (`disc` holds tracks) it carries the disc's texts with
+// entry `number`; otherwise the output's name without its extension as title and the
+// file's number in the job as track.
 void Set_LAME_ID3Tag_Parameter(const QString &target, int number, bool noHeaderWrite,
-                               TEncodeID3Tag &tag);
+                               TEncodeID3Tag &tag, const TDiscTags *disc = nullptr);
 
 // Runs the job list file by file, one lame each, as child processes of the thread that
 // owns it (it needs that thread's event loop). start() resets the job state, writes the

@@ -15,6 +15,22 @@ uint leadingNumber(const QString &text) {
 }
 } // namespace
 
+TTagRecord TDiscTags::entryTag(int number) const {
+    const auto at = [number](const QStringList &list) {
+        return number >= 1 && number < list.size() ? list.at(number) : QString();
+    };
+    TTagRecord t;
+    t.TagKind = 2;
+    t.V2Artist = Artist;
+    t.V2Album = Album;
+    t.V2Year = Year;
+    t.V2Genre = Genre;
+    t.V2Title = at(Titles);
+    t.V2Track = at(TrackNumbers);
+    t.V2Comment = at(Comments);
+    return t;
+}
+
 bool WriteJobTags(const TEncodeID3Tag &job, TID3v1 &v1, TID3v2 &v2) {
     if (!job.Armed || !QFileInfo(job.TargetPath).isFile())
         return false;

@@ -85,6 +85,20 @@ bool TReplaceFile::write(const QByteArray &bytes) {
     return m_ok;
 }
 
+bool TReplaceFile::writeAt(qint64 offset, const QByteArray &bytes) {
+    if (!m_ok)
+        return false;
+    const qint64 end = m_temp.size();
+    if (offset < 0 || offset + bytes.size() > end) {
+        m_error = EINVAL;
+        m_ok = false;
+    } else if (!m_temp.seek(offset) || m_temp.write(bytes) != bytes.size() || !m_temp.seek(end)) {
+        m_error = errno;
+        m_ok = false;
+    }
+    return m_ok;
+}
+
 bool TReplaceFile::commit() {
     if (!m_ok || !m_temp.flush() || ::fsync(m_temp.handle()) != 0) {
         if (m_ok)

@@ -35,6 +35,12 @@ public:
     bool open();
     // False when not every byte was taken.
     bool write(const QByteArray &bytes);
+    // Overwrites bytes already written at `offset` (a header whose sizes are known only at
+    // the end); later writes go on at the end.
+    bool writeAt(qint64 offset, const QByteArray &bytes);
+    // The temporary file while it is open, for a writer that is another process (lame);
+    // commit() then renames what that writer left there.
+    QString temporaryPath() const { return m_temp.fileName(); }
     // Flushes, syncs and renames over the target. False removes the temporary file.
     bool commit();
     // The system's error number of the step that failed; 0 while nothing failed.

@@ -459,6 +459,47 @@ private Q_SLOTS:
         QVERIFY(r.toTrash.isEmpty()); // a re-encode never erases its sources
     }
 
+    // After a rip to MP3 the n-th file of the job gets the disc's texts and entry n.
+    void ripHandOverTagsFromTheDisc() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QStringList inputs{dir.filePath(QStringLiteral("Track 1.wav")),
+                                 dir.filePath(QStringLiteral("Track 3.wav"))};
+        for (const QString &path : inputs)
+            QVERIFY(AudioFixtures::writeSineWav(path, 0.5));
+        TJobList list;
+        list.paths = inputs;
+        list.total = sizeKb(inputs);
+        TProzessVar state;
+        RecordingPrompter prompter;
+        TEncodeJobSettings s = settingsFor(JobEncode, dir.path() + QLatin1Char('/'), dir.path());
+        s.discTags.Artist = QStringLiteral("Band");
+        s.discTags.Album = QStringLiteral("Platte");
+        s.discTags.Year = QStringLiteral("1999");
+        s.discTags.Genre = QStringLiteral("Rock");
+        s.discTags.Titles = {QString(), QStringLiteral("Eins"), QStringLiteral("Drei"),
+                             QStringLiteral("Drei")};
+        s.discTags.TrackNumbers = {QString(), QStringLiteral("1"), QStringLiteral("3"),
+                                   QStringLiteral("3")};
+        s.discTags.Comments = {QString(), QStringLiteral("k1"), QStringLiteral("k3"),
+                               QStringLiteral("k3")};
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        const TEncodeJobResult r = run(job, finished);
+        QCOMPARE(r.produced.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const TTagRecord tag = ReadTags(r.produced.at(i), true, m_v1, m_v2);
+            QCOMPARE(tag.V2Artist, QStringLiteral("Band"));
+            QCOMPARE(tag.V2Album, QStringLiteral("Platte"));
+            QCOMPARE(tag.V2Year, QStringLiteral("1999"));
+            QCOMPARE(tag.V2Genre, QStringLiteral("Rock"));
+            QCOMPARE(tag.V2Title, s.discTags.Titles.at(i + 1));
+            QCOMPARE(tag.V2Track.section(QLatin1Char('/'), 0, 0),
+                     s.discTags.TrackNumbers.at(i + 1));
+            QCOMPARE(tag.V2Comment, s.discTags.Comments.at(i + 1));
+        }
+    }
+
     // A pause holds lame and the files after it; resume lets the job run to its end.
     void pauseAndResume() {
         QTemporaryDir dir;

@@ -13,9 +13,10 @@ bool RecordingPrompter::askYesNo(const QString &text) {
     return yesNoAnswers.isEmpty() ? true : yesNoAnswers.dequeue();
 }
 
-quint32 RecordingPrompter::messageDlgPL(const QString &message, const QString &, const QString &,
-                                        const QString &, const QString &, const QString &) {
-    shown.append({Kind::MessageDlgPL, message});
+quint32 RecordingPrompter::messageDlgPL(const QString &message, const QString &button1,
+                                        const QString &checkBoxText, const QString &button4,
+                                        const QString &button3, const QString &button2) {
+    shown.append({Kind::MessageDlgPL, message, {button1, button2, button3, button4, checkBoxText}});
     return messageDlgPLAnswers.isEmpty() ? messageDlgPLResult(1, false)
                                          : messageDlgPLAnswers.dequeue();
 }

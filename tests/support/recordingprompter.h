@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 
 // A prompter for tests: records every message it was given and answers questions
 // from queues the test fills (Yes and button 1 when a queue is empty).
@@ -14,6 +15,8 @@ public:
     struct Shown {
         Kind kind;
         QString text;
+        // MessageDlgPL: the buttons 1 to 4 and the check box, as given.
+        QStringList choices = {};
     };
 
     void showError(const QString &text) override;

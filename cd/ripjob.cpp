@@ -1,0 +1,528 @@
+#include "cd/ripjob.h"
+
+#include "cd/cdrominfo.h"
+#include "core/basserrortext.h"
+#include "core/cleanfilename.h"
+#include "core/filewriteerror.h"
+#include "core/prompter.h"
+#include "core/writablefolder.h"
+#include "encoding/encodejob.h"
+#include "encoding/lameinvocation.h"
+#include "encoding/prozessvar.h"
+#include "metadata/id3v1.h"
+#include "metadata/id3v2.h"
+#include "metadata/replacefile.h"
+#include "outside/audioencoderfeed.h"
+#include "outside/audiowavheader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+QString RipKindCaption(int kind) {
+    switch (kind) {
+    case RipOnly:
+        return QStringLiteral("Nur Rippen");
+    case RipToList:
+        return QStringLiteral("Rippen zu Liste");
+    default:
+        return QStringLiteral("Rippen zu MP3");
+    }
+}
+
+QString RipWindowCaption(const TRipSettings &settings) {
+    QString caption = QStringLiteral("Audio-CD <");
+    if (settings.direct && !settings.oneFile)
+        caption += QStringLiteral("Direct ");
+    caption += RipKindCaption(settings.kind) + QStringLiteral("> ");
+    if (settings.oneFile)
+        caption += QStringLiteral("als komplettes File!");
+    return caption.remove(QLatin1Char('&'));
+}
+
+QString RipFileName(const TRipSettings &settings, const QString &fileCell, int tickedCount) {
+    QString name = settings.oneFile
+                       ? QStringLiteral("Komplett_Track 1 - Track %1.wav").arg(tickedCount)
+                       : fileCell;
+    if (settings.direct && !settings.oneFile) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        name = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".mp3");
+    }
+    name = CleanFileName(name);
+    if (settings.underline)
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name;
+}
+
+TDiscTags RipDiscTags(const TCDROMInfo &info) {
+    TDiscTags tags;
+    tags.Artist = info.Artist;
+    tags.Album = info.Album;
+    tags.Year = info.Year;
+    tags.Genre = info.Genre;
+    tags.Titles = info.Titles;
+    tags.TrackNumbers = info.TrackNumbers;
+    tags.Comments = info.Comments;
+    return tags;
+}
+
+void TakeRipDiscTags(TCDROMInfo &info, const TDiscTags &tags) {
+    info.Titles = tags.Titles;
+    info.TrackNumbers = tags.TrackNumbers;
+    info.Comments = tags.Comments;
+}
+
+// --- the work ------------------------------------------------------------------------------
+
+namespace {
+
+// How one output ended.
+enum class TrackEnd {
+    Done,
+    Skipped,   // the overwrite question's "Überspringen": the old file counts as ripped
+    Failed,    // this track only: its message was shown, the rip goes on
+    Cancelled, // the user's cancel: the file is gone
+    Fatal,     // lame or the disk gave up: its message was shown, the rip ends as cancelled
+};
+
+constexpr auto FatalRipText = "Es ist ein fehler beim Rippen aufgetreten!\rProzess wird beendet.";
+
+QString writeErrorText(const QString &path, int error) {
+    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden:\r%2\r"
+                          "Prozess wird beendet.")
+        .arg(path, FileWriteErrorText(error, path));
+}
+
+} // namespace
+
+class TRipJob::Worker {
+public:
+    Worker(TRipJob &job, Control &control)
+        : m_job(job), m_control(control), m_disc(job.m_disc), m_rows(job.m_rows),
+          m_settings(job.m_settings), m_tags(job.m_tags) {
+        m_settings.direct = m_settings.direct && !m_settings.oneFile;
+        m_toc = m_disc.toc();
+    }
+
+    void run();
+
+private:
+    TrackEnd ripTrack(int row, const QString &path);
+    TrackEnd ripStream(const QString &path, int count);
+    // The bytes of a track to rip: its length, without the next track's pause with no-gap.
+    qint64 ripLength(int tocIndex, qint64 length) const;
+    std::unique_ptr<CdTrackReader> openTrack(int row);
+    // Why a track ended early: the drive's read error, or too few bytes.
+    QString readErrorText(int row, const CdTrackReader &reader, qint64 done, qint64 length) const;
+
+    // Questions and boxes on the owning thread; the work waits for them.
+    void showError(const QString &text);
+    quint32 askOverwrite(const QString &path);
+
+    // CDRipperProgress with the bytes of the current track read so far.
+    void progress(qint64 position);
+    void publish() {
+        m_control.post([job = &m_job, d = m_display] { job->showDisplay(d); });
+    }
+
+    TRipJob &m_job;
+    Control &m_control;
+    CdDisc &m_disc;
+    QList<TRipRow> m_rows;
+    TRipSettings m_settings;
+    TDiscTags m_tags;
+    QList<CdTocEntry> m_toc;
+
+    TRipDisplay m_display;
+    qint64 m_totalKb = 0;
+    qint64 m_currentKb = 0;
+    int m_totalAtFileStart = 0;
+};
+
+void TRipJob::Worker::showError(const QString &text) {
+    m_control.callAndWait([job = &m_job, text] { job->m_prompter.showError(text); });
+}
+
+quint32 TRipJob::Worker::askOverwrite(const QString &path) {
+    // Owned by the call too: a cancel may end the wait before the answer comes.
+    auto answer = std::make_shared<quint32>(messageDlgPLResult(1, false));
+    const QString text =
+        QStringLiteral("Datei \"%1\" ist schon vorhanden!\rWas möchten Sie mit der Datei tun?")
+            .arg(path);
+    const bool answered = m_control.callAndWait([job = &m_job, text, answer] {
+        *answer = job->m_prompter.messageDlgPL(
+            text, QStringLiteral("Abbrechen"), QStringLiteral("Antwort auf alle Dateien anwenden."),
+            QString(), QStringLiteral("Überspringen"), QStringLiteral("Überschreiben"));
+        if (messageDlgPLButton(*answer) == 1)
+            job->cancel();
+    });
+    return answered ? *answer : messageDlgPLResult(1, false);
+}
+
+void TRipJob::Worker::progress(qint64 position) {
+    const qint64 kb = position / 1000;
+    int file = m_currentKb > 0 ? int(kb * 100 / m_currentKb) : 0;
+    file = qBound(0, file, 100);
+    qint64 total = m_totalAtFileStart;
+    if (m_totalKb > 0)
+        total += qint64(file) * m_currentKb / 100 * 100 / m_totalKb;
+    m_display.fileBar = file;
+    m_display.totalBar = int(qBound(qint64(0), total, qint64(100)));
+    m_display.filePercentText = QString::number(file) + QLatin1Char('%');
+    m_display.totalPercentText = QString::number(m_display.totalBar) + QLatin1Char('%');
+    publish();
+}
+
+QString TRipJob::Worker::readErrorText(int row, const CdTrackReader &reader, qint64 done,
+                                       qint64 length) const {
+    const int toc = m_rows.at(row).tocIndex;
+    const int number = toc >= 0 && toc < m_toc.size() ? m_toc.at(toc).number : row + 1;
+    const QString why =
+        reader.errorGetCode() != 0
+            ? reader.errorText()
+            : QStringLiteral("Es wurden nur %1 von %2 Bytes gelesen.").arg(done).arg(length);
+    return QStringLiteral("Track %1 (\"%2\") konnte nicht gelesen werden:\r%3")
+        .arg(number)
+        .arg(m_rows.at(row).fileName, why);
+}
+
+qint64 TRipJob::Worker::ripLength(int tocIndex, qint64 length) const {
+    if (m_settings.noGap && tocIndex >= 0 && tocIndex + 1 < m_toc.size())
+        length -= qint64(m_toc.at(tocIndex + 1).pregapSectors) * CdSectorBytes;
+    return qMax<qint64>(0, length);
+}
+
+std::unique_ptr<CdTrackReader> TRipJob::Worker::openTrack(int row) {
+    int error = 0;
+    std::unique_ptr<CdTrackReader> reader =
+        m_disc.openTrack(m_rows.at(row).tocIndex, m_settings.read, &error);
+    if (!reader)
+        showError(QStringLiteral("Fehlermeldung: ") + BassErrorText(error));
+    return reader;
+}
+
+void TRipJob::Worker::run() {
+    // Step 2: the folder.
+    const QString folder = m_settings.ripFolder;
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    if (!QFileInfo(folder).isDir()) {
+        showError(QStringLiteral("Verzeichnis \"%1\" konnte nicht erstellt werden!").arg(folder));
+        return;
+    }
+    if (!isFolderWritable(folder)) {
+        m_control.callAndWait(
+            [job = &m_job, folder] { checkFolderWritable(folder, job->m_prompter); });
+        return;
+    }
+
+    // Step 3: what to rip.
+    if (m_settings.oneFile)
+        for (TRipRow &row : m_rows)
+            row.ticked = true;
+    int count = 0;
+    for (const TRipRow &row : std::as_const(m_rows)) {
+        if (row.ticked) {
+            m_totalKb += row.sizeKb;
+            ++count;
+        }
+    }
+
+    bool overwriteAll = false;
+    bool skipAll = false;
+    QStringList ripped;
+    int ticked = 0;
+    for (int p = 0; p < m_rows.size() && m_control.proceed(); ++p) {
+        if (!m_rows.at(p).ticked)
+            continue;
+        ++ticked;
+        const QString name = RipFileName(m_settings, m_rows.at(p).fileName, count);
+        const QString path = folder + name;
+        if (!m_settings.oneFile)
+            m_currentKb = m_rows.at(p).sizeKb;
+        m_display.positionText = QStringLiteral("%1/%2").arg(ticked).arg(count);
+        m_display.folderText = folder;
+        m_display.fileText = name;
+        m_display.fileHint = QStringLiteral("Ordner: %1\nFilename: %2").arg(folder, name);
+        publish();
+
+        bool skip = skipAll;
+        if (!overwriteAll && !skipAll && QFileInfo::exists(path)) {
+            const quint32 answer = askOverwrite(path);
+            const int button = messageDlgPLButton(answer);
+            const bool all = messageDlgPLChecked(answer);
+            if (button == 2 && all)
+                overwriteAll = true;
+            if (button == 3) {
+                skip = true;
+                skipAll = all;
+            }
+        }
+        if (m_control.cancelFlag()->load())
+            break;
+
+        const TrackEnd end = skip                 ? TrackEnd::Skipped
+                             : m_settings.oneFile ? ripStream(path, count)
+                                                  : ripTrack(p, path);
+        if (end == TrackEnd::Fatal)
+            m_control.post([job = &m_job] { job->cancel(); });
+        if (end == TrackEnd::Done || end == TrackEnd::Skipped) {
+            ripped << path;
+            if (m_settings.kind == RipToMp3) {
+                // Entry k describes the k-th listed file; entries above it are still unread.
+                const int k = int(ripped.size());
+                for (QStringList *list : {&m_tags.Titles, &m_tags.TrackNumbers, &m_tags.Comments})
+                    if (p + 1 < list->size())
+                        (*list)[k] = list->at(p + 1);
+            }
+        }
+        const int item = m_settings.oneFile ? 0 : p;
+        if (end == TrackEnd::Skipped)
+            m_control.item(item, JobItemOutcome::Skipped);
+        else if (end == TrackEnd::Done)
+            m_control.item(item, JobItemOutcome::Ok);
+        else if (end != TrackEnd::Cancelled)
+            m_control.item(item, JobItemOutcome::Failed, path);
+        m_totalAtFileStart = m_display.totalBar;
+        if (end == TrackEnd::Fatal || end == TrackEnd::Cancelled || m_settings.oneFile)
+            break;
+    }
+
+    m_display.totalBar = 100;
+    m_display.totalPercentText = QStringLiteral("100%");
+    publish();
+    m_control.post([job = &m_job, ripped, tags = m_tags] {
+        job->m_result.rippedFiles = ripped;
+        job->m_result.discTags = tags;
+        job->m_result.cancelled = job->cancelRequested();
+        Q_EMIT job->ripFinished(job->m_result);
+    });
+}
+
+TrackEnd TRipJob::Worker::ripTrack(int row, const QString &path) {
+    const std::unique_ptr<CdTrackReader> reader = openTrack(row);
+    if (!reader)
+        return TrackEnd::Failed;
+    const qint64 length = ripLength(m_rows.at(row).tocIndex, reader->lengthBytes());
+    const AudioChannelInfo info = reader->info();
+    const qint64 bytesPerSecond = info.bytesPerSecond();
+
+    TReplaceFile file(path);
+    if (!file.open()) {
+        showError(writeErrorText(path, file.error()));
+        return TrackEnd::Fatal;
+    }
+    std::unique_ptr<AudioEncoderFeed> feed;
+    if (m_settings.direct) {
+        feed = std::make_unique<AudioEncoderFeed>(*reader);
+        const QStringList args =
+            lameStreamJobArguments(m_settings.lamePath, m_settings.switches, file.temporaryPath());
+        if (m_settings.lamePath.isEmpty() || !feed->start(args.first(), args.mid(1))) {
+            showError(QString::fromLatin1(FatalRipText));
+            return TrackEnd::Fatal;
+        }
+    } else {
+        file.write(audioWavHeader(info, 0));
+    }
+
+    if (m_settings.lockTray)
+        m_disc.door(CdDisc::Door::Lock);
+    QByteArray block(bytesPerSecond, Qt::Uninitialized);
+    qint64 done = 0;
+    qint64 written = 0;
+    bool pending = m_settings.beginCut;
+    bool dropping = false;
+    bool readFailed = false;
+    bool outputFailed = false;
+    bool cancelled = false;
+    while (done < length) {
+        if (!m_control.proceed()) {
+            cancelled = true;
+            break;
+        }
+        const qint64 got = reader->read(block.data(), qMin<qint64>(block.size(), length - done));
+        if (got < 0)
+            readFailed = true;
+        if (got <= 0)
+            break;
+        done += got;
+        if (pending && done >= (m_settings.beginCutSeconds + 1) * bytesPerSecond)
+            pending = false;
+        if (m_settings.endCut && !dropping)
+            dropping = done >= length - (m_settings.endCutSeconds - 1) * bytesPerSecond;
+        if (!pending && !dropping) {
+            const QByteArray pcm = QByteArray::fromRawData(block.constData(), got);
+            if (feed ? !feed->writePcm(pcm) : !file.write(pcm)) {
+                outputFailed = true;
+                break;
+            }
+            written += got;
+        }
+        progress(done);
+    }
+    if (m_settings.lockTray)
+        m_disc.door(CdDisc::Door::Unlock);
+
+    if (cancelled) {
+        if (feed)
+            feed->stop();
+        return TrackEnd::Cancelled;
+    }
+    const bool complete = !readFailed && done >= length;
+    if (feed && !outputFailed && complete && !feed->finish())
+        outputFailed = true;
+    if (feed && outputFailed) {
+        showError(QString::fromLatin1(FatalRipText));
+        return TrackEnd::Fatal;
+    }
+    if (!outputFailed && !complete) {
+        if (feed)
+            feed->stop();
+        showError(readErrorText(row, *reader, done, length));
+        return TrackEnd::Failed;
+    }
+    if (outputFailed || (!feed && !file.writeAt(0, audioWavHeader(info, written))) ||
+        !file.commit()) {
+        showError(writeErrorText(path, file.error()));
+        return TrackEnd::Fatal;
+    }
+    if (feed) {
+        // The row's own entry: the texts are reordered only after its track.
+        TEncodeID3Tag tag;
+        Set_LAME_ID3Tag_Parameter(path, row + 1, m_settings.noHeaderWrite, tag, &m_tags);
+        TID3v1 v1;
+        TID3v2 v2;
+        WriteJobTags(tag, v1, v2);
+    }
+    return TrackEnd::Done;
+}
+
+TrackEnd TRipJob::Worker::ripStream(const QString &path, int count) {
+    TReplaceFile file(path);
+    bool headerWritten = false;
+    AudioChannelInfo info;
+    qint64 written = 0;
+    bool cancelled = false;
+    for (int t = 0; t < count && !cancelled; ++t) {
+        const std::unique_ptr<CdTrackReader> reader = openTrack(t);
+        if (!reader)
+            return TrackEnd::Failed;
+        if (!headerWritten) {
+            info = reader->info();
+            if (!file.open() || !file.write(audioWavHeader(info, 0))) {
+                showError(writeErrorText(path, file.error()));
+                return TrackEnd::Fatal;
+            }
+            headerWritten = true;
+        }
+        m_currentKb = m_rows.at(t).sizeKb;
+        m_display.positionText = QStringLiteral("%1/%2").arg(t + 1).arg(count);
+        const qint64 length = ripLength(m_rows.at(t).tocIndex, reader->lengthBytes());
+        QByteArray block(info.bytesPerSecond(), Qt::Uninitialized);
+        if (m_settings.lockTray)
+            m_disc.door(CdDisc::Door::Lock);
+        qint64 done = 0;
+        bool readFailed = false;
+        bool writeFailed = false;
+        while (done < length) {
+            if (!m_control.proceed()) {
+                cancelled = true;
+                break;
+            }
+            const qint64 got =
+                reader->read(block.data(), qMin<qint64>(block.size(), length - done));
+            if (got < 0)
+                readFailed = true;
+            if (got <= 0)
+                break;
+            if (!file.write(QByteArray::fromRawData(block.constData(), got))) {
+                writeFailed = true;
+                break;
+            }
+            done += got;
+            written += got;
+            progress(done);
+        }
+        if (m_settings.lockTray)
+            m_disc.door(CdDisc::Door::Unlock);
+        if (writeFailed) {
+            showError(writeErrorText(path, file.error()));
+            return TrackEnd::Fatal;
+        }
+        if (!cancelled && (readFailed || done < length)) {
+            showError(readErrorText(t, *reader, done, length));
+            return TrackEnd::Failed;
+        }
+        m_totalAtFileStart = m_display.totalBar;
+    }
+    if (cancelled)
+        return TrackEnd::Cancelled;
+    if (!file.writeAt(0, audioWavHeader(info, written)) || !file.commit()) {
+        showError(writeErrorText(path, file.error()));
+        return TrackEnd::Fatal;
+    }
+    return TrackEnd::Done;
+}
+
+// --- the job on the owning thread ------------------------------------------------------------
+
+TRipJob::TRipJob(CdDisc &disc, const QList<TRipRow> &rows, const TRipSettings &settings,
+                 const TDiscTags &tags, Prompter &prompter, QObject *parent)
+    : WorkerJob(
+          [this](Control &control) {
+              Worker worker(*this, control);
+              worker.run();
+          },
+          parent),
+      m_disc(disc), m_rows(rows), m_settings(settings), m_tags(tags), m_prompter(prompter) {}
+
+TRipJob::~TRipJob() = default;
+
+void TRipJob::beginWork() {
+    m_display = TRipDisplay();
+    m_result = TRipResult();
+    m_start = QDateTime::currentDateTime();
+    m_heldSince = QDateTime();
+    Q_EMIT displayChanged(m_display);
+    WorkerJob::beginWork();
+}
+
+bool TRipJob::pauseWork() {
+    m_heldSince = QDateTime::currentDateTime();
+    return WorkerJob::pauseWork();
+}
+
+void TRipJob::resumeWork() {
+    if (m_heldSince.isValid())
+        m_start = m_start.addMSecs(m_heldSince.msecsTo(QDateTime::currentDateTime()));
+    m_heldSince = QDateTime();
+    WorkerJob::resumeWork();
+}
+
+bool TRipJob::requestCancel() {
+    if (!isRunning() || cancelRequested())
+        return cancelRequested();
+    const bool wasPaused = isPaused();
+    pause();
+    const bool yes = m_prompter.askYesNo(QStringLiteral("CD-Rippen Abbrechen?"));
+    if (yes)
+        cancel();
+    else if (!wasPaused)
+        resume();
+    return yes;
+}
+
+void TRipJob::showDisplay(const TRipDisplay &display) {
+    const QString estimate = m_display.estimateText;
+    m_display = display;
+    const qint64 elapsed = m_start.secsTo(QDateTime::currentDateTime());
+    m_display.elapsedText = FormatJobTime(elapsed);
+    m_display.estimateText = display.fileBar % 4 == 0
+                                 ? FormatJobTime(qint64(elapsed * 100 / (display.totalBar + 0.1)))
+                                 : estimate;
+    m_display.applicationTitle = m_display.totalPercentText + QStringLiteral(" - Zelvanore");
+    reportProgress(m_display.totalBar, 100,
+                   QStringLiteral("Rippen: %1 %2").arg(m_display.positionText, m_display.fileText));
+    Q_EMIT displayChanged(m_display);
+}
