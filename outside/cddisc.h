@@ -63,12 +63,14 @@ public:
     QString errorText() const { return m_errorText; }
 
 protected:
-    // Reads the next `count` sectors of the track into `out`; false on a read error
-    // (with failAt() called).
-    virtual bool readSectors(qint32 first, qint32 count, char *out) = 0;
+    // Reads `count` sectors of the track from sector `first` on into `out`; the number
+    // read, fewer after a read error (failAt() is then called).
+    virtual qint32 readSectors(qint32 first, qint32 count, char *out) = 0;
     void failAt(qint32 sector, int code);
 
 private:
+    qint64 finishRead(qint64 copied);
+
     qint32 m_sectors;
     qint64 m_position = 0;
     QByteArray m_carry; // the rest of a sector the caller did not take

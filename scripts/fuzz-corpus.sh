@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,disctexts}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -74,6 +74,8 @@ printf '/musik/a.mp3\n./b.ogg\n../c d.wav\n2\n' > "$out/playlist/own.zvt"
 printf '#EXTM3U\n#EXTINF:123,Interpret - Titel\nlied.mp3\nC:\\Musik\\x.mp3\n' > "$out/playlist/list.m3u"
 printf '[playlist]\nFile1=/musik/a.mp3\nTitle1=A\nLength1=60\nNumberOfEntries=1\nVersion=2\n' > "$out/playlist/list.pls"
 printf '"Nr";"Datei";"Länge"\n1;"/musik/a.mp3";"1:00"\n' > "$out/playlist/list.csv"
+printf 'REM GENRE Rock\nREM DATE 1999\nPERFORMER "K\xf6nig"\nTITLE "Platte"\nFILE "input.bin" BINARY\n  TRACK 01 AUDIO\n    TITLE "Eins"\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    PREGAP 00:00:10\n    INDEX 00 00:00:20\n    INDEX 01 00:00:30\n  TRACK 03 MODE1/2352\n    INDEX 01 00:00:35\n' > "$out/cuesheet/latin1.cue"
+printf 'FILE "a.bin" MOTOROLA\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\nPOSTGAP 00:00:05\r\nFILE "b.wav" WAVE\r\nTRACK 02 AUDIO\r\nINDEX 01 00:00:00\r\n' > "$out/cuesheet/two-files.cue"
 
 # lame's output: each piece gets a control byte (length 127, standard error).
 for f in tests/data/lame/*.stderr; do

@@ -1,4 +1,4 @@
-#include "outside/audiocdstream.h"
+#include "outside/audiorecorder.h"
 #include "outside/audiodecoder.h"
 #include "outside/audiolibrarycheck.h"
 #include "outside/audiowavheader.h"
@@ -32,7 +32,7 @@ private Q_SLOTS:
     void mp3AndM4aTags();
     void wavHeader();
     void libraryCheck();
-    void cdAndRecordingNotAvailable();
+    void recordingNotAvailable();
 
 private:
     QString fixture(const QString &name) const { return dir.filePath(name); }
@@ -341,11 +341,8 @@ void TestAudioDecoder::libraryCheck() {
     QVERIFY(r.sdlVersion.startsWith("2."));
 }
 
-void TestAudioDecoder::cdAndRecordingNotAvailable() {
+void TestAudioDecoder::recordingNotAvailable() {
     int error = 0;
-    QVERIFY(!AudioCdStream::open("/dev/sr0", 0, &error));
-    QCOMPARE(error, 37);
-    QCOMPARE(AudioCdStream::trackCount("/dev/sr0", &error), -1);
     QVERIFY(!AudioRecorder::start(0, 44100, 2, &error));
     QCOMPARE(error, 37);
 }

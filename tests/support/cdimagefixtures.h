@@ -10,19 +10,19 @@
 namespace CdImageFixtures {
 
 struct Track {
-    int sectors = 150;          // the track's own sectors of 1/75 s, INDEX 01 up to the
-                                // next track's pause (or its INDEX 01 when it has none)
-    double frequency = 440.0;   // the tone of the track; 0 = silence
-    bool audio = true;          // false: a MODE1/2352 data track filled with a pattern
-    qint32 pregapSectors = 0;   // an INDEX 00 this many sectors before INDEX 01, held in the BIN
-    QString title, performer;   // TITLE / PERFORMER of the track; empty = none
+    int sectors = 150;        // the track's own sectors of 1/75 s, INDEX 01 up to the
+                              // next track's pause (or its INDEX 01 when it has none)
+    double frequency = 440.0; // the tone of the track; 0 = silence
+    bool audio = true;        // false: a MODE1/2352 data track filled with a pattern
+    qint32 pregapSectors = 0; // an INDEX 00 this many sectors before INDEX 01, held in the BIN
+    QString title, performer; // TITLE / PERFORMER of the track; empty = none
 };
 
 struct Disc {
     QString title, performer, genre, date; // TITLE, PERFORMER, REM GENRE, REM DATE
     QList<Track> tracks;
-    bool utf8 = false;          // the sheet's encoding; Latin-1 otherwise
-    QByteArray extraLines;      // appended after the first line (garbage lines for tests)
+    bool utf8 = false;     // the sheet's encoding; Latin-1 otherwise
+    QByteArray extraLines; // appended after the first line (garbage lines for tests)
 };
 
 // Writes folder/name.cue and folder/name.bin; the CUE path, or empty on failure.
