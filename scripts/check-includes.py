@@ -21,7 +21,7 @@ DEPENDS = {
     "metadata/ui": ["metadata", "filelist", "core/ui"],
     "encoding/ui": ["encoding", "filelist", "core/ui"],
     "playlists/ui": ["playlists", "core/ui"],
-    "cd/ui": ["cd", "filelist", "core/ui"],
+    "cd/ui": ["cd", "filelist/ui", "encoding/ui", "core/ui"],
     "app": ["session", "filelist/ui", "metadata/ui", "encoding/ui", "playlists/ui", "cd/ui"],
     "cli": ["session", "playlists", "cd"],
 }

@@ -1,0 +1,286 @@
+#include "cd/ui/cdoptionpages.h"
+
+#include "cd/ripoptionrules.h"
+#include "core/numberformat.h"
+#include "core/prompter.h"
+#include "core/ui/optiondialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QCheckBox *shownOnly(QWidget *parent, const char *name, const QString &caption) {
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEnabled(false);
+    return box;
+}
+
+const QString trackTokens = QStringLiteral(
+    "%I  - Interpret\r\n%A - Album\r\n%T - Titel\r\n%N - Track\r\n%C - Anzahl Tracks\r\n"
+    "%J - Jahr\r\n%G - Genre");
+const QString folderTokens = QStringLiteral(
+    "%I  - Interpret\r\n%A - Album\r\n%C - Anzahl Tracks\r\n%J - Jahr\r\n%G - Genre");
+
+QString asHint(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+TCdOptionPages::TCdOptionPages(TOption &window, TSettingsRecord &settings,
+                               TOrdnerVerwaltung &folders, TProfil &profil, Prompter &prompter)
+    : QObject(&window), m_settings(settings), m_folders(folders), m_profil(profil),
+      m_prompter(prompter), m_options(settings.options, m_refreshing, [this] { applyRules(); }),
+      m_freeDB(settings.freeDB, m_refreshing, [] {}) {
+    QTreeWidgetItem *cd = window.addPage(QStringLiteral("CD-ROM"), createDrivePage());
+    window.addPage(QStringLiteral("Rippen"), createRipPage(), cd);
+    connect(&window, &TOption::pagesRefresh, this, &TCdOptionPages::refresh);
+    refresh();
+}
+
+QWidget *TCdOptionPages::createDrivePage() {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("CDROMPage"));
+    auto *layout = new QVBoxLayout(page);
+
+    auto *drive = new QGroupBox(QStringLiteral("Laufwerk"), page);
+    auto *driveLayout = new QVBoxLayout(drive);
+    m_drives = new QComboBox(drive);
+    m_drives->setObjectName(QStringLiteral("CDROMComboBox"));
+    connect(m_drives, &QComboBox::activated, this, [this](int index) {
+        m_settings.options.cdromNum = index;
+        Q_EMIT driveChosen(index);
+    });
+    driveLayout->addWidget(m_drives);
+    m_readsAudio =
+        shownOnly(drive, "CDReadAudioCDCheckBox", QStringLiteral("Unterstützt Audio-CD lesen"));
+    m_canOpen =
+        shownOnly(drive, "CDOpenCloseCheckBox", QStringLiteral("Kann Laufwerk öffnen/schließen"));
+    m_canLock =
+        shownOnly(drive, "CDLockUnlockCheckBox", QStringLiteral("Kann Laufwerk verriegeln"));
+    m_accurate =
+        shownOnly(drive, "CDStreamAccurateCheckBox", QStringLiteral("Audio-Stream ist genau"));
+    m_cdText = shownOnly(drive, "CDkannReadCDText", QStringLiteral("Kann CD-Text lesen"));
+    for (QWidget *w : {static_cast<QWidget *>(m_readsAudio), static_cast<QWidget *>(m_canOpen),
+                       static_cast<QWidget *>(m_canLock), static_cast<QWidget *>(m_accurate),
+                       static_cast<QWidget *>(m_cdText)})
+        driveLayout->addWidget(w);
+    m_speed = new QLabel(drive);
+    m_speed->setObjectName(QStringLiteral("CDMaxSpeedLabel"));
+    m_cache = new QLabel(drive);
+    m_cache->setObjectName(QStringLiteral("CDCacheLabel"));
+    driveLayout->addWidget(m_speed);
+    driveLayout->addWidget(m_cache);
+    layout->addWidget(drive);
+
+    auto *list = new QGroupBox(QStringLiteral("Trackliste"), page);
+    auto *listLayout = new QVBoxLayout(list);
+    m_markAll = m_options.check(list, "CDMarkallCheckbox",
+                                QStringLiteral("Beim Einlesen alle Tracks markieren"),
+                                &TSettingsRecord::Options::cdromMarkAll);
+    m_useCdText =
+        m_options.check(list, "cbx_UseCDText", QStringLiteral("CD-Text Informationen verwenden"),
+                        &TSettingsRecord::Options::checkforCDText);
+    listLayout->addWidget(m_markAll);
+    listLayout->addWidget(m_useCdText);
+    layout->addWidget(list);
+
+    auto *errors = new QGroupBox(QStringLiteral("Lesefehler"), page);
+    auto *errorLayout = new QVBoxLayout(errors);
+    auto *retryRow = new QHBoxLayout;
+    auto *retry = m_options.check(errors, "cbx_CDReadErrorReady",
+                                  QStringLiteral("Bei Lesefehlern erneut lesen, Anzahl:"),
+                                  &TSettingsRecord::Options::cdErrorReady);
+    auto *count = m_options.number(errors, "ed_CDAnzReadErrorReady", 0, 255, 1,
+                                   &TSettingsRecord::Options::cdErrorReadCount);
+    retryRow->addWidget(retry);
+    retryRow->addWidget(count);
+    retryRow->addStretch(1);
+    errorLayout->addLayout(retryRow);
+    errorLayout->addWidget(
+        m_options.check(errors, "cbx_CDErrorAutoSpeed",
+                        QStringLiteral("Bei Lesefehlern die Geschwindigkeit automatisch senken"),
+                        &TSettingsRecord::Options::cdErrorAutoSpeed));
+    layout->addWidget(errors);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *TCdOptionPages::createRipPage() {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("RipPage"));
+    auto *layout = new QVBoxLayout(page);
+
+    auto *folder = new QGroupBox(QStringLiteral("Rip-Soundfile Ordner"), page);
+    auto *folderLayout = new QVBoxLayout(folder);
+    auto *pathRow = new QHBoxLayout;
+    m_ripFolder = new QLineEdit(folder);
+    m_ripFolder->setObjectName(QStringLiteral("RipFileEdit"));
+    connect(m_ripFolder, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_folders.ripFolder =
+            text.isEmpty() || text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
+        Q_EMIT ripFolderChanged(m_folders.ripFolder);
+    });
+    connect(m_ripFolder, &QLineEdit::editingFinished, this, &TCdOptionPages::namingChanged);
+    auto *browse = new QPushButton(QStringLiteral("..."), folder);
+    browse->setObjectName(QStringLiteral("RipFileSpeedButton"));
+    m_ripFolderButton = browse;
+    connect(browse, &QPushButton::clicked, this, &TCdOptionPages::chooseRipFolder);
+    pathRow->addWidget(m_ripFolder, 1);
+    pathRow->addWidget(browse);
+    folderLayout->addLayout(pathRow);
+    m_ripSync = m_options.check(
+        folder, "chk_RipOrdnerWithEAOrdner",
+        QStringLiteral("Rip-Soundfile Ordner ist auch \"Datei speichern in\" Ordner"),
+        &TSettingsRecord::Options::ripOrdnerSyncToEncode);
+    connect(m_ripSync, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            Q_EMIT ripSyncChanged(on);
+    });
+    folderLayout->addWidget(m_ripSync);
+    auto *subRow = new QHBoxLayout;
+    subRow->addWidget(m_options.check(
+        folder, "AlbumOrdnerCheckBox",
+        QStringLiteral(
+            "In diesem Ordner per Schalter automatisch Subordner erzeugen und kopieren."),
+        &TSettingsRecord::Options::ripSubOrdner));
+    folderLayout->addLayout(subRow);
+    auto *subTemplate =
+        m_options.text(folder, "CreateRipOrdner", &TSettingsRecord::Options::createRipSubOrdner);
+    subTemplate->setToolTip(asHint(folderTokens));
+    connect(subTemplate, &QLineEdit::editingFinished, this, &TCdOptionPages::namingChanged);
+    folderLayout->addWidget(subTemplate);
+    layout->addWidget(folder);
+
+    auto *names = new QGroupBox(QStringLiteral("Dateinamen der Tracks"), page);
+    auto *namesLayout = new QVBoxLayout(names);
+    auto *songTemplate =
+        m_freeDB.text(names, "FreeDBSongString", &TSettingsRecord::FreeDB::createSongName);
+    songTemplate->setToolTip(asHint(trackTokens) +
+                             QStringLiteral("\n\nBeispiel: \"%I [%N] %T\" ergibt "
+                                            "\"Erasure [1] Always.wav\""));
+    connect(songTemplate, &QLineEdit::editingFinished, this, [this, songTemplate] {
+        if (!songTemplate->text().isEmpty())
+            Q_EMIT namingChanged();
+    });
+    namesLayout->addWidget(songTemplate);
+    namesLayout->addWidget(m_freeDB.check(
+        names, "FreeDB_SchalterNNullen", QStringLiteral("Tracknummern unter 10 mit führender Null"),
+        &TSettingsRecord::FreeDB::swichtNwithZero));
+    namesLayout->addWidget(
+        m_options.check(names, "cbx_FilenameWithUnderline",
+                        QStringLiteral("Leerzeichen im Dateinamen durch \"_\" ersetzen"),
+                        &TSettingsRecord::Options::filenameWithUnderline));
+    layout->addWidget(names);
+
+    auto *rip = new QGroupBox(QStringLiteral("Rippen"), page);
+    auto *ripLayout = new QVBoxLayout(rip);
+    m_direct = new QCheckBox(QStringLiteral("Direkt Rippen und Umwandeln in MP3"), rip);
+    m_direct->setObjectName(QStringLiteral("DirectEncodeCheckBox"));
+    connect(m_direct, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_refreshing)
+            return;
+        if (RipOptionRules::setDirectRip(m_settings.options, m_profil.norm, on))
+            m_prompter.showInfo(QStringLiteral("Normalisieren ist beim direktem Encodieren nicht "
+                                               "möglich\rund wird deaktiviert!"));
+        applyRules();
+    });
+    m_oneFile = new QCheckBox(QStringLiteral("Rippe alle Tracks der CD in eine Datei"), rip);
+    m_oneFile->setObjectName(QStringLiteral("RipCDToOneFile"));
+    connect(m_oneFile, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_refreshing)
+            return;
+        RipOptionRules::setOneFile(m_settings.options, on);
+        applyRules();
+    });
+    m_noGap = m_options.check(rip, "CDnoGap",
+                              QStringLiteral("Bei rippen von Gapless CD's Pausen unterdrücken"),
+                              &TSettingsRecord::Options::ripCDNoGap);
+    ripLayout->addWidget(m_direct);
+    ripLayout->addWidget(m_oneFile);
+    ripLayout->addWidget(m_noGap);
+    ripLayout->addWidget(m_options.check(rip, "cbx_AutoPlayList",
+                                         QStringLiteral("Nach dem Rippen eine Playliste erzeugen"),
+                                         &TSettingsRecord::Options::ripAutoCreatePlayList));
+    ripLayout->addWidget(m_options.check(rip, "CDAuswerfenCheckBox",
+                                         QStringLiteral("CD auswerfen wenn rippen beendet"),
+                                         &TSettingsRecord::Options::cdromEjectAfterRip));
+    layout->addWidget(rip);
+    layout->addStretch(1);
+    return page;
+}
+
+void TCdOptionPages::setDrives(const QStringList &entries, int current) {
+    m_drives->clear();
+    m_drives->addItems(entries);
+    m_drives->setEnabled(!entries.isEmpty());
+    if (!entries.isEmpty())
+        m_drives->setCurrentIndex(qBound(0, current, int(entries.size()) - 1));
+}
+
+void TCdOptionPages::showDrive(const TCDROMInfo &info) {
+    m_readsAudio->setChecked(info.ReadWriteFlags & TCDROMInfo::ReadsAudioFlag);
+    m_canOpen->setChecked(info.CanOpen);
+    m_canLock->setChecked(info.CanLock);
+    m_accurate->setChecked(info.ReadWriteFlags & TCDROMInfo::AccurateStreamFlag);
+    m_cdText->setChecked(info.CanReadCDText);
+    if (!info.CanReadCDText)
+        m_settings.options.checkforCDText = false;
+    m_useCdText->setEnabled(info.CanReadCDText);
+    m_speed->setText(QStringLiteral("max. Speed       %1-fach")
+                         .arg(NumberFormat::decimal(info.MaxSpeed / 176.4, 2)));
+    m_cache->setText(QStringLiteral("Cache                %1 KB").arg(info.CacheSize));
+    refresh();
+}
+
+void TCdOptionPages::setRipFolder(const QString &folder) {
+    m_ripFolder->setText(folder);
+}
+
+void TCdOptionPages::refresh() {
+    m_refreshing = true;
+    m_options.show();
+    m_freeDB.show();
+    m_ripFolder->setText(m_folders.ripFolder);
+    m_direct->setChecked(m_settings.options.directRipandEncode);
+    m_oneFile->setChecked(m_settings.options.ripCDToOneFile);
+    m_refreshing = false;
+    applyRules();
+}
+
+void TCdOptionPages::applyRules() {
+    const TSettingsRecord::Options &o = m_settings.options;
+    m_refreshing = true;
+    m_direct->setChecked(o.directRipandEncode);
+    m_oneFile->setChecked(o.ripCDToOneFile);
+    m_markAll->setChecked(o.cdromMarkAll);
+    m_noGap->setChecked(o.ripCDNoGap);
+    m_refreshing = false;
+    m_direct->setEnabled(RipOptionRules::directSelectable(o));
+    m_markAll->setEnabled(!o.ripCDToOneFile);
+    // The rip folder follows the encode folder while they are tied.
+    m_ripFolder->setEnabled(!o.ripOrdnerSyncToEncode);
+    m_ripFolderButton->setEnabled(!o.ripOrdnerSyncToEncode);
+}
+
+void TCdOptionPages::chooseRipFolder() {
+    if (!m_chooser)
+        return;
+    const QString chosen = m_chooser(m_folders.ripFolder);
+    if (chosen.isEmpty())
+        return;
+    m_ripFolder->setText(chosen);
+    m_folders.ripFolder = chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/');
+    Q_EMIT ripFolderChanged(m_folders.ripFolder);
+    Q_EMIT namingChanged();
+}

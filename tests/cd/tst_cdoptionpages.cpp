@@ -1,0 +1,109 @@
+#include "cd/ripoptionrules.h"
+#include "cd/ui/cdoptionpages.h"
+#include "core/ui/optiondialog.h"
+#include "support/recordingprompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+class TestCdOptionPages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void directAndOneFileRules();
+    void pageFollowsTheRules();
+    void driveCapabilitiesShown();
+};
+
+void TestCdOptionPages::directAndOneFileRules() {
+    TSettingsRecord::Options o;
+    TNormalizeSettings norm;
+    o.afterRipWork = RipOptionRules::RipOnly;
+    o.ripCDToOneFile = true;
+    norm.cbx_Norm = true;
+    QVERIFY(RipOptionRules::setDirectRip(o, norm, true));
+    QCOMPARE(o.afterRipWork, int(RipOptionRules::RipToMp3));
+    QVERIFY(!o.ripCDToOneFile);
+    QVERIFY(!norm.cbx_Norm);
+    QVERIFY(!RipOptionRules::kindSelectable(o, RipOptionRules::RipToList));
+    QVERIFY(RipOptionRules::kindSelectable(o, RipOptionRules::RipToMp3));
+    QVERIFY(!RipOptionRules::normalizeSelectable(o));
+    // Nothing to switch off the second time: no message.
+    QVERIFY(!RipOptionRules::setDirectRip(o, norm, true));
+
+    RipOptionRules::setOneFile(o, true);
+    QVERIFY(!o.directRipandEncode);
+    QVERIFY(o.cdromMarkAll);
+    QVERIFY(o.ripCDNoGap);
+    QVERIFY(!RipOptionRules::directSelectable(o));
+    RipOptionRules::setOneFile(o, false);
+    QVERIFY(!o.ripCDNoGap);
+    QVERIFY(!o.cdromMarkAll);
+    QVERIFY(RipOptionRules::directSelectable(o));
+}
+
+void TestCdOptionPages::pageFollowsTheRules() {
+    TSettingsRecord settings;
+    TOrdnerVerwaltung folders;
+    folders.ripFolder = QStringLiteral("/musik/rips/");
+    TProfil profil;
+    profil.norm.cbx_Norm = true;
+    RecordingPrompter prompter;
+    TOption window(settings);
+    TCdOptionPages pages(window, settings, folders, profil, prompter);
+    QCOMPARE(window.entryOf(QStringLiteral("Rippen")), window.entryOf(QStringLiteral("CD-ROM")) + 1);
+    auto *direct = window.findChild<QCheckBox *>(QStringLiteral("DirectEncodeCheckBox"));
+    auto *oneFile = window.findChild<QCheckBox *>(QStringLiteral("RipCDToOneFile"));
+    auto *markAll = window.findChild<QCheckBox *>(QStringLiteral("CDMarkallCheckbox"));
+    QVERIFY(direct && oneFile && markAll);
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("RipFileEdit"))->text(),
+             QStringLiteral("/musik/rips/"));
+
+    direct->click();
+    QVERIFY(settings.options.directRipandEncode);
+    QVERIFY(!profil.norm.cbx_Norm);
+    QCOMPARE(prompter.infos().size(), 1);
+    QVERIFY(prompter.infos().first().startsWith(QStringLiteral("Normalisieren ist beim")));
+
+    oneFile->click();
+    QVERIFY(settings.options.ripCDToOneFile);
+    QVERIFY(!direct->isChecked());
+    QVERIFY(!direct->isEnabled());
+    QVERIFY(markAll->isChecked());
+    QVERIFY(!markAll->isEnabled());
+
+    // Tied to the encode folder, the rip folder cannot be chosen here.
+    window.findChild<QCheckBox *>(QStringLiteral("chk_RipOrdnerWithEAOrdner"))->click();
+    QVERIFY(settings.options.ripOrdnerSyncToEncode);
+    QVERIFY(!window.findChild<QLineEdit *>(QStringLiteral("RipFileEdit"))->isEnabled());
+}
+
+void TestCdOptionPages::driveCapabilitiesShown() {
+    TSettingsRecord settings;
+    TOrdnerVerwaltung folders;
+    TProfil profil;
+    RecordingPrompter prompter;
+    TOption window(settings);
+    TCdOptionPages pages(window, settings, folders, profil, prompter);
+    TCDROMInfo info;
+    info.MaxSpeed = TCDROMInfo::MaxSpeedClamped;
+    info.CacheSize = 2048;
+    info.CanOpen = true;
+    info.ReadWriteFlags = TCDROMInfo::ReadsAudioFlag;
+    info.CanReadCDText = false;
+    pages.showDrive(info);
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("CDMaxSpeedLabel"))->text(),
+             QStringLiteral("max. Speed       52,00-fach"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("CDCacheLabel"))->text(),
+             QStringLiteral("Cache                2048 KB"));
+    QVERIFY(window.findChild<QCheckBox *>(QStringLiteral("CDOpenCloseCheckBox"))->isChecked());
+    QVERIFY(!window.findChild<QCheckBox *>(QStringLiteral("CDLockUnlockCheckBox"))->isChecked());
+    // A drive without CD-Text switches its use off.
+    QVERIFY(!settings.options.checkforCDText);
+    QVERIFY(!window.findChild<QCheckBox *>(QStringLiteral("cbx_UseCDText"))->isEnabled());
+}
+
+QTEST_MAIN(TestCdOptionPages)
+#include "tst_cdoptionpages.moc"
