@@ -478,6 +478,8 @@ QString CliUsageText() {
         "        zelvanore-cli encode|decode [--profile DATEI] [--out ORDNER] [--subfolders]\n"
         "                      [--overwrite] [-r] PFAD...\n"
         "        zelvanore-cli playlist EIN AUS\n"
+        "        zelvanore-cli cd drives\n"
+        "        zelvanore-cli cd tracks [--device GERÄT | --image DATEI.cue]\n"
         "        zelvanore-cli --help");
 }
 
@@ -519,6 +521,16 @@ QString CliHelpText() {
                "      Import-Scanner), und schreibt sie im Format, das die Endung von AUS nennt\n"
                "      (.zvt, .m3u, .pls, .csv). Fehlende oder unlesbare Einträge werden gemeldet\n"
                "      und ausgelassen (Rückgabewert 1); Schreibschutz bleibt unverändert.\n"
+               "  cd drives\n"
+               "      Eine Zeile je CD-Laufwerk: Gerät, Beschreibung (Hersteller, Modell,\n"
+               "      Version) und ob es Audio-CDs liest (Ja/Nein).\n"
+               "  cd tracks [--device GERÄT | --image DATEI.cue]\n"
+               "      Liest die eingelegte CD (ohne Angabe im Laufwerk der Einstellungen) oder\n"
+               "      ein CUE/BIN-Abbild: eine Zeile mit DiscId, Interpret, Album, Genre, Jahr,\n"
+               "      dann je Audio-Track Nr, Titel, Länge und Dateiname nach der\n"
+               "      Namensvorlage, je mit Kopfzeile. Die Texte kommen aus dem FreeDB-Cache\n"
+               "      oder, ohne Rückfrage, aus dem CD-Text. Kein Laufwerk oder keine CD:\n"
+               "      Rückgabewert 1.\n"
                "\n"
                "Tabulatoren, Zeilenumbrüche und \\ in Feldern erscheinen als \\t, \\n, \\r und "
                "\\\\.\n"

@@ -1,3 +1,4 @@
+#include "cli/cdcommands.h"
 #include "cli/commands.h"
 #include "core/numberformat.h"
 
@@ -30,5 +31,7 @@ int main(int argc, char *argv[]) {
         return RunEncode(arguments, command == QLatin1String("decode"));
     if (command == QLatin1String("playlist"))
         return RunPlaylist(arguments);
+    if (command == QLatin1String("cd"))
+        return RunCd(arguments);
     return usageError(QStringLiteral("Unbekannter Befehl %1.").arg(command));
 }

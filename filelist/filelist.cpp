@@ -114,7 +114,7 @@ QString FileListCellText(const TFileListRow &row, int column) {
     case ColMode:
         return row.channelMode;
     case ColLength:
-        return FileListLengthText(row.seconds);
+        return row.lengthText.isEmpty() ? FileListLengthText(row.seconds) : row.lengthText;
     default:
         return {};
     }
@@ -144,6 +144,7 @@ void FileListSetCellText(TFileListRow &row, int column, const QString &text) {
         break;
     case ColLength:
         row.seconds = listedSeconds(double(NumberFormat::parseMinutesSeconds(text)));
+        row.lengthText.clear();
         break;
     default:
         break;
@@ -739,6 +740,15 @@ bool TFileList::FileListClear() {
     Q_EMIT listChanged();
     Q_EMIT playlistChanged();
     return true;
+}
+
+void TFileList::showCdTracks(const QList<TFileListRow> &tracks) {
+    m_model.clearRows();
+    m_hidden.clear();
+    m_keys.clear();
+    m_keysValid = true;
+    m_model.appendRows(tracks);
+    Q_EMIT listChanged();
 }
 
 QString TFileList::fullPath(int row) const {

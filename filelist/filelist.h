@@ -50,6 +50,8 @@ struct TFileListRow {
     // Column 6: the playing time the list counts, however long (audio books, mixes); a
     // broken header's NaN or absurd length counts as 0.
     double seconds = 0;
+    // What column 6 shows instead of the formatted seconds when set: a CD track's "mm:ss".
+    QString lengthText;
     SoundKind kind = NoSoundFile;
     QString key;          // canonical path; empty for rows that are not files (CD tracks)
     bool checked = false; // CD mode mark
@@ -201,6 +203,9 @@ public:
     // row; false keeps the list.
     void setClearGuard(std::function<bool()> guard) { m_clearGuard = std::move(guard); }
     bool isAdding() const { return m_adding; }
+    // CD mode: the rows become the tracks of the disc, as the CD part made them (no file is
+    // measured; the rows have no key). The clear guard is the caller's to ask beforehand.
+    void showCdTracks(const QList<TFileListRow> &tracks);
 
     // --- row access (0-based) ---
     int rowCount() const { return m_model.rowCount(); }

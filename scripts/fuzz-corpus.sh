@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -68,6 +68,8 @@ ff 0.05 -ac 1 -c:a pcm_s16be -f aiff "$work/s.aiff"
 # Texts.
 printf '[Ordner]\nToEncode=/home/benutzer/Musik/\n[Options]\nToolbarViewAs=2\nLamePrio=1\nCDROMNum=0\n[EditWindow]\nShow=1\nDockedPos=0\nDockedWidth=200\nEditorWriteTagFormat=2\n[FreeDBServer]\nServer1=http://gnudb.gnudb.org/~cddb\n[UserDefGenre]\nCount=2\nG1=Krautrock\nG2=Schlager\n[Window]\nShow=1\nLeft=10\nWidth=800\nTop=20\nHeigth=600\n[AutoUpdate]\nLastUpdateCheck=01.02.2026\n' > "$out/settings/typical.ini"
 printf '[Options]\r\nToolbarViewAs=7\r\n[PlayList Favorites]\r\nCount=1\r\nItem1=/m/a.m3u\r\n' > "$out/settings/damaged-crlf.ini"
+printf '[9A0B6C03]\nArtist=Die \xc4rzte\nTitle=Album\nGenre=rock\nYear=1998\nNumTracks=3\nNumPlay=3\n0=Eins\n1=Zwei/Drei\n2=..\n[FFFF0001]\nNumTracks=99\n' > "$out/disctexts/freedb.ini"
+printf 'TITLE0=Album\0PERFORMER0=K\xc3\xbcnstler\0GENRE0=Pop\0TITLE1=Eins\0PERFORMER1=X\0TITLE2=..\0\0' > "$out/disctexts/cdtext.bin"
 printf '/musik/a.mp3\n./b.ogg\n../c d.wav\n2\n' > "$out/playlist/own.zvt"
 printf '#EXTM3U\n#EXTINF:123,Interpret - Titel\nlied.mp3\nC:\\Musik\\x.mp3\n' > "$out/playlist/list.m3u"
 printf '[playlist]\nFile1=/musik/a.mp3\nTitle1=A\nLength1=60\nNumberOfEntries=1\nVersion=2\n' > "$out/playlist/list.pls"

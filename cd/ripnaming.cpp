@@ -1,0 +1,114 @@
+#include "cd/ripnaming.h"
+
+#include "core/cleanfilename.h"
+
+namespace {
+// A text from the disc as one piece of a name: it may not add a folder.
+QString nameValue(QString value) {
+    value.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return value;
+}
+
+// "." and ".." name the folder itself and its parent; as a folder or file name made from
+// disc texts they would leave the rip folder.
+QString withoutDotFolders(const QString &path) {
+    QStringList parts = path.split(QLatin1Char('/'));
+    for (QString &part : parts)
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            part.fill(QLatin1Char('-'));
+    return parts.join(QLatin1Char('/'));
+}
+} // namespace
+
+TCdNaming::TCdNaming(TCDROMInfo &info, const TSettingsRecord &settings,
+                     const TOrdnerVerwaltung &folders)
+    : m_info(info), m_settings(settings), m_folders(folders) {}
+
+QString TCdNaming::trackNumberText(int track) const {
+    const QString number = QString::number(track);
+    return m_settings.freeDB.swichtNwithZero && track <= 9 ? QLatin1Char('0') + number : number;
+}
+
+QString TCdNaming::ReplaceRipSongString(int track, const QString &artist, const QString &album,
+                                        const QString &title, const QString &year,
+                                        const QString &genre, const QString &templ) {
+    const QString number = trackNumberText(track);
+    QString filled;
+    filled.reserve(templ.size() + 64);
+    for (qsizetype i = 0; i < templ.size(); ++i) {
+        const QChar c = templ.at(i);
+        if (c != QLatin1Char('%') || i + 1 >= templ.size()) {
+            filled += c;
+            continue;
+        }
+        switch (templ.at(i + 1).toUpper().unicode()) {
+        case 'I':
+            filled += nameValue(artist);
+            break;
+        case 'A':
+            filled += nameValue(album);
+            break;
+        case 'T':
+            filled += nameValue(title);
+            break;
+        case 'N':
+            filled += number;
+            break;
+        case 'J':
+            filled += nameValue(year);
+            break;
+        case 'G':
+            filled += nameValue(genre);
+            break;
+        case 'C':
+            filled += QString::number(m_info.TrackCount);
+            break;
+        default:
+            filled += c;
+            continue;
+        }
+        ++i;
+    }
+    if (m_info.TrackCount > 0 && track >= 0) {
+        if (track < m_info.Titles.size())
+            m_info.Titles[track] = title.left(255);
+        if (track < m_info.TrackNumbers.size())
+            m_info.TrackNumbers[track] = number.left(4);
+    }
+    return withoutDotFolders(CleanFileName(filled));
+}
+
+void TCdNaming::Set_CDROMInfoEditRipTo(const QString &artist, const QString &album,
+                                       const QString &genre, const QString &year) {
+    m_info.Artist = artist;
+    m_info.Album = album;
+    m_info.Genre = genre;
+    m_info.setYear(year);
+
+    QString base =
+        m_settings.options.ripOrdnerSyncToEncode ? m_folders.encodeFolder : m_folders.ripFolder;
+    if (base.isEmpty())
+        base = m_folders.myMusicFolder;
+    m_info.RipFolder = withTrailingSlash(base);
+    if (!m_settings.options.ripSubOrdner)
+        return;
+
+    QString sub = m_settings.options.createRipSubOrdner;
+    sub.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (sub.startsWith(QLatin1Char('/')))
+        sub.remove(0, 1);
+    while (sub.endsWith(QLatin1Char('/')))
+        sub.chop(1);
+    if (sub.isEmpty())
+        sub = QStringLiteral("%I/%A");
+    const auto orDefault = [](const QString &text, const char *fallback) {
+        return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+    };
+    // A leading "/" keeps the template's folders through the cleaning; it is the rip
+    // folder's own.
+    const QString filled = ReplaceRipSongString(
+        0, orDefault(m_info.Artist, "Unbekannter Künstler"),
+        orDefault(m_info.Album, "Unbekanntes Album"), QString(), orDefault(m_info.Year, "0000"),
+        orDefault(m_info.Genre, "Unbekanntes Genre"), QLatin1Char('/') + sub + QLatin1Char('/'));
+    m_info.RipFolder += filled.mid(1);
+}

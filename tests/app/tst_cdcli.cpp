@@ -1,0 +1,172 @@
+#include "cd/discid.h"
+#include "outside/opticaldrives.h"
+#include "support/cdimagefixtures.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using CdImageFixtures::Disc;
+using CdImageFixtures::Track;
+
+namespace {
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// zelvanore-cli as a user runs it, with the test's HOME.
+CliRun runCli(const QStringList &arguments) {
+    QProcess p;
+    p.start(QStringLiteral(ZV_BINARY_DIR "/zelvanore-cli"), arguments);
+    CliRun r;
+    if (!p.waitForStarted() || !p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    if (p.exitStatus() == QProcess::NormalExit)
+        r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QList<QStringList> records(const QByteArray &out) {
+    QList<QStringList> rows;
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        rows << line.split(QLatin1Char('\t'));
+    return rows;
+}
+
+Track track(int seconds, const QString &title, bool audio = true) {
+    Track t;
+    t.sectors = seconds * 75;
+    t.title = title;
+    t.audio = audio;
+    return t;
+}
+} // namespace
+
+class TestCdCli : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // An image's disc line and track rows, named from its CD-Text without a question; the
+    // data track is not listed.
+    void tracksOfAnImage() {
+        QTemporaryDir dir;
+        Disc d;
+        d.utf8 = true;
+        d.performer = QStringLiteral("Künstler");
+        d.title = QStringLiteral("Лето");
+        d.genre = QStringLiteral("Pop");
+        d.tracks = {track(65, QStringLiteral("Eins: ☀")), track(4, QStringLiteral("Zwei")),
+                    track(5, QStringLiteral("Daten"), false)};
+        const QString cue = CdImageFixtures::writeImage(dir.path(), QStringLiteral("cd"), d);
+        QVERIFY(!cue.isEmpty());
+        int error = 0;
+        const std::unique_ptr<CdDisc> disc = CdDisc::open(cue, &error);
+        QVERIFY(disc);
+
+        const CliRun r = runCli(
+            {QStringLiteral("cd"), QStringLiteral("tracks"), QStringLiteral("--image"), cue});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("Möchten Sie")), qPrintable(r.err));
+        const QList<QStringList> rows = records(r.out);
+        QCOMPARE(rows.size(), 2 + 1 + 2);
+        QCOMPARE(rows.at(0), QStringList({QStringLiteral("DiscId"), QStringLiteral("Interpret"),
+                                          QStringLiteral("Album"), QStringLiteral("Genre"),
+                                          QStringLiteral("Jahr")}));
+        QCOMPARE(rows.at(1), QStringList({CddbDiscId(disc->toc(), disc->leadoutLba()), d.performer,
+                                          d.title, d.genre, QString()}));
+        QCOMPARE(rows.at(2), QStringList({QStringLiteral("Nr"), QStringLiteral("Titel"),
+                                          QStringLiteral("Länge"), QStringLiteral("Datei")}));
+        QCOMPARE(rows.at(3), QStringList({QStringLiteral("1"), QStringLiteral("Eins: ☀"),
+                                          QStringLiteral("01:05"),
+                                          QStringLiteral("Künstler - [1] - Eins- ☀.wav")}));
+        QCOMPARE(rows.at(4).mid(0, 3), QStringList({QStringLiteral("2"), QStringLiteral("Zwei"),
+                                                    QStringLiteral("00:04")}));
+    }
+
+    void failures_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no cd command")
+            << QStringList{QStringLiteral("cd")} << 2 << QStringLiteral("cd braucht einen Befehl");
+        QTest::newRow("unknown cd command")
+            << QStringList{QStringLiteral("cd"), QStringLiteral("brennen")} << 2
+            << QStringLiteral("Unbekannter cd-Befehl brennen.");
+        QTest::newRow("device and image")
+            << QStringList{QStringLiteral("cd"),       QStringLiteral("tracks"),
+                           QStringLiteral("--device"), QStringLiteral("/dev/sr0"),
+                           QStringLiteral("--image"),  QStringLiteral("a.cue")}
+            << 2 << QStringLiteral("schließen sich aus");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("cd"), QStringLiteral("tracks"), QStringLiteral("-x")}
+            << 2 << QStringLiteral("Unbekannte Option -x.");
+        QTest::newRow("option without value")
+            << QStringList{QStringLiteral("cd"), QStringLiteral("tracks"),
+                           QStringLiteral("--image")}
+            << 2 << QStringLiteral("braucht einen Wert");
+        QTest::newRow("missing image")
+            << QStringList{QStringLiteral("cd"), QStringLiteral("tracks"),
+                           QStringLiteral("--image"), QStringLiteral("/nirgends/fehlt.cue")}
+            << 1 << QStringLiteral("Fehler: ");
+    }
+    void failures() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const CliRun r = runCli(arguments);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // A disc with no audio track: the German message and exit status 1.
+    void dataOnlyDisc() {
+        QTemporaryDir dir;
+        Disc d;
+        d.tracks = {track(4, {}, false)};
+        const QString cue = CdImageFixtures::writeImage(dir.path(), QStringLiteral("daten"), d);
+        QVERIFY(!cue.isEmpty());
+        const CliRun r = runCli(
+            {QStringLiteral("cd"), QStringLiteral("tracks"), QStringLiteral("--image"), cue});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Keine Track auf der CD-ROM gefunden.")),
+                 qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // The drives of this machine, one row each; without any the message and exit status 1,
+    // also when tracks are asked for without naming a drive.
+    void drives() {
+        const QStringList devices = FindOpticalDrives();
+        const CliRun r = runCli({QStringLiteral("cd"), QStringLiteral("drives")});
+        if (devices.isEmpty()) {
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("Kein CD-ROM Laufwerk gefunden.")),
+                     qPrintable(r.err));
+            const CliRun tracks = runCli({QStringLiteral("cd"), QStringLiteral("tracks")});
+            QCOMPARE(tracks.exitCode, 1);
+            QVERIFY(tracks.err.contains(QStringLiteral("Kein CD-ROM Laufwerk gefunden.")));
+            return;
+        }
+        QCOMPARE(r.exitCode, 0);
+        const QList<QStringList> rows = records(r.out);
+        QCOMPARE(rows.size(), devices.size() + 1);
+        QCOMPARE(rows.first(), QStringList({QStringLiteral("Gerät"), QStringLiteral("Beschreibung"),
+                                            QStringLiteral("Audio-CD")}));
+        for (qsizetype i = 0; i < devices.size(); ++i) {
+            QCOMPARE(rows.at(i + 1).first(), devices.at(i));
+            QVERIFY(rows.at(i + 1).last() == QLatin1String("Ja") ||
+                    rows.at(i + 1).last() == QLatin1String("Nein"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCdCli)
+#include "tst_cdcli.moc"
