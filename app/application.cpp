@@ -1,5 +1,8 @@
 #include "app/application.h"
 
+#include "cd/ripjob.h"
+#include "cd/ui/cdmodecontroller.h"
+#include "cd/ui/cdoptionpages.h"
 #include "core/basserrortext.h"
 #include "core/prompter.h"
 #include "core/ui/mainwindow.h"
@@ -11,6 +14,7 @@
 #include "encoding/ui/encoderoptionpages.h"
 #include "encoding/ui/profileactions.h"
 #include "encoding/ui/progresswindow.h"
+#include "encoding/ui/savefoldergroup.h"
 #include "filelist/filelist.h"
 #include "filelist/ui/filelistcontroller.h"
 #include "filelist/ui/filelistview.h"
@@ -19,13 +23,13 @@
 #include "metadata/ui/tageditorpage.h"
 #include "metadata/ui/usergenresdialog.h"
 #include "outside/audiolibrarycheck.h"
-#include "outside/opticaldrives.h"
 #include "playlists/playlistformat.h"
 #include "playlists/ui/playlistcontroller.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -99,6 +103,7 @@ bool ZelvanoreApplication::create() {
             [this](int view) { m_settings.options.toolbarViewAs = view; });
     registerShutdownSteps();
     createEncodeAction();
+    createCdMode();
     return true;
 }
 
@@ -109,13 +114,12 @@ void ZelvanoreApplication::createEncodeAction() {
     m_encodeAction = new TEncodeAction(context, m_window.get(), this);
     m_encodeAction->setStatusLine(m_window.get());
     m_encodeAction->setTaskList(&m_session.tasks());
-    m_encodeAction->setTitleSink([this](const QString &title) {
-        // After the job the title names the playlist again.
-        m_window->setWindowTitle(title == QLatin1String("Zelvanore") && m_playlists
-                                     ? m_playlists->files().lastPlaylistName().windowTitle()
-                                     : title);
-        if (m_settings.options.sysTray && m_tray->icon())
-            m_tray->icon()->setToolTip(title);
+    m_encodeAction->setTitleSink([this](const QString &title) { showJobTitle(title); });
+    // After a rip to MP3 the outputs are tagged from the disc, file n from entry n.
+    m_encodeAction->setDiscTagSource([this] {
+        return m_settings.options.afterRipWork == RipToMp3 && m_cdInfo.TrackCount > 0
+                   ? RipDiscTags(m_cdInfo)
+                   : TDiscTags();
     });
     m_encodeAction->setMinimiseProgram([this] { m_tray->minimizeProgram(); });
     m_encodeAction->setCloseMainWindow([this] { quit(); });
@@ -158,6 +162,42 @@ void ZelvanoreApplication::createEncodeAction() {
         const QString action = QString::fromLatin1(name);
         m_window->setHandler(action, [this, action] { m_encodeAction->EncodeFileExecute(action); });
     }
+}
+
+void ZelvanoreApplication::showJobTitle(const QString &title) {
+    // After the job the title names the playlist again.
+    m_window->setWindowTitle(title == QLatin1String("Zelvanore") && m_playlists
+                                 ? m_playlists->files().lastPlaylistName().windowTitle()
+                                 : title);
+    if (m_settings.options.sysTray && m_tray->icon())
+        m_tray->icon()->setToolTip(title);
+}
+
+void ZelvanoreApplication::createCdMode() {
+    const TCdModeController::Context context{
+        *m_window,  *m_window,           *m_fileList,
+        m_cdInfo,   m_settings,          m_folders,
+        m_profil,   m_session.lame(),    m_playlists->files().lastPlaylistName(),
+        m_prompter, m_folders.dataFolder};
+    m_cd = new TCdModeController(context, this);
+    m_cd->setTaskList(&m_session.tasks());
+    m_cd->setTitleSink([this](const QString &title) { showJobTitle(title); });
+    m_cd->setMinimiseProgram([this] { m_tray->minimizeProgram(); });
+    m_cd->setImageChooser([this](const QString &start) {
+        return QFileDialog::getOpenFileName(m_window.get(), QStringLiteral("CD-Abbild öffnen"),
+                                            start, QStringLiteral("CD-Abbilder (*.cue *.CUE)"));
+    });
+    connect(m_cd, &TCdModeController::drivesFound, this,
+            [this](int count) { m_window->setPartAvailable(OutsidePart::CdDrive, count > 0); });
+    connect(m_cd, &TCdModeController::cdModeChanged, this, [this](bool on) {
+        m_window->setCDMode(on);
+        m_fileListController->setCdMode(on);
+        m_playlists->setCdMode(on);
+        m_editorPanel->setCdTracks(on ? &m_cd->editorTracks() : nullptr);
+    });
+    connect(m_cd, &TCdModeController::discChanged, m_editorPanel, &TMP3InfoPanel::followSelection);
+    connect(m_cd, &TCdModeController::encodeRippedFiles, this,
+            [this] { m_encodeAction->EncodeFileExecute(QStringLiteral("EncodeFile")); });
 }
 
 void ZelvanoreApplication::createPlaylists() {
@@ -244,6 +284,16 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
                                  m_folders,
                                  m_flags};
     m_encoderPages = new TEncoderOptionPages(*m_option, context);
+    auto *cdPages = new TCdOptionPages(*m_option, m_settings, m_folders, m_profil, m_prompter);
+    m_encoderPages->saveFolderGroup()->setRipSyncBox(cdPages->ripSyncBox());
+    connect(cdPages, &TCdOptionPages::ripSyncChanged, m_encoderPages->saveFolderGroup(),
+            &TSaveFolderGroup::refresh);
+    cdPages->setFolderChooser([this](const QString &start) {
+        QString chosen;
+        return m_window->GetOrdner(start, QStringLiteral("Rip-Soundfile Ordner wählen"), chosen,
+                                   true, 4);
+    });
+    m_cd->setOptionPages(cdPages);
     addTagEditorPage();
     m_encoderPages->setFolderChooser([this](const QString &start) {
         QString chosen;
@@ -477,7 +527,7 @@ void ZelvanoreApplication::freeAudioOutput() {
 
 void ZelvanoreApplication::checkToolsAndDrives() {
     findTools();
-    m_window->setPartAvailable(OutsidePart::CdDrive, !FindOpticalDrives().isEmpty());
+    m_cd->findDrives();
     if (!m_session.lame().installed())
         m_prompter.showError(lameMissingText());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startuphooks.h"
+#include "cd/cdrominfo.h"
 #include "core/shutdownsequence.h"
 #include "outside/audiooutput.h"
 #include "session/programsession.h"
@@ -23,6 +24,7 @@ class TMP3InfoPanel;
 class TCoverPanel;
 class PlaylistController;
 class TrayController;
+class TCdModeController;
 
 // One run of Zelvanore with its windows: the window-free session, the main window, the
 // subsystems' panels and controllers wired together, and the start and the end in their
@@ -70,6 +72,8 @@ public:
     TEncoderOptionPages &encoderOptionPages();
     TMP3InfoPanel *editorPanel() const { return m_editorPanel; }
     PlaylistController *playlists() const { return m_playlists; }
+    TCdModeController *cdMode() const { return m_cd; }
+    TCDROMInfo &cdInfo() { return m_cdInfo; }
 
     // Saves the file list as the automatic playlist after the settings (the playlist
     // subsystem fills it).
@@ -93,6 +97,10 @@ private:
     void tagEditorShown(bool on);
     void addTagEditorPage();
     void createPlaylists();
+    void createCdMode();
+    // The program title and the tray hint while a job runs ("Zelvanore" names the
+    // playlist again).
+    void showJobTitle(const QString &title);
     // Looks for lame and the drives; a missing lame is reported once.
     void checkToolsAndDrives();
     // Looks for the console tools; the actions that need them follow.
@@ -115,6 +123,8 @@ private:
     TMP3InfoPanel *m_editorPanel = nullptr;
     TCoverPanel *m_coverPanel = nullptr;
     PlaylistController *m_playlists = nullptr;
+    TCdModeController *m_cd = nullptr;
+    TCDROMInfo m_cdInfo; // the disc of this run
 
     // Shorthands into the session for the wiring below.
     TOrdnerVerwaltung &m_folders;

@@ -20,4 +20,12 @@ void setOneFile(TSettingsRecord::Options &options, bool on) {
     options.ripCDNoGap = on;
 }
 
+void setRipSync(TSettingsRecord::Options &options, TOrdnerVerwaltung &folders, bool on) {
+    options.ripOrdnerSyncToEncode = on;
+    if (!on)
+        return;
+    options.toSaveNoUse = false;
+    folders.ripFolder = folders.encodeFolder;
+}
+
 } // namespace RipOptionRules

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cd/ripjob.h"
+#include "core/ordnerverwaltung.h"
 #include "core/settingsrecord.h"
 #include "encoding/profile.h"
 
@@ -8,14 +10,15 @@
 // leaves the pauses out.
 namespace RipOptionRules {
 
-// Rip kinds: the positions of the rip button's menu entries.
-enum RipKind { RipOnly = 0, RipToList = 1, RipToMp3 = 2 };
-
 // Switches the direct mode. True when normalising was on and had to be switched off: the
 // caller shows "Normalisieren ist beim direktem Encodieren nicht möglich ...".
 bool setDirectRip(TSettingsRecord::Options &options, TNormalizeSettings &norm, bool on);
 // Switches the rip into one file (which switches the direct mode off).
 void setOneFile(TSettingsRecord::Options &options, bool on);
+
+// Ties the rip folder to the encode folder ("Datei speichern in"): it becomes that
+// folder, and outputs beside their sources are off while the tie holds.
+void setRipSync(TSettingsRecord::Options &options, TOrdnerVerwaltung &folders, bool on);
 
 // What the controls may offer now.
 inline bool kindSelectable(const TSettingsRecord::Options &o, int kind) {

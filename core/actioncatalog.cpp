@@ -167,6 +167,9 @@ const std::initializer_list<Group> kGroups = {
           "media-optical", None},
          {"CDReLoad", "CD Aktual.", "", "Die eingelegte Audio-CD neu einlesen", "", "view-refresh",
           None},
+         {"act_OpenCdImage", "CD-Abbild öffnen...", "",
+          "Ein CD-Abbild (CUE/BIN) wie eine Audio-CD im Laufwerk öffnen", "", "media-optical",
+          None},
          {"FreeDB", "FreeDB", "",
           "Songtitel von lokaler FreeDB oder über das Internet für die eingelegte Audio-CD "
           "ermitteln.\r\nFalls in der Datenbank vorhanden...",

@@ -1,7 +1,7 @@
 #include "cd/ui/cdoptionpages.h"
 
+#include "cd/cddrives.h"
 #include "cd/ripoptionrules.h"
-#include "core/numberformat.h"
 #include "core/prompter.h"
 #include "core/ui/optiondialog.h"
 
@@ -139,13 +139,16 @@ QWidget *TCdOptionPages::createRipPage() {
     pathRow->addWidget(m_ripFolder, 1);
     pathRow->addWidget(browse);
     folderLayout->addLayout(pathRow);
-    m_ripSync = m_options.check(
-        folder, "chk_RipOrdnerWithEAOrdner",
-        QStringLiteral("Rip-Soundfile Ordner ist auch \"Datei speichern in\" Ordner"),
-        &TSettingsRecord::Options::ripOrdnerSyncToEncode);
+    m_ripSync = new QCheckBox(
+        QStringLiteral("Rip-Soundfile Ordner ist auch \"Datei speichern in\" Ordner"), folder);
+    m_ripSync->setObjectName(QStringLiteral("chk_RipOrdnerWithEAOrdner"));
     connect(m_ripSync, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_refreshing)
-            Q_EMIT ripSyncChanged(on);
+        if (m_refreshing)
+            return;
+        RipOptionRules::setRipSync(m_settings.options, m_folders, on);
+        refresh();
+        Q_EMIT ripSyncChanged(on);
+        Q_EMIT ripFolderChanged(m_folders.ripFolder);
     });
     folderLayout->addWidget(m_ripSync);
     auto *subRow = new QHBoxLayout;
@@ -228,18 +231,23 @@ void TCdOptionPages::setDrives(const QStringList &entries, int current) {
         m_drives->setCurrentIndex(qBound(0, current, int(entries.size()) - 1));
 }
 
+void TCdOptionPages::selectDrive(int index) {
+    if (index >= 0 && index < m_drives->count())
+        m_drives->setCurrentIndex(index);
+}
+
 void TCdOptionPages::showDrive(const TCDROMInfo &info) {
-    m_readsAudio->setChecked(info.ReadWriteFlags & TCDROMInfo::ReadsAudioFlag);
-    m_canOpen->setChecked(info.CanOpen);
-    m_canLock->setChecked(info.CanLock);
-    m_accurate->setChecked(info.ReadWriteFlags & TCDROMInfo::AccurateStreamFlag);
-    m_cdText->setChecked(info.CanReadCDText);
-    if (!info.CanReadCDText)
+    const TCdDriveView view = CdDriveViewFor(info);
+    m_readsAudio->setChecked(view.readsAudio);
+    m_canOpen->setChecked(view.canOpen);
+    m_canLock->setChecked(view.canLock);
+    m_accurate->setChecked(view.accurateStream);
+    m_cdText->setChecked(view.canReadCdText);
+    if (!view.canReadCdText)
         m_settings.options.checkforCDText = false;
-    m_useCdText->setEnabled(info.CanReadCDText);
-    m_speed->setText(QStringLiteral("max. Speed       %1-fach")
-                         .arg(NumberFormat::decimal(info.MaxSpeed / 176.4, 2)));
-    m_cache->setText(QStringLiteral("Cache                %1 KB").arg(info.CacheSize));
+    m_useCdText->setEnabled(view.canReadCdText);
+    m_speed->setText(view.speedLabel);
+    m_cache->setText(view.cacheLabel);
     refresh();
 }
 
@@ -254,6 +262,7 @@ void TCdOptionPages::refresh() {
     m_ripFolder->setText(m_folders.ripFolder);
     m_direct->setChecked(m_settings.options.directRipandEncode);
     m_oneFile->setChecked(m_settings.options.ripCDToOneFile);
+    m_ripSync->setChecked(m_settings.options.ripOrdnerSyncToEncode);
     m_refreshing = false;
     applyRules();
 }

@@ -33,6 +33,7 @@ public:
     void setFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
     // The drive combo box `CDROMComboBox`: one entry per drive ("sr0: Hersteller Modell").
     void setDrives(const QStringList &entries, int current);
+    void selectDrive(int index);
     // Shows the selected drive's capabilities (Set_CDROMParam steps 3-7).
     void showDrive(const TCDROMInfo &info);
     // Shows the records again.

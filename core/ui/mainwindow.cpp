@@ -364,7 +364,7 @@ void TForm1::createMenus() {
                {"PlayModeOnOff", "-", "MM_RandomPlay", "MM_RepeatPlay", "-", "acn_VolumeControl"});
 
     QMenu *extras = addMenu(nullptr, "MM_Extras", "E&xtras");
-    addEntries(extras, {"RipOnOff", "-", "MM_WAVNormalisieren", "MM_MP3Normalisieren", "act_MP3Val",
+    addEntries(extras, {"RipOnOff", "act_OpenCdImage", "-", "MM_WAVNormalisieren", "MM_MP3Normalisieren", "act_MP3Val",
                         "-", "ReEncodeFile"});
     addEntries(addMenu(extras, "MM_ToWAV", "Umwandeln in WAV"),
                {"DecodeFile", "act_OGGtoWAV", "act_WMAtoWAV", "act_M4AtoWAV", "act_AACtoWAV"});

@@ -1,7 +1,6 @@
 #include "encoding/ui/encodeaction.h"
 
 #include "core/actioncatalog.h"
-#include "filelist/filelist.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
@@ -12,6 +11,7 @@
 #include "encoding/lamesettings.h"
 #include "encoding/profile.h"
 #include "encoding/ui/progresswindow.h"
+#include "filelist/filelist.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -95,8 +95,10 @@ bool TEncodeAction::ensureEncodeFolder(JobKind kind) {
 
 bool TEncodeAction::runJob(JobKind kind, const QString &taskName) {
     const TSettingsRecord::Options &options = m_ctx.settings.options;
-    const TEncodeJobSettings s = EncodeJobSettingsFor(
-        kind, m_ctx.profil, m_ctx.lame, options, m_ctx.flags.encodeCreateSubordner, m_ctx.folders);
+    TEncodeJobSettings s = EncodeJobSettingsFor(kind, m_ctx.profil, m_ctx.lame, options,
+                                                m_ctx.flags.encodeCreateSubordner, m_ctx.folders);
+    if (kind == JobEncode && m_discTags)
+        s.discTags = m_discTags();
     TEncodeJob job(m_jobList, s, m_state, m_ctx.prompter, m_ctx.v1, m_ctx.v2);
     job.setTaskList(m_tasks, taskName);
     TProgress window(job, m_mainWindow);

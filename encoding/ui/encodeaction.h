@@ -2,6 +2,7 @@
 
 #include "encoding/job.h"
 #include "encoding/prozessvar.h"
+#include "metadata/jobtags.h"
 
 #include <QObject>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
     // The program's task list sees each job while it runs.
     void setTaskList(TaskList *tasks) { m_tasks = tasks; }
     void setMinimiseProgram(std::function<void()> minimise) { m_minimise = std::move(minimise); }
+    // The disc texts an encode of ripped files is tagged from (empty outside that case).
+    void setDiscTagSource(std::function<TDiscTags()> source) { m_discTags = std::move(source); }
 
     // Runs the job of the action `actionName`. False when it did not run (refused, cancelled
     // before the start, or a job is already running).
@@ -84,6 +87,7 @@ private:
     std::function<void()> m_closeMain;
     std::function<void(const QString &)> m_logViewer;
     std::function<void()> m_minimise;
+    std::function<TDiscTags()> m_discTags;
     StatusLine *m_status = nullptr;
     TaskList *m_tasks = nullptr;
 };

@@ -72,6 +72,8 @@ void TSaveFolderGroup::refresh() {
     m_subFolder->setEnabled(!useEA);
     if (m_ripSync)
         m_ripSync->setEnabled(!useEA);
+    // While the rip folder is tied to this one, outputs cannot go beside their sources.
+    m_useEA->setEnabled(!m_options.ripOrdnerSyncToEncode);
     m_eraseList->setEnabled(!m_options.eraseFilesAfterEncode);
 }
 

@@ -380,6 +380,16 @@ void TMP3InfoPanel::setFields(const TEditorFields &f) {
     m_comment->setText(f.comment);
 }
 
+void TMP3InfoPanel::setCdTracks(TEditorCdTracks *tracks) {
+    m_editor.setCdTracks(tracks);
+    if (tracks)
+        m_fix->setChecked(false);
+    m_fix->setEnabled(!tracks);
+    m_preview->setEnabled(!tracks);
+    clearFields();
+    followSelection();
+}
+
 void TMP3InfoPanel::enableButtons(bool on) {
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_nameToTitle, m_titleToName, m_title, m_track})

@@ -46,6 +46,9 @@ public Q_SLOTS:
     void followSelection();
     // Empties the fields (ClearMP3Fenster); outside CD mode also artist, album, year, genre.
     void clearFields();
+    // CD mode: the fields edit the disc's tracks, whose texts come from `tracks` (null
+    // outside CD mode); the fix box and the tag preview rest meanwhile.
+    void setCdTracks(TEditorCdTracks *tracks);
     // The write mode or copy settings changed: caption and counters follow.
     void applySettings();
     void setEncodeFolder(const QString &folder);

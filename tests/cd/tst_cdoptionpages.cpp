@@ -20,15 +20,15 @@ private Q_SLOTS:
 void TestCdOptionPages::directAndOneFileRules() {
     TSettingsRecord::Options o;
     TNormalizeSettings norm;
-    o.afterRipWork = RipOptionRules::RipOnly;
+    o.afterRipWork = RipOnly;
     o.ripCDToOneFile = true;
     norm.cbx_Norm = true;
     QVERIFY(RipOptionRules::setDirectRip(o, norm, true));
-    QCOMPARE(o.afterRipWork, int(RipOptionRules::RipToMp3));
+    QCOMPARE(o.afterRipWork, int(RipToMp3));
     QVERIFY(!o.ripCDToOneFile);
     QVERIFY(!norm.cbx_Norm);
-    QVERIFY(!RipOptionRules::kindSelectable(o, RipOptionRules::RipToList));
-    QVERIFY(RipOptionRules::kindSelectable(o, RipOptionRules::RipToMp3));
+    QVERIFY(!RipOptionRules::kindSelectable(o, RipToList));
+    QVERIFY(RipOptionRules::kindSelectable(o, RipToMp3));
     QVERIFY(!RipOptionRules::normalizeSelectable(o));
     // Nothing to switch off the second time: no message.
     QVERIFY(!RipOptionRules::setDirectRip(o, norm, true));
@@ -53,7 +53,8 @@ void TestCdOptionPages::pageFollowsTheRules() {
     RecordingPrompter prompter;
     TOption window(settings);
     TCdOptionPages pages(window, settings, folders, profil, prompter);
-    QCOMPARE(window.entryOf(QStringLiteral("Rippen")), window.entryOf(QStringLiteral("CD-ROM")) + 1);
+    QCOMPARE(window.entryOf(QStringLiteral("Rippen")),
+             window.entryOf(QStringLiteral("CD-ROM")) + 1);
     auto *direct = window.findChild<QCheckBox *>(QStringLiteral("DirectEncodeCheckBox"));
     auto *oneFile = window.findChild<QCheckBox *>(QStringLiteral("RipCDToOneFile"));
     auto *markAll = window.findChild<QCheckBox *>(QStringLiteral("CDMarkallCheckbox"));
@@ -74,9 +75,16 @@ void TestCdOptionPages::pageFollowsTheRules() {
     QVERIFY(markAll->isChecked());
     QVERIFY(!markAll->isEnabled());
 
-    // Tied to the encode folder, the rip folder cannot be chosen here.
+    // Tied to the encode folder, the rip folder is that folder and cannot be chosen here;
+    // outputs beside their sources are off.
+    folders.encodeFolder = QStringLiteral("/musik/mp3/");
+    settings.options.toSaveNoUse = true;
     window.findChild<QCheckBox *>(QStringLiteral("chk_RipOrdnerWithEAOrdner"))->click();
     QVERIFY(settings.options.ripOrdnerSyncToEncode);
+    QVERIFY(!settings.options.toSaveNoUse);
+    QCOMPARE(folders.ripFolder, QStringLiteral("/musik/mp3/"));
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("RipFileEdit"))->text(),
+             QStringLiteral("/musik/mp3/"));
     QVERIFY(!window.findChild<QLineEdit *>(QStringLiteral("RipFileEdit"))->isEnabled());
 }
 

@@ -291,10 +291,10 @@ void TestMainWindow::menus_data() {
                                            "acn_VolumeControl"};
     QTest::newRow("E&xtras")
         << "MM_Extras"
-        << QStringList{"RipOnOff",          "MM_WAVNormalisieren", "MM_MP3Normalisieren",
-                       "act_MP3Val",        "ReEncodeFile",        ">Umwandeln in WAV",
-                       ">Umwandeln in MP3", "acn_CoverLoad",       "MM_FindDub",
-                       "MM_RecordFile"};
+        << QStringList{
+               "RipOnOff",      "act_OpenCdImage", "MM_WAVNormalisieren", "MM_MP3Normalisieren",
+               "act_MP3Val",    "ReEncodeFile",    ">Umwandeln in WAV",   ">Umwandeln in MP3",
+               "acn_CoverLoad", "MM_FindDub",      "MM_RecordFile"};
     QTest::newRow("Umwandeln in WAV") << "MM_ToWAV"
                                       << QStringList{"DecodeFile", "act_OGGtoWAV", "act_WMAtoWAV",
                                                      "act_M4AtoWAV", "act_AACtoWAV"};

@@ -496,10 +496,8 @@ void TestOptionWindow::encodeFolder() {
 
 void TestOptionWindow::saveFolderRecords() {
     Options o;
-    o.settings.options.ripOrdnerSyncToEncode = true;
     QSignalSpy useEA(o.pages, &TEncoderOptionPages::useEAOrdnerChanged);
     QCheckBox ripSync;
-    ripSync.setChecked(true);
     o.pages->saveFolderGroup()->setRipSyncBox(&ripSync);
     QVERIFY(!ripSync.isEnabled());
 
@@ -507,6 +505,15 @@ void TestOptionWindow::saveFolderRecords() {
     QVERIFY(!o.settings.options.toSaveNoUse);
     QVERIFY(ripSync.isEnabled());
     QCOMPARE(useEA.last().at(0).toBool(), false);
+
+    // While the rip folder is tied to this folder, outputs cannot go beside their sources.
+    o.settings.options.ripOrdnerSyncToEncode = true;
+    ripSync.setChecked(true);
+    o.pages->saveFolderGroup()->refresh();
+    QVERIFY(!o.find<QCheckBox>("UseEAOrdner")->isEnabled());
+    o.settings.options.ripOrdnerSyncToEncode = false;
+    o.pages->saveFolderGroup()->refresh();
+    QVERIFY(o.find<QCheckBox>("UseEAOrdner")->isEnabled());
     act(o, QStringLiteral("check cb_EncodeCreateSubordner 1"));
     QVERIFY(o.flags.encodeCreateSubordner);
 

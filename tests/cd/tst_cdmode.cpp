@@ -1,0 +1,190 @@
+#include "cd/cdrominfo.h"
+#include "cd/ripjob.h"
+#include "cd/ui/cdmodecontroller.h"
+#include "core/ordnerverwaltung.h"
+#include "core/settingsrecord.h"
+#include "core/ui/mainwindow.h"
+#include "encoding/lameinstallation.h"
+#include "encoding/profile.h"
+#include "filelist/filelist.h"
+#include "metadata/id3v1.h"
+#include "metadata/id3v2.h"
+#include "metadata/readtags.h"
+#include "playlists/lastplaylistname.h"
+#include "support/audiofixtures.h"
+#include "support/cdimagefixtures.h"
+#include "support/recordingprompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace CdImageFixtures;
+
+namespace {
+
+Disc namedDisc() {
+    Disc d;
+    d.title = QStringLiteral("Grüne Wiese");
+    d.performer = QStringLiteral("Die Ärzte");
+    d.genre = QStringLiteral("Rock");
+    d.tracks = {{90, 440, true, 0, QStringLiteral("Schrei"), {}},
+                {75, 660, true, 20, QStringLiteral("Mädchen"), {}},
+                {60, 880, true, 0, QStringLiteral("Zu spät"), {}}};
+    return d;
+}
+
+// The main window with the file list and the CD part wired as the program wires them.
+struct Window {
+    QTemporaryDir dir;
+    RecordingPrompter prompter;
+    TSettingsRecord settings;
+    TOrdnerVerwaltung folders;
+    TProfil profil;
+    TLameInstallation lame = TLameInstallation::find(QString());
+    TCDROMInfo info;
+    TForm1 frame;
+    TFileList list{prompter, settings.options};
+    std::unique_ptr<TLastPlaylistName> lastName;
+    std::unique_ptr<TCdModeController> cd;
+
+    Window() {
+        folders.ripFolder = dir.filePath(QStringLiteral("rips")) + QLatin1Char('/');
+        folders.playlistFolder = dir.filePath(QStringLiteral("listen")) + QLatin1Char('/');
+        folders.encodeFolder = dir.filePath(QStringLiteral("mp3")) + QLatin1Char('/');
+        QDir().mkpath(folders.playlistFolder);
+        folders.dataFolder = dir.path() + QLatin1Char('/');
+        settings.options.cdromEjectAfterRip = false;
+        settings.options.checkforCDText = true;
+        frame.setPrompter(&prompter);
+        // Adding files is the file list's; here only whether CD mode allows it counts.
+        frame.setHandler(QStringLiteral("InsertFiles"), [] {});
+        lastName = std::make_unique<TLastPlaylistName>(folders.playlistFolder);
+        const TCdModeController::Context context{
+            frame,  frame, list,      info,     settings,          folders,
+            profil, lame,  *lastName, prompter, folders.dataFolder};
+        cd = std::make_unique<TCdModeController>(context);
+        QObject::connect(cd.get(), &TCdModeController::cdModeChanged, &frame, [this](bool on) {
+            frame.setCDMode(on);
+            list.setCdMode(on);
+        });
+        QObject::connect(&list, &TFileList::listChanged, &frame,
+                         [this] { frame.setRowCount(list.rowCount()); });
+    }
+    QString image(const Disc &d) {
+        return writeImage(dir.filePath(QStringLiteral("img")), QStringLiteral("disc"), d);
+    }
+};
+
+} // namespace
+
+class TestCdMode : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void imageShowsNamedTracks();
+    void leavingRestoresTheList();
+    void ripToWavIsBitExact();
+    void directRipToMp3LoadsTaggedFiles();
+    void noDiscMessage();
+};
+
+void TestCdMode::imageShowsNamedTracks() {
+    Window w;
+    QVERIFY(w.cd->openImage(w.image(namedDisc())));
+    QVERIFY(w.cd->cdMode());
+    QVERIFY(w.frame.cdMode());
+    QVERIFY(w.list.cdMode());
+    // CD-Text was offered and taken.
+    QCOMPARE(w.prompter.questions().size(), 1);
+    QCOMPARE(w.list.rowCount(), 3);
+    QCOMPARE(w.list.fileName(0), QStringLiteral("Die Ärzte - [1] - Schrei.wav"));
+    QCOMPARE(w.list.fileName(1), QStringLiteral("Die Ärzte - [2] - Mädchen.wav"));
+    QCOMPARE(w.list.folder(0), w.folders.ripFolder + QStringLiteral("Die Ärzte/Grüne Wiese/"));
+    QCOMPARE(w.list.markedRows(), (QList<int>{0, 1, 2}));
+    QVERIFY(w.frame.action(QStringLiteral("RipCD"))->isEnabled());
+    QVERIFY(!w.frame.action(QStringLiteral("InsertFiles"))->isEnabled());
+    QCOMPARE(w.info.TrackCount, 3);
+    // No ticked row: nothing to rip.
+    w.list.unmarkAll();
+    QVERIFY(!w.frame.action(QStringLiteral("RipCD"))->isEnabled());
+}
+
+void TestCdMode::leavingRestoresTheList() {
+    Window w;
+    const QString wav = w.dir.filePath(QStringLiteral("a.wav"));
+    QVERIFY(AudioFixtures::writeSineWav(wav, 0.2));
+    w.list.AddFilesToFileList({wav});
+    QCOMPARE(w.list.rowCount(), 1);
+    QVERIFY(w.cd->openImage(w.image(namedDisc())));
+    // The list before CD mode is kept as a playlist the user can open.
+    const QString backup = w.folders.playlistFolder + QStringLiteral("Zelvanore_FileBak.zvt");
+    QCOMPARE(AudioFixtures::readAll(backup), QFileInfo(wav).absoluteFilePath().toUtf8() + '\n');
+    w.cd->RipOnOffExecute();
+    QVERIFY(!w.cd->cdMode());
+    QVERIFY(!w.list.cdMode());
+    QCOMPARE(w.list.rowCount(), 0);
+    QVERIFY(w.info.Titles.isEmpty());
+    QVERIFY(w.frame.action(QStringLiteral("InsertFiles"))->isEnabled());
+}
+
+void TestCdMode::ripToWavIsBitExact() {
+    Window w;
+    w.settings.options.afterRipWork = RipToList;
+    w.settings.options.ripAutoCreatePlayList = true;
+    const Disc d = namedDisc();
+    QVERIFY(w.cd->openImage(w.image(d)));
+    w.list.setMarked(0, false);
+    w.cd->RipCDExecute();
+    // "Rippen zu Liste": CD mode ends and the ripped files are the list.
+    QVERIFY(!w.cd->cdMode());
+    QCOMPARE(w.list.rowCount(), 2);
+    const QString folder = w.folders.ripFolder + QStringLiteral("Die Ärzte/Grüne Wiese/");
+    const QString second = folder + QStringLiteral("Die Ärzte - [2] - Mädchen.wav");
+    QCOMPARE(w.list.fullPath(0), second);
+    const QByteArray wav = AudioFixtures::readAll(second);
+    QCOMPARE(wav.mid(44), trackBytes(d, 1));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("Die Ärzte - [1] - Schrei.wav")));
+    // The rip playlist names the disc.
+    QVERIFY(QFileInfo::exists(w.folders.playlistFolder +
+                              QStringLiteral("Die Ärzte - Grüne Wiese.zvt")));
+    QCOMPARE(w.info.TrackCount, 0);
+}
+
+void TestCdMode::directRipToMp3LoadsTaggedFiles() {
+    Window w;
+    if (!w.lame.installed())
+        QSKIP("lame is not installed");
+    w.settings.options.directRipandEncode = true;
+    w.settings.options.afterRipWork = RipToMp3;
+    w.settings.options.codeFilesLoad = true;
+    QVERIFY(w.cd->openImage(w.image(namedDisc())));
+    w.cd->RipCDExecute();
+    QVERIFY(!w.cd->cdMode());
+    QCOMPARE(w.list.rowCount(), 3);
+    TID3v1 v1;
+    TID3v2 v2;
+    const QString third = w.list.fullPath(2);
+    QVERIFY2(third.endsWith(QStringLiteral("Die Ärzte - [3] - Zu spät.mp3")), qPrintable(third));
+    const TTagRecord tag = ReadTags(third, false, v1, v2);
+    QCOMPARE(tag.V2Artist, QStringLiteral("Die Ärzte"));
+    QCOMPARE(tag.V2Album, QStringLiteral("Grüne Wiese"));
+    QCOMPARE(tag.V2Title, QStringLiteral("Zu spät"));
+    QCOMPARE(tag.V2Track, QStringLiteral("3"));
+}
+
+void TestCdMode::noDiscMessage() {
+    Window w;
+    // A sheet whose BIN went away cannot be opened as a drive at all.
+    const QString cue = w.image(namedDisc());
+    QVERIFY(QFile::remove(w.dir.filePath(QStringLiteral("img/disc.bin"))));
+    QVERIFY(!w.cd->openImage(cue));
+    QVERIFY(!w.cd->cdMode());
+    QCOMPARE(w.prompter.errors().size(), 1);
+    QVERIFY(w.prompter.errors().first().contains(QStringLiteral("disc.bin")));
+}
+
+QTEST_MAIN(TestCdMode)
+#include "tst_cdmode.moc"
