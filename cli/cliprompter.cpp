@@ -1,5 +1,7 @@
 #include "cli/cliprompter.h"
 
+#include <QStringList>
+
 #include <cstdio>
 
 void printNote(const QString &text) {
@@ -26,7 +28,14 @@ bool CliPrompter::askYesNo(const QString &text) {
 }
 
 quint32 CliPrompter::messageDlgPL(const QString &message, const QString &button1, const QString &,
-                                  const QString &, const QString &button3, const QString &button2) {
+                                  const QString &button4, const QString &button3,
+                                  const QString &button2) {
+    if (m_dialogAnswer != 0) {
+        const QStringList buttons = {button1, button2, button3, button4};
+        printNote(message + QStringLiteral(" -> ") +
+                  buttons.value(messageDlgPLButton(m_dialogAnswer) - 1));
+        return m_dialogAnswer;
+    }
     // The file list's questions about one file: button 3 keeps a write protection as it
     // is, button 2 goes on without the file.
     if (m_skipEntries && (!button3.isEmpty() || !button2.isEmpty())) {

@@ -12,6 +12,9 @@ public:
     // write-protected) are answered with the button that passes over it unchanged instead of
     // the one that stops the work.
     void setSkipEntries(bool on) { m_skipEntries = on; }
+    // The answer to the program's question window when the caller knows it beforehand
+    // (a rip's "Überschreiben" for every file); 0 restores the usual answers.
+    void setDialogAnswer(quint32 answer) { m_dialogAnswer = answer; }
     // Entries passed over (a kept write protection does not count).
     int skipped() const { return m_skipped; }
     // A confirmation was answered with its first button, which stops the work it asked about.
@@ -29,6 +32,7 @@ private:
     bool m_yes = false;
     bool m_stopped = false;
     bool m_skipEntries = false;
+    quint32 m_dialogAnswer = 0;
     int m_skipped = 0;
 };
 

@@ -314,6 +314,20 @@ private:
 };
 } // namespace
 
+bool LoadCliProfile(const QString &profile, ProgramSession &session, Prompter &prompter) {
+    if (profile.isEmpty()) {
+        session.loadAutoProfile();
+        return true;
+    }
+    // A profile that is not there would read as an empty one: a typing error must not
+    // encode with other settings than the user chose.
+    if (!QFileInfo(profile).isFile()) {
+        printError(QStringLiteral("Profil \"%1\" nicht gefunden.").arg(profile));
+        return false;
+    }
+    return LoadProfil(profile, session.profil(), session.mp3GainInstalled(), prompter);
+}
+
 int RunEncode(const QStringList &arguments, bool decode) {
     CliArguments args;
     QString error;
@@ -334,19 +348,8 @@ int RunEncode(const QStringList &arguments, bool decode) {
     }
 
     TProfil &profil = session.profil();
-    if (args.values.contains(profileOption)) {
-        const QString profile = args.value(profileOption);
-        // A profile that is not there would read as an empty one: a typing error must not
-        // encode with other settings than the user chose.
-        if (!QFileInfo(profile).isFile()) {
-            printError(QStringLiteral("Profil \"%1\" nicht gefunden.").arg(profile));
-            return ExitFailed;
-        }
-        if (!LoadProfil(profile, profil, session.mp3GainInstalled(), prompter))
-            return ExitFailed;
-    } else {
-        session.loadAutoProfile();
-    }
+    if (!LoadCliProfile(args.value(profileOption), session, prompter))
+        return ExitFailed;
 
     bool besideSource = session.settings().options.toSaveNoUse;
     if (args.values.contains(outOption)) {
@@ -480,6 +483,9 @@ QString CliUsageText() {
         "        zelvanore-cli playlist EIN AUS\n"
         "        zelvanore-cli cd drives\n"
         "        zelvanore-cli cd tracks [--device GERÄT | --image DATEI.cue]\n"
+        "        zelvanore-cli cd rip [--device GERÄT | --image DATEI.cue] [--tracks 1,3-5]\n"
+        "                      [--mp3 | --one-file] [--out ORDNER] [--profile DATEI]\n"
+        "                      [--overwrite]\n"
         "        zelvanore-cli --help");
 }
 
@@ -531,6 +537,15 @@ QString CliHelpText() {
                "      Namensvorlage, je mit Kopfzeile. Die Texte kommen aus dem FreeDB-Cache\n"
                "      oder, ohne Rückfrage, aus dem CD-Text. Kein Laufwerk oder keine CD:\n"
                "      Rückgabewert 1.\n"
+               "  cd rip [--device GERÄT | --image DATEI.cue] [--tracks 1,3-5] [--mp3 | --one-file]\n"
+               "         [--out ORDNER] [--profile DATEI] [--overwrite]\n"
+               "      Rippt die Tracks (ohne --tracks alle) als WAV, mit --mp3 direkt über lame\n"
+               "      nach MP3 samt Tags der CD, mit --one-file alle Tracks in eine WAV-Datei;\n"
+               "      in den Rip-Ordner (--out oder der der Einstellungen) samt Unterordner-\n"
+               "      und Namensvorlage. Eine vorhandene Datei beendet den Rip, außer mit\n"
+               "      --overwrite. Ein Track mit Lesefehler wird nicht geschrieben\n"
+               "      (Rückgabewert 1), die übrigen schon. Am Ende die geschriebenen Dateien\n"
+               "      auf der Standardausgabe.\n"
                "\n"
                "Tabulatoren, Zeilenumbrüche und \\ in Feldern erscheinen als \\t, \\n, \\r und "
                "\\\\.\n"

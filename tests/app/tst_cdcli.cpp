@@ -1,6 +1,12 @@
 #include "cd/discid.h"
+#include "metadata/id3v1.h"
+#include "metadata/id3v2.h"
+#include "metadata/readtags.h"
 #include "outside/opticaldrives.h"
+#include "support/audiofixtures.h"
 #include "support/cdimagefixtures.h"
+
+#include <QFileInfo>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -111,6 +117,13 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("cd"), QStringLiteral("tracks"),
                            QStringLiteral("--image")}
             << 2 << QStringLiteral("braucht einen Wert");
+        QTest::newRow("mp3 and one file")
+            << QStringList{QStringLiteral("cd"), QStringLiteral("rip"), QStringLiteral("--mp3"),
+                           QStringLiteral("--one-file")}
+            << 2 << QStringLiteral("schließen sich aus");
+        QTest::newRow("rip with a path")
+            << QStringList{QStringLiteral("cd"), QStringLiteral("rip"), QStringLiteral("a.cue")}
+            << 2 << QStringLiteral("erwartet keine Pfade");
         QTest::newRow("missing image")
             << QStringList{QStringLiteral("cd"), QStringLiteral("tracks"),
                            QStringLiteral("--image"), QStringLiteral("/nirgends/fehlt.cue")}
@@ -124,6 +137,83 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
+    }
+
+    // A script rips tracks of an image: WAV sample for sample as in the BIN, MP3 through
+    // lame with the disc's texts in the tag, one file for the whole disc; the files written
+    // are listed on standard output.
+    void ripImage() {
+        QTemporaryDir dir;
+        Disc d;
+        d.performer = QStringLiteral("Künstler");
+        d.title = QStringLiteral("Platte");
+        d.tracks = {track(2, QStringLiteral("Eins")), track(1, QStringLiteral("Zwei")),
+                    track(2, QStringLiteral("Drei"))};
+        const QString cue = CdImageFixtures::writeImage(dir.path(), QStringLiteral("cd"), d);
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const QString folder = out + QStringLiteral("/Künstler/Platte/");
+        const QStringList base = {QStringLiteral("cd"),      QStringLiteral("rip"),
+                                  QStringLiteral("--image"), cue,
+                                  QStringLiteral("--out"),   out};
+
+        CliRun r = runCli(base + QStringList{QStringLiteral("--tracks"), QStringLiteral("2-3")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString second = folder + QStringLiteral("Künstler - [2] - Zwei.wav");
+        QCOMPARE(
+            records(r.out),
+            (QList<QStringList>{{second}, {folder + QStringLiteral("Künstler - [3] - Drei.wav")}}));
+        QCOMPARE(AudioFixtures::readAll(second).mid(44), CdImageFixtures::trackBytes(d, 1));
+
+        // The same rip again stops at the first file that is there, unless told to overwrite.
+        r = runCli(base + QStringList{QStringLiteral("--tracks"), QStringLiteral("2")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        r = runCli(base + QStringList{QStringLiteral("--tracks"), QStringLiteral("2"),
+                                      QStringLiteral("--overwrite")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(records(r.out), (QList<QStringList>{{second}}));
+
+        r = runCli(base + QStringList{QStringLiteral("--tracks"), QStringLiteral("1"),
+                                      QStringLiteral("--mp3")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString mp3 = folder + QStringLiteral("Künstler - [1] - Eins.mp3");
+        QCOMPARE(records(r.out), (QList<QStringList>{{mp3}}));
+        TID3v1 v1;
+        TID3v2 v2;
+        const TTagRecord tag = ReadTags(mp3, false, v1, v2);
+        QCOMPARE(tag.V2Artist, d.performer);
+        QCOMPARE(tag.V2Album, d.title);
+        QCOMPARE(tag.V2Title, QStringLiteral("Eins"));
+        QCOMPARE(tag.V2Track, QStringLiteral("1"));
+
+        r = runCli(base + QStringList{QStringLiteral("--one-file")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString whole = folder + QStringLiteral("Komplett_Track 1 - Track 3.wav");
+        QCOMPARE(records(r.out), (QList<QStringList>{{whole}}));
+        QCOMPARE(AudioFixtures::readAll(whole).mid(44), CdImageFixtures::binBytes(d));
+    }
+
+    void ripTrackChoice_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("beyond the disc") << "4";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("backwards") << "3-1";
+        QTest::newRow("words") << "eins";
+        QTest::newRow("empty") << ",";
+    }
+    void ripTrackChoice() {
+        QFETCH(QString, choice);
+        QTemporaryDir dir;
+        Disc d;
+        d.tracks = {track(1, {}), track(1, {}), track(1, {})};
+        const QString cue = CdImageFixtures::writeImage(dir.path(), QStringLiteral("cd"), d);
+        const CliRun r = runCli({QStringLiteral("cd"), QStringLiteral("rip"),
+                                 QStringLiteral("--image"), cue, QStringLiteral("--tracks"), choice,
+                                 QStringLiteral("--out"), dir.filePath(QStringLiteral("out"))});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("nennt keine Tracks")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))) ||
+                QDir(dir.filePath(QStringLiteral("out"))).isEmpty());
     }
 
     // A disc with no audio track: the German message and exit status 1.
