@@ -68,7 +68,7 @@ struct TSettingsRecord {
         bool saveID3TagV2 = true;
         int cdromNum = 0;
         bool ripSubOrdner = true;
-        QString createRipSubOrdner = QStringLiteral("%I\\%A");
+        QString createRipSubOrdner = QStringLiteral("%I/%A");
         bool ripOrdnerSyncToEncode = false;
         bool ripCDToOneFile = false;
         bool ripCDNoGap = false;

@@ -934,6 +934,14 @@ void TFileList::selectFirstIfNone() {
     Q_EMIT marksChanged();
 }
 
+void TFileList::selectRow(int row) {
+    if (row < 0 || row >= rowCount())
+        return;
+    m_selection.setCurrentIndex(m_model.index(row, 0),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Q_EMIT marksChanged();
+}
+
 // --- sorting ---
 
 bool TFileList::headerClicked(int column) {

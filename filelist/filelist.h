@@ -235,6 +235,9 @@ public:
     // Clears the selection, selects every row of the kinds; the number selected.
     int markKinds(const QList<SoundKind> &kinds);
     void selectFirstIfNone();
+    // Makes `row` the current and only selected row; in CD mode the track the editor shows,
+    // whatever the check boxes say.
+    void selectRow(int row);
 
     // --- sorting ---
     int sortColumn() const { return m_options.fileListLastSortCol; }

@@ -119,8 +119,8 @@ std::unique_ptr<CdDeviceDisc> CdDeviceDisc::open(const QString &device, int *err
             *error = AudioError::Device;
         return nullptr;
     }
+    // The disc itself is read by reload(): listing the drives must not spin them up.
     disc->readDriveInfo();
-    disc->reload();
     if (error)
         *error = AudioError::Ok;
     return disc;

@@ -83,7 +83,8 @@ private:
 class CdDisc {
 public:
     // `source` is a device path or a .cue file. Null with the error code when it cannot
-    // be opened; `message` then says why in German where the engine knows more.
+    // be opened; `message` then says why in German where the engine knows more. A drive
+    // tells what it can do at once; its disc is read by the first reload().
     static std::unique_ptr<CdDisc> open(const QString &source, int *error,
                                         QString *message = nullptr);
     virtual ~CdDisc() = default;

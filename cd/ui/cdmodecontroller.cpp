@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QToolButton>
@@ -306,7 +307,7 @@ bool TCdModeController::CDReLoadExecute() {
     }
     m_ctx.list.showCdTracks(result.rows);
     if (!result.rows.isEmpty()) {
-        m_ctx.list.selectFirstIfNone();
+        m_ctx.list.selectRow(0);
         if (m_ctx.settings.options.cdromMarkAll)
             m_ctx.list.markAll();
     }
@@ -386,7 +387,9 @@ void TCdModeController::FreeDBSongStringExit() {
 void TCdModeController::openImageExecute() {
     if (!m_imageChooser)
         return;
-    const QString cue = m_imageChooser(m_ctx.folders.lastOpenFolder);
+    const QString start =
+        m_ctx.folders.lastOpenFolder.isEmpty() ? QDir::homePath() : m_ctx.folders.lastOpenFolder;
+    const QString cue = m_imageChooser(start);
     if (!cue.isEmpty())
         openImage(cue);
 }

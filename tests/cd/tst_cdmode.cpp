@@ -104,6 +104,8 @@ void TestCdMode::imageShowsNamedTracks() {
     QCOMPARE(w.list.fileName(1), QStringLiteral("Die Ärzte - [2] - Mädchen.wav"));
     QCOMPARE(w.list.folder(0), w.folders.ripFolder + QStringLiteral("Die Ärzte/Grüne Wiese/"));
     QCOMPARE(w.list.markedRows(), (QList<int>{0, 1, 2}));
+    // The first track is the one the editor shows.
+    QCOMPARE(w.list.selectionModel()->currentIndex().row(), 0);
     QVERIFY(w.frame.action(QStringLiteral("RipCD"))->isEnabled());
     QVERIFY(!w.frame.action(QStringLiteral("InsertFiles"))->isEnabled());
     QCOMPARE(w.info.TrackCount, 3);
