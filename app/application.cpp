@@ -12,6 +12,7 @@
 #include "core/updateschedule.h"
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/encoderoptionpages.h"
+#include "encoding/ui/normalizepage.h"
 #include "encoding/ui/profileactions.h"
 #include "encoding/ui/progresswindow.h"
 #include "encoding/ui/savefoldergroup.h"
@@ -127,6 +128,8 @@ void ZelvanoreApplication::createEncodeAction() {
         QList<QWidget *> windows;
         if (TProgress *progress = m_encodeAction->progressWindow())
             windows << progress;
+        if (QWidget *rip = m_cd ? m_cd->ripWindow() : nullptr)
+            windows << rip;
         return windows;
     });
     m_profileActions = new TProfileActions(
@@ -294,6 +297,12 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
                                    true, 4);
     });
     m_cd->setOptionPages(cdPages);
+    TNormalizePage *norm = m_encoderPages->normalizePage();
+    norm->setDirectRip(m_settings.options.directRipandEncode);
+    connect(cdPages, &TCdOptionPages::ripOptionsChanged, norm,
+            [this, norm] { norm->setDirectRip(m_settings.options.directRipandEncode); });
+    connect(norm, &TNormalizePage::ripPageRequested, this,
+            [this] { m_option->showEntry(m_option->entryOf(QStringLiteral("Rippen"))); });
     addTagEditorPage();
     m_encoderPages->setFolderChooser([this](const QString &start) {
         QString chosen;

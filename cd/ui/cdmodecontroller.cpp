@@ -2,6 +2,7 @@
 
 #include "cd/ripafterwork.h"
 #include "cd/ripjob.h"
+#include "cd/ripoptionrules.h"
 #include "cd/ui/cdoptionpages.h"
 #include "cd/ui/rippform.h"
 #include "core/filewriteerror.h"
@@ -112,8 +113,19 @@ TCdModeController::TCdModeController(const Context &context, QObject *parent)
     allow({"CDReLoad", "acn_Eject", "acn_RipTo", "RipCD", "FreeDB"}, false);
     connect(&m_ctx.list, &TFileList::marksChanged, this, &TCdModeController::updateRipEnabled);
     connect(&m_ctx.list, &TFileList::listChanged, this, &TCdModeController::updateRipEnabled);
-    MM_Rip_Liste_or_EncodeClick(m_ctx.settings.options.afterRipWork);
+    applyRipOptions();
     m_ctx.info.TrackCount = 0;
+}
+
+QWidget *TCdModeController::ripWindow() const {
+    return m_ripWindow;
+}
+
+void TCdModeController::applyRipOptions() {
+    const TSettingsRecord::Options &o = m_ctx.settings.options;
+    allow({"MM_RipNur"}, RipOptionRules::kindSelectable(o, RipOnly));
+    allow({"MM_RipListe"}, RipOptionRules::kindSelectable(o, RipToList));
+    MM_Rip_Liste_or_EncodeClick(o.afterRipWork);
 }
 
 TCdModeController::~TCdModeController() = default;
@@ -137,6 +149,7 @@ void TCdModeController::setOptionPages(TCdOptionPages *pages) {
     connect(pages, &TCdOptionPages::namingChanged, this, &TCdModeController::FreeDBSongStringExit);
     connect(pages, &TCdOptionPages::ripFolderChanged, this,
             &TCdModeController::showRipFolderButton);
+    connect(pages, &TCdOptionPages::ripOptionsChanged, this, &TCdModeController::applyRipOptions);
 }
 
 void TCdModeController::findDrives() {
@@ -475,6 +488,7 @@ void TCdModeController::RipCDExecute() {
         if (m_tasks)
             job.setTaskList(m_tasks, QStringLiteral("CD rippen"));
         TRippForm window(job, m_ctx.frame.frameWidget());
+        m_ripWindow = &window;
         connect(&window, &TRippForm::titleChanged, this, [this](const QString &title) {
             if (m_title)
                 m_title(title);

@@ -77,11 +77,15 @@ public:
     // Opens `cuePath` as a further drive, selects it and enters CD mode (or reloads).
     bool openImage(const QString &cuePath);
     void MM_Rip_Liste_or_EncodeClick(int kind);
+    // The rip kinds the options allow now (the direct rip only to MP3).
+    void applyRipOptions();
     void RipCDExecute();
     // Re-reads the disc when a naming template or the rip folder changed in CD mode.
     void FreeDBSongStringExit();
 
     bool cdMode() const { return m_cdMode; }
+    // The rip window while a rip runs (the tray shows it again on restore).
+    QWidget *ripWindow() const;
     TCdNaming &naming() { return m_naming; }
     TCdEditorTracks &editorTracks() { return *m_editorTracks; }
 
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<CdDisc> m_disc;
     int m_discIndex = -1; // the drive m_disc belongs to
     QPointer<TCdOptionPages> m_pages;
+    QPointer<QWidget> m_ripWindow;
     TaskList *m_tasks = nullptr;
     std::function<void(const QString &)> m_title;
     std::function<void()> m_minimise;

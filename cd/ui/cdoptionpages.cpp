@@ -2,6 +2,7 @@
 
 #include "cd/cddrives.h"
 #include "cd/ripoptionrules.h"
+#include "core/cleanfilename.h"
 #include "core/prompter.h"
 #include "core/ui/optiondialog.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
@@ -30,6 +32,16 @@ const QString trackTokens = QStringLiteral(
     "%J - Jahr\r\n%G - Genre");
 const QString folderTokens = QStringLiteral(
     "%I  - Interpret\r\n%A - Album\r\n%C - Anzahl Tracks\r\n%J - Jahr\r\n%G - Genre");
+
+// Replaces what no file name may hold while the text is typed; the length stays.
+class FileNameCharsValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override {
+        input = CleanFileName(input);
+        return Acceptable;
+    }
+};
 
 QString asHint(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -172,6 +184,8 @@ QWidget *TCdOptionPages::createRipPage() {
     songTemplate->setToolTip(asHint(trackTokens) +
                              QStringLiteral("\n\nBeispiel: \"%I [%N] %T\" ergibt "
                                             "\"Erasure [1] Always.wav\""));
+    // The template makes a file name: what no file name may hold is replaced as it is typed.
+    songTemplate->setValidator(new FileNameCharsValidator(songTemplate));
     connect(songTemplate, &QLineEdit::editingFinished, this, [this, songTemplate] {
         if (!songTemplate->text().isEmpty())
             Q_EMIT namingChanged();
@@ -197,6 +211,7 @@ QWidget *TCdOptionPages::createRipPage() {
             m_prompter.showInfo(QStringLiteral("Normalisieren ist beim direktem Encodieren nicht "
                                                "möglich\rund wird deaktiviert!"));
         applyRules();
+        Q_EMIT ripOptionsChanged();
     });
     m_oneFile = new QCheckBox(QStringLiteral("Rippe alle Tracks der CD in eine Datei"), rip);
     m_oneFile->setObjectName(QStringLiteral("RipCDToOneFile"));
@@ -205,6 +220,7 @@ QWidget *TCdOptionPages::createRipPage() {
             return;
         RipOptionRules::setOneFile(m_settings.options, on);
         applyRules();
+        Q_EMIT ripOptionsChanged();
     });
     m_noGap = m_options.check(rip, "CDnoGap",
                               QStringLiteral("Bei rippen von Gapless CD's Pausen unterdrücken"),

@@ -49,6 +49,8 @@ Q_SIGNALS:
     // "Rip-Soundfile Ordner ist auch \"Datei speichern in\" Ordner" changed.
     void ripSyncChanged(bool on);
     void ripFolderChanged(const QString &folder);
+    // The direct rip or the one-file rip was switched: the rip kinds and normalising follow.
+    void ripOptionsChanged();
 
 private:
     QWidget *createDrivePage();

@@ -21,6 +21,7 @@ TEncoderOptionPages::TEncoderOptionPages(TOption &window, const TOptionContext &
     auto *normPage = new QWidget;
     auto *normLayout = new QVBoxLayout(normPage);
     auto *norm = new TNormalizePage(profil.norm, m_context.mp3GainInstalled, normPage);
+    m_norm = norm;
     auto *cut = new TCutGroup(profil.cut, normPage);
     normLayout->addWidget(norm);
     normLayout->addWidget(cut);

@@ -50,6 +50,9 @@ public:
 
     TLameOptions *lameOptions() const { return m_lame; }
     TSaveFolderGroup *saveFolderGroup() const { return m_saveFolder; }
+    class TNormalizePage *normalizePage() const {
+        return m_norm;
+    }
 
 Q_SIGNALS:
     // The encode folder as stored (with a trailing "/"), for the main window's field.
@@ -61,5 +64,6 @@ private:
     TOptionContext m_context;
     TLameOptions *m_lame = nullptr;
     TSaveFolderGroup *m_saveFolder = nullptr;
+    class TNormalizePage *m_norm = nullptr;
     TProfileFields *m_profileFields = nullptr;
 };

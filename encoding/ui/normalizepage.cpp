@@ -21,9 +21,9 @@ TNormalizePage::TNormalizePage(TNormalizeSettings &settings, bool mp3GainInstall
 
     auto *wav = new QGroupBox(QStringLiteral("Normalisieren"), this);
     auto *wavGrid = new QGridLayout(wav);
-    wavGrid->addWidget(m_bind.check(wav, "cbx_Norm", QStringLiteral("&Normalisieren auf"),
-                                    &TNormalizeSettings::cbx_Norm),
-                       0, 0);
+    m_norm = m_bind.check(wav, "cbx_Norm", QStringLiteral("&Normalisieren auf"),
+                          &TNormalizeSettings::cbx_Norm);
+    wavGrid->addWidget(m_norm, 0, 0);
     wavGrid->addWidget(m_bind.slider(wav, "NormTrackBar", 1, 100, &TNormalizeSettings::NormProzent),
                        0, 1);
     m_percent = new QLabel(wav);
@@ -88,6 +88,22 @@ TNormalizePage::TNormalizePage(TNormalizeSettings &settings, bool mp3GainInstall
         gainGrid->addWidget(m_bind.check(gain, name, QString::fromUtf8(caption), field), row++, 0,
                             1, 2);
     layout->addWidget(gain);
+    m_directNote =
+        new QLabel(QStringLiteral("<a href=\"rip\" style=\"color:#c00000\">\"Direkt Rippen "
+                                  "und Encode\" ist aktiv! In diesem Modus ist "
+                                  "Normalisieren nicht möglich!</a>"),
+                   this);
+    m_directNote->setObjectName(QStringLiteral("lbl_DirectRipNote"));
+    m_directNote->setWordWrap(true);
+    m_directNote->setVisible(false);
+    connect(m_directNote, &QLabel::linkActivated, this, &TNormalizePage::ripPageRequested);
+    layout->addWidget(m_directNote);
+    refresh();
+}
+
+void TNormalizePage::setDirectRip(bool on) {
+    m_norm->setEnabled(!on);
+    m_directNote->setVisible(on);
     refresh();
 }
 

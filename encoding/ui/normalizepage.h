@@ -17,6 +17,12 @@ class TNormalizePage : public QWidget {
 public:
     TNormalizePage(TNormalizeSettings &settings, bool mp3GainInstalled, QWidget *parent = nullptr);
     void refresh();
+    // The direct rip to MP3 leaves no WAV to normalise: the switch rests and a red note
+    // says why; a click on the note asks for the rip page.
+    void setDirectRip(bool on);
+
+Q_SIGNALS:
+    void ripPageRequested();
 
 private:
     void chooseGainMode(bool TNormalizeSettings::*mode);
@@ -27,6 +33,8 @@ private:
     TFieldBinder<TNormalizeSettings> m_bind;
     QLabel *m_percent = nullptr;
     QCheckBox *m_useMp3Gain = nullptr;
+    QCheckBox *m_norm = nullptr;
+    QLabel *m_directNote = nullptr;
     QList<std::pair<QRadioButton *, bool TNormalizeSettings::*>> m_gainModes;
 };
 

@@ -89,7 +89,27 @@ private Q_SLOTS:
     void ripToWavIsBitExact();
     void directRipToMp3LoadsTaggedFiles();
     void noDiscMessage();
+    void directRipOffersOnlyMp3();
 };
+
+void TestCdMode::directRipOffersOnlyMp3() {
+    Window w;
+    // Handlers exist; what counts here is what the rip options allow.
+    QVERIFY(w.frame.action(QStringLiteral("MM_RipNur"))->isEnabled());
+    w.settings.options.directRipandEncode = true;
+    w.settings.options.afterRipWork = RipToMp3;
+    w.cd->applyRipOptions();
+    QVERIFY(!w.frame.action(QStringLiteral("MM_RipNur"))->isEnabled());
+    QVERIFY(!w.frame.action(QStringLiteral("MM_RipListe"))->isEnabled());
+    QVERIFY(w.frame.action(QStringLiteral("MM_RipEncode"))->isChecked());
+    QCOMPARE(w.frame.action(QStringLiteral("RipCD"))->text(), QStringLiteral("Rippen zu MP3"));
+    w.settings.options.directRipandEncode = false;
+    w.cd->applyRipOptions();
+    QVERIFY(w.frame.action(QStringLiteral("MM_RipListe"))->isEnabled());
+    w.cd->MM_Rip_Liste_or_EncodeClick(RipToList);
+    QCOMPARE(w.settings.options.afterRipWork, int(RipToList));
+    QCOMPARE(w.frame.action(QStringLiteral("RipCD"))->text(), QStringLiteral("Rippen zu Liste"));
+}
 
 void TestCdMode::imageShowsNamedTracks() {
     Window w;

@@ -75,6 +75,13 @@ void TestCdOptionPages::pageFollowsTheRules() {
     QVERIFY(markAll->isChecked());
     QVERIFY(!markAll->isEnabled());
 
+    // The track template makes a file name: what none may hold is replaced as it is typed.
+    auto *songTemplate = window.findChild<QLineEdit *>(QStringLiteral("FreeDBSongString"));
+    songTemplate->clear();
+    QTest::keyClicks(songTemplate, QStringLiteral("%I/%T?"));
+    QCOMPARE(songTemplate->text(), QStringLiteral("%I-%T-"));
+    QCOMPARE(settings.freeDB.createSongName, QStringLiteral("%I-%T-"));
+
     // Tied to the encode folder, the rip folder is that folder and cannot be chosen here;
     // outputs beside their sources are off.
     folders.encodeFolder = QStringLiteral("/musik/mp3/");
