@@ -85,6 +85,7 @@ TFreeDBLookup::Outcome TFreeDBLookup::FreeDBExecute(const QString &queryText) {
 TFreeDBLookup::Outcome TFreeDBLookup::run(const QString &queryText) {
     m_matches.clear();
     m_chosen = {};
+    m_tocTracks = queryText.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty).toInt();
     m_fileNames.clear();
     const TSettingsRecord::FreeDB &freeDB = m_settings.freeDB;
     // gnudb answers only a registered address; a placeholder would only be refused.
@@ -159,7 +160,8 @@ TFreeDBLookup::Outcome TFreeDBLookup::apply(const TXmcdEntry &entry) {
             titles << title;
     // An entry names every track of the table of contents; a data track it calls something
     // else than "Data Track" is left out by its place.
-    if (titles.size() != m_info.TrackCount && entry.titles.size() > m_info.TrackCount) {
+    if (titles.size() != m_info.TrackCount && m_tocTracks > m_info.TrackCount &&
+        entry.titles.size() == m_tocTracks) {
         QStringList audio;
         for (int n = 1; n <= m_info.TrackCount; ++n)
             audio << entry.titles.value(m_info.TocIndex.value(n, -1));

@@ -77,4 +77,5 @@ private:
     QList<TCddbMatch> m_matches;
     TCddbMatch m_chosen;
     QStringList m_fileNames;
+    int m_tocTracks = 0; // the tracks of the query text, data tracks too
 };
