@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -72,6 +72,10 @@ printf '[9A0B6C03]\nArtist=Die \xc4rzte\nTitle=Album\nGenre=rock\nYear=1998\nNum
 printf 'TITLE0=Album\0PERFORMER0=K\xc3\xbcnstler\0GENRE0=Pop\0TITLE1=Eins\0PERFORMER1=X\0TITLE2=..\0\0' > "$out/disctexts/cdtext.bin"
 printf '210 rock 7a0a4a0a CD database entry follows\r\n# xmcd\r\n#\r\n# Track frame offsets:\r\n#\t150\r\n#\t21052\r\n#\r\n# Disc length: 812 seconds\r\n#\r\nDISCID=7a0a4a0a,7b0a4a0b\r\nDTITLE=AC/DC / Back in \r\nDTITLE=Black\r\nDYEAR=1980\r\nDGENRE=Rock\r\nTTITLE0=Hells \\\\ Bells\\n\r\nTTITLE1=Part one \r\nTTITLE1=and two\r\nEXTD=YEAR: 1980\r\nEXTT0=\r\nPLAYORDER=\r\n.\r\n' > "$out/xmcdentry/server-utf8.txt"
 printf '# xmcd\n# Track frame offsets:\n# 150\n# abc\nDISCID=0a0b0c0d\nDTITLE=Die \xc4rzte\nTTITLE0=\xdcber\nTTITLE98=Ende\nTTITLE99=zu viel\n' > "$out/xmcdentry/latin1.txt"
+printf '210 Found exact matches, list follows (until terminating `.'"'"')\r\nrock 7a0a4a0a Band / Platte\r\nblues 7a0a4a0a Band / Platte (Live)\r\n.\r\n' > "$out/cddbreply/matches.txt"
+printf '210 OK, site information follows (until terminating `.'"'"')\r\ngnudb.gnudb.org http 80 /~cddb/cddb.cgi N000.00 W000.00 Random\r\ngnudb.gnudb.org cddbp 8880 - N000.00 W000.00 Random\r\nm.example http 8080 /~cddb/cddb.cgi N0 W0 M\r\n.\r\n' > "$out/cddbreply/sites.txt"
+printf '202 No match for disc ID 7a0a4a0a.\r\n' > "$out/cddbreply/nomatch.txt"
+printf '<!DOCTYPE html>\n<html><body>502</body></html>\n' > "$out/cddbreply/html.txt"
 printf '/musik/a.mp3\n./b.ogg\n../c d.wav\n2\n' > "$out/playlist/own.zvt"
 printf '#EXTM3U\n#EXTINF:123,Interpret - Titel\nlied.mp3\nC:\\Musik\\x.mp3\n' > "$out/playlist/list.m3u"
 printf '[playlist]\nFile1=/musik/a.mp3\nTitle1=A\nLength1=60\nNumberOfEntries=1\nVersion=2\n' > "$out/playlist/list.pls"

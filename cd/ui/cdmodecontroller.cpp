@@ -1,9 +1,12 @@
 #include "cd/ui/cdmodecontroller.h"
 
+#include "cd/discid.h"
 #include "cd/ripafterwork.h"
 #include "cd/ripjob.h"
 #include "cd/ripoptionrules.h"
+#include "cd/ui/cddbwaitwindow.h"
 #include "cd/ui/cdoptionpages.h"
+#include "cd/ui/freedbform.h"
 #include "cd/ui/rippform.h"
 #include "core/filewriteerror.h"
 #include "core/prompter.h"
@@ -106,6 +109,7 @@ TCdModeController::TCdModeController(const Context &context, QObject *parent)
     f.setHandler(QStringLiteral("acn_RipTo"), [this] { RipToToolButtonClick(); });
     f.setHandler(QStringLiteral("RipCD"), [this] { RipCDExecute(); });
     f.setHandler(QStringLiteral("act_OpenCdImage"), [this] { openImageExecute(); });
+    f.setHandler(QStringLiteral("FreeDB"), [this] { FreeDBExecute(); });
     const QStringList kinds = {"MM_RipNur", "MM_RipListe", "MM_RipEncode"};
     for (int kind = 0; kind < kinds.size(); ++kind)
         f.setHandler(kinds[kind], [this, kind] { MM_Rip_Liste_or_EncodeClick(kind); });
@@ -395,6 +399,42 @@ void TCdModeController::FreeDBSongStringExit() {
         CDReLoadExecute();
     else
         showRipFolderButton();
+}
+
+void TCdModeController::FreeDBExecute() {
+    CdDisc *disc = m_cdMode ? currentDisc() : nullptr;
+    if (!disc || !disc->isReady() || m_ctx.info.TrackCount < 1)
+        return;
+    QWidget *window = m_ctx.frame.frameWidget();
+    TFreeDBLookup lookup(m_ctx.info, m_naming, m_ctx.settings, m_cache, m_ctx.prompter, m_cddb);
+    lookup.setStatusLine(&m_ctx.frame);
+    if (m_matchChooser)
+        lookup.setMatchChooser(m_matchChooser);
+    else
+        lookup.setMatchChooser([window](const QList<TCddbMatch> &matches) {
+            QStringList lines;
+            for (const TCddbMatch &match : matches)
+                lines << match.line;
+            return TFreeDBForm::choose(window, lines);
+        });
+    TCddbWaitWindow wait(m_cddb, window);
+    const TFreeDBLookup::Outcome outcome =
+        lookup.FreeDBExecute(CddbQueryText(disc->toc(), disc->leadoutLba()));
+    if (outcome == TFreeDBLookup::Outcome::Applied) {
+        // The rows take the new names; marks and the selected row stay.
+        const QList<int> marked = m_ctx.list.markedRows();
+        const int current = m_ctx.list.selectionModel()->currentIndex().row();
+        QList<TFileListRow> rows;
+        for (int n = 1; n <= m_ctx.info.TrackCount; ++n)
+            rows << m_trackList.trackRow(n, lookup.fileNames().at(n - 1));
+        m_ctx.list.showCdTracks(rows);
+        for (const int row : marked)
+            m_ctx.list.setMarked(row, true);
+        m_ctx.list.selectRow(qMax(0, current));
+        showRipFolderButton();
+    }
+    // The editor shows the disc's texts again, also those a failed count left set.
+    Q_EMIT discChanged();
 }
 
 void TCdModeController::openImageExecute() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "cd/cddbconnect.h"
 #include "cd/cddrives.h"
 #include "cd/cdeditortracks.h"
 #include "cd/cdrominfo.h"
 #include "cd/cdtracklist.h"
 #include "cd/freedbcache.h"
+#include "cd/freedblookup.h"
 #include "cd/ripnaming.h"
 
 #include <QObject>
@@ -82,6 +84,14 @@ public:
     void RipCDExecute();
     // Re-reads the disc when a naming template or the rip folder changed in CD mode.
     void FreeDBSongStringExit();
+    // "FreeDB": names the disc's tracks from the online server (a small window waits with
+    // "Abbrechen"); the list's rows follow.
+    void FreeDBExecute();
+    // The choice among several matches; the window TFreeDBForm unless set (tests).
+    void setMatchChooser(TFreeDBLookup::MatchChooser chooser) {
+        m_matchChooser = std::move(chooser);
+    }
+    TCDDBConnect &cddb() { return m_cddb; }
 
     bool cdMode() const { return m_cdMode; }
     // The rip window while a rip runs (the tray shows it again on restore).
@@ -118,6 +128,8 @@ private:
     TCdNaming m_naming;
     TFreeDBCache m_cache;
     TCdTrackList m_trackList;
+    TCDDBConnect m_cddb;
+    TFreeDBLookup::MatchChooser m_matchChooser;
     std::unique_ptr<TCdEditorTracks> m_editorTracks;
     std::unique_ptr<CdDisc> m_disc;
     int m_discIndex = -1; // the drive m_disc belongs to

@@ -12,6 +12,7 @@
 #include "metadata/readtags.h"
 #include "playlists/lastplaylistname.h"
 #include "support/audiofixtures.h"
+#include "support/cddbtestserver.h"
 #include "support/cdimagefixtures.h"
 #include "support/recordingprompter.h"
 
@@ -90,7 +91,54 @@ private Q_SLOTS:
     void directRipToMp3LoadsTaggedFiles();
     void noDiscMessage();
     void directRipOffersOnlyMp3();
+    void freeDBNamesTracksThenTheCacheDoes();
 };
+
+// "FreeDB" on a disc without texts names its tracks from the server and writes the cache; a
+// second load of the disc takes the names from the cache without asking the server.
+void TestCdMode::freeDBNamesTracksThenTheCacheDoes() {
+    Window w;
+    Disc d = namedDisc();
+    d.title.clear();
+    d.performer.clear();
+    for (Track &t : d.tracks)
+        t.title.clear();
+    CddbTestServer server;
+    w.settings.freeDB.emailAddress = QStringLiteral("hans@example.org");
+    w.settings.freeDB.servers = {server.baseUrl()};
+    QVERIFY(w.cd->openImage(w.image(d)));
+    QCOMPARE(w.list.fileName(0), QStringLiteral("Track 01.wav"));
+    const QString id = w.info.DiscId.toLower();
+    server.setReply(QStringLiteral("cddb query ") + id,
+                    QStringLiteral("211 Found inexact matches\r\nmisc %1 Falsch / Falsch\r\n"
+                                   "rock %1 Die Ärzte / Grüne Wiese\r\n.\r\n")
+                        .arg(id)
+                        .toUtf8());
+    server.setReply(QStringLiteral("cddb read rock ") + id,
+                    CddbEntryReply(QStringLiteral("rock"), id,
+                                   "DTITLE=Die \xc3\x84rzte / Gr\xc3\xbcne Wiese\r\nDYEAR=1998\r\n"
+                                   "TTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=Drei\r\n"));
+    QList<TCddbMatch> offered;
+    w.cd->setMatchChooser([&offered](const QList<TCddbMatch> &matches) {
+        offered = matches;
+        return 1;
+    });
+    w.frame.action(QStringLiteral("FreeDB"))->trigger();
+    QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
+    QCOMPARE(offered.size(), 2);
+    QCOMPARE(w.list.rowCount(), 3);
+    QCOMPARE(w.list.fileName(1), QStringLiteral("Die Ärzte - [2] - Zwei.wav"));
+    QCOMPARE(w.list.folder(1), w.folders.ripFolder + QStringLiteral("Die Ärzte/Grüne Wiese/"));
+    QCOMPARE(w.info.Year, QStringLiteral("1998"));
+    QCOMPARE(w.list.markedRows(), (QList<int>{0, 1, 2}));
+
+    const qsizetype asked = server.requests.size();
+    QCOMPARE(asked, 2);
+    QVERIFY(w.cd->CDReLoadExecute());
+    QCOMPARE(w.list.fileName(2), QStringLiteral("Die Ärzte - [3] - Drei.wav"));
+    QCOMPARE(w.info.Genre, QStringLiteral("rock"));
+    QCOMPARE(server.requests.size(), asked);
+}
 
 void TestCdMode::directRipOffersOnlyMp3() {
     Window w;
