@@ -1,8 +1,10 @@
 #include "app/application.h"
 
+#include "cd/freedbservers.h"
 #include "cd/ripjob.h"
 #include "cd/ui/cdmodecontroller.h"
 #include "cd/ui/cdoptionpages.h"
+#include "cd/ui/freedboptionpage.h"
 #include "core/basserrortext.h"
 #include "core/prompter.h"
 #include "core/ui/mainwindow.h"
@@ -29,6 +31,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,6 +40,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTreeView>
+#include <QUrl>
 
 namespace {
 QHeaderView *fileListHeader(QWidget *fileList) {
@@ -201,6 +205,13 @@ void ZelvanoreApplication::createCdMode() {
     connect(m_cd, &TCdModeController::discChanged, m_editorPanel, &TMP3InfoPanel::followSelection);
     connect(m_cd, &TCdModeController::encodeRippedFiles, this,
             [this] { m_encodeAction->EncodeFileExecute(QStringLiteral("EncodeFile")); });
+    // The automatic lookup runs once the reload that asked for it has shown the disc.
+    connect(m_cd, &TCdModeController::freeDBWanted, m_cd, &TCdModeController::FreeDBExecute,
+            Qt::QueuedConnection);
+    // The FreeDB web site's search page is gone; MusicBrainz searches the same discs.
+    m_window->setHandler(QStringLiteral("act_FreeDBInternetsuche"), [this] {
+        QDesktopServices::openUrl(QUrl(FreeDBWebSearchUrl(m_cdInfo.Artist, m_cdInfo.Album)));
+    });
 }
 
 void ZelvanoreApplication::createPlaylists() {
@@ -297,6 +308,7 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
                                    true, 4);
     });
     m_cd->setOptionPages(cdPages);
+    new TFreeDBOptionPage(*m_option, m_settings, m_cd->cddb(), m_prompter, *m_window);
     TNormalizePage *norm = m_encoderPages->normalizePage();
     norm->setDirectRip(m_settings.options.directRipandEncode);
     connect(cdPages, &TCdOptionPages::ripOptionsChanged, norm,
