@@ -58,45 +58,6 @@ int runDrives(const QStringList &arguments) {
     return ExitOk;
 }
 
-// The disc the options name (--device, --image; else the drive the settings select),
-// read as the window reads it, with CD-Text taken without asking. ExitOk, or the exit code
-// with the message printed.
-int readDisc(const CliArguments &args, ProgramSession &session, Prompter &prompter,
-             std::unique_ptr<CdDisc> &disc, TCDROMInfo &info, TCdTrackListResult &result) {
-    QString source = args.values.contains(imageOption)
-                         ? QFileInfo(args.value(imageOption)).absoluteFilePath()
-                         : args.value(deviceOption);
-    int driveIndex = 0;
-    if (source.isEmpty()) {
-        TCdDrives drives;
-        drives.findDrives();
-        if (drives.count() == 0) {
-            printError(noDriveText());
-            return ExitFailed;
-        }
-        const int chosen = session.settings().options.cdromNum;
-        driveIndex = chosen >= 0 && chosen < drives.count() ? chosen : 0;
-        source = drives.entry(driveIndex).source;
-    }
-    int code = 0;
-    QString message;
-    disc = CdDisc::open(source, &code, &message);
-    if (!disc) {
-        printError(message.isEmpty()
-                       ? QStringLiteral("\"%1\" kann nicht geöffnet werden.").arg(source)
-                       : message);
-        return ExitFailed;
-    }
-    ReadDriveInfo(info, driveIndex, disc->driveInfo());
-    TCdNaming naming(info, session.settings(), session.folders());
-    const TFreeDBCache cache(TFreeDBCache::pathIn(session.folders().dataFolder));
-    TCdTrackList list(info, naming, session.settings(), cache, prompter);
-    list.setAskBeforeCdText(false);
-    if (!list.CDReLoad(*disc, result) || info.TrackCount < 1)
-        return ExitFailed;
-    return ExitOk;
-}
-
 // Checks the choice of source; an empty text when it is fine.
 QString sourceError(const CliArguments &args, const QString &command) {
     if (!args.paths.isEmpty())
@@ -119,18 +80,14 @@ int runTracks(const QStringList &arguments) {
     std::unique_ptr<CdDisc> disc;
     TCDROMInfo info;
     TCdTrackListResult result;
-    if (const int code = readDisc(args, cli.session(), prompter, disc, info, result);
+    if (const int code = ReadCliDisc(args, cli.session(), prompter, disc, info, result);
         code != ExitOk)
         return code;
 
-    printRecord({QStringLiteral("DiscId"), QStringLiteral("Interpret"), QStringLiteral("Album"),
-                 QStringLiteral("Genre"), QStringLiteral("Jahr")});
-    printRecord({info.DiscId, info.Artist, info.Album, info.Genre, info.Year});
-    printRecord({QStringLiteral("Nr"), QStringLiteral("Titel"), QStringLiteral("Länge"),
-                 QStringLiteral("Datei")});
-    for (int n = 1; n <= info.TrackCount; ++n)
-        printRecord({info.TrackNumbers.at(n), info.Titles.at(n), info.LengthTexts.at(n),
-                     result.rows.at(n - 1).fileName});
+    QStringList fileNames;
+    for (const TFileListRow &row : result.rows)
+        fileNames << row.fileName;
+    PrintCliDisc(info, fileNames);
     return ExitOk;
 }
 
@@ -181,7 +138,7 @@ int runRip(const QStringList &arguments) {
     std::unique_ptr<CdDisc> disc;
     TCDROMInfo info;
     TCdTrackListResult listed;
-    if (const int code = readDisc(args, session, prompter, disc, info, listed); code != ExitOk)
+    if (const int code = ReadCliDisc(args, session, prompter, disc, info, listed); code != ExitOk)
         return code;
 
     QSet<int> chosen;
@@ -253,6 +210,56 @@ int runRip(const QStringList &arguments) {
     return result;
 }
 } // namespace
+
+void PrintCliDisc(const TCDROMInfo &info, const QStringList &fileNames) {
+    printRecord({QStringLiteral("DiscId"), QStringLiteral("Interpret"), QStringLiteral("Album"),
+                 QStringLiteral("Genre"), QStringLiteral("Jahr")});
+    printRecord({info.DiscId, info.Artist, info.Album, info.Genre, info.Year});
+    printRecord({QStringLiteral("Nr"), QStringLiteral("Titel"), QStringLiteral("Länge"),
+                 QStringLiteral("Datei")});
+    for (int n = 1; n <= info.TrackCount; ++n)
+        printRecord({info.TrackNumbers.at(n), info.Titles.at(n), info.LengthTexts.at(n),
+                     fileNames.value(n - 1)});
+}
+
+// The disc the options name (--device, --image; else the drive the settings select),
+// read as the window reads it, with CD-Text taken without asking. ExitOk, or the exit code
+// with the message printed.
+int ReadCliDisc(const CliArguments &args, ProgramSession &session, Prompter &prompter,
+                std::unique_ptr<CdDisc> &disc, TCDROMInfo &info, TCdTrackListResult &result) {
+    QString source = args.values.contains(imageOption)
+                         ? QFileInfo(args.value(imageOption)).absoluteFilePath()
+                         : args.value(deviceOption);
+    int driveIndex = 0;
+    if (source.isEmpty()) {
+        TCdDrives drives;
+        drives.findDrives();
+        if (drives.count() == 0) {
+            printError(noDriveText());
+            return ExitFailed;
+        }
+        const int chosen = session.settings().options.cdromNum;
+        driveIndex = chosen >= 0 && chosen < drives.count() ? chosen : 0;
+        source = drives.entry(driveIndex).source;
+    }
+    int code = 0;
+    QString message;
+    disc = CdDisc::open(source, &code, &message);
+    if (!disc) {
+        printError(message.isEmpty()
+                       ? QStringLiteral("\"%1\" kann nicht geöffnet werden.").arg(source)
+                       : message);
+        return ExitFailed;
+    }
+    ReadDriveInfo(info, driveIndex, disc->driveInfo());
+    TCdNaming naming(info, session.settings(), session.folders());
+    const TFreeDBCache cache(TFreeDBCache::pathIn(session.folders().dataFolder));
+    TCdTrackList list(info, naming, session.settings(), cache, prompter);
+    list.setAskBeforeCdText(false);
+    if (!list.CDReLoad(*disc, result) || info.TrackCount < 1)
+        return ExitFailed;
+    return ExitOk;
+}
 
 int RunCd(const QStringList &arguments) {
     if (arguments.isEmpty())

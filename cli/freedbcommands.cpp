@@ -1,0 +1,93 @@
+#include "cli/freedbcommands.h"
+
+#include "cd/cddbconnect.h"
+#include "cd/discid.h"
+#include "cd/freedbcache.h"
+#include "cd/freedblookup.h"
+#include "cd/ripnaming.h"
+#include "cli/cdcommands.h"
+#include "cli/cliargs.h"
+#include "cli/cliprompter.h"
+#include "cli/clisettings.h"
+#include "cli/commands.h"
+#include "outside/cddisc.h"
+
+namespace {
+const QString deviceOption = QStringLiteral("--device");
+const QString imageOption = QStringLiteral("--image");
+const QString serverOption = QStringLiteral("--server");
+const QString emailOption = QStringLiteral("--email");
+const QString pickOption = QStringLiteral("--pick");
+
+// "freedb query": the matches of the online server, then the chosen entry as the disc's
+// texts and track names; the cache is written as the window writes it.
+int runQuery(const QStringList &arguments) {
+    CliArguments args;
+    QString error;
+    if (!ParseCliArguments(arguments, {},
+                           {deviceOption, imageOption, serverOption, emailOption, pickOption}, args,
+                           error))
+        return usageError(error);
+    if (!args.paths.isEmpty())
+        return usageError(QStringLiteral("freedb query erwartet keine Pfade, nur Optionen."));
+    if (args.values.contains(deviceOption) && args.values.contains(imageOption))
+        return usageError(QStringLiteral("--device und --image schließen sich aus."));
+    int pick = 1;
+    if (args.values.contains(pickOption)) {
+        bool ok = false;
+        pick = args.value(pickOption).toInt(&ok);
+        if (!ok || pick < 1)
+            return usageError(QStringLiteral("--pick erwartet eine Nummer ab 1."));
+    }
+
+    CliPrompter prompter;
+    CliSession cli(prompter);
+    ProgramSession &session = cli.session();
+    TSettingsRecord &settings = session.settings();
+    if (args.values.contains(emailOption))
+        settings.freeDB.emailAddress = args.value(emailOption);
+    std::unique_ptr<CdDisc> disc;
+    TCDROMInfo info;
+    TCdTrackListResult listed;
+    if (const int code = ReadCliDisc(args, session, prompter, disc, info, listed); code != ExitOk)
+        return code;
+
+    TCdNaming naming(info, settings, session.folders());
+    const TFreeDBCache cache(TFreeDBCache::pathIn(session.folders().dataFolder));
+    TCDDBConnect connect;
+    TFreeDBLookup lookup(info, naming, settings, cache, prompter, connect);
+    if (args.values.contains(serverOption))
+        lookup.setServer(args.value(serverOption));
+    lookup.setMatchChooser([pick](const QList<TCddbMatch> &matches) {
+        if (pick <= matches.size())
+            return pick - 1;
+        printError(QStringLiteral("--pick %1: der Server nennt nur %2 Einträge.")
+                       .arg(pick)
+                       .arg(matches.size()));
+        return -1;
+    });
+    const TFreeDBLookup::Outcome outcome =
+        lookup.FreeDBExecute(CddbQueryText(disc->toc(), disc->leadoutLba()));
+    if (!lookup.matches().isEmpty()) {
+        printRecord({QStringLiteral("Nr"), QStringLiteral("Kategorie"), QStringLiteral("DiscId"),
+                     QStringLiteral("Titel")});
+        for (qsizetype i = 0; i < lookup.matches().size(); ++i) {
+            const TCddbMatch &m = lookup.matches().at(i);
+            printRecord({QString::number(i + 1), m.category, m.discId, m.title});
+        }
+    }
+    if (outcome != TFreeDBLookup::Outcome::Applied)
+        return ExitFailed;
+    PrintCliDisc(info, lookup.fileNames());
+    return ExitOk;
+}
+} // namespace
+
+int RunFreeDB(const QStringList &arguments) {
+    if (arguments.isEmpty())
+        return usageError(QStringLiteral("freedb braucht einen Befehl: query."));
+    const QString command = arguments.first();
+    if (command == QLatin1String("query"))
+        return runQuery(arguments.mid(1));
+    return usageError(QStringLiteral("Unbekannter freedb-Befehl %1.").arg(command));
+}
