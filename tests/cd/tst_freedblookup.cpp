@@ -1,5 +1,6 @@
 #include "cd/freedbcache.h"
 #include "cd/freedblookup.h"
+#include "cd/freedbservers.h"
 #include "cd/ripnaming.h"
 #include "core/ordnerverwaltung.h"
 #include "support/cddbtestserver.h"
@@ -206,6 +207,40 @@ private Q_SLOTS:
         QVERIFY(f.server.requests.isEmpty());
         QCOMPARE(f.prompter.errors().size(), 1);
         QVERIFY(f.prompter.errors().first().contains(QStringLiteral("Optionen > FreeDB")));
+    }
+
+    // "sites" replaces the list by the chosen server's mirrors; a refused answer keeps it.
+    void serverListRefresh() {
+        Fixture f;
+        f.settings.freeDB.server = 0;
+        f.server.setReply(QStringLiteral("sites"), QByteArray("401 No site information.\r\n"));
+        QVERIFY(!RefreshFreeDBServers(f.connect, f.settings, f.prompter, nullptr));
+        QCOMPARE(f.settings.freeDB.servers, QStringList{f.server.baseUrl()});
+        QVERIFY(f.prompter.errors().value(0).contains(QStringLiteral("401")));
+        f.server.setReply(QStringLiteral("sites"),
+                          QByteArray("210 OK, site information follows\r\n"
+                                     "a.example http 80 /~cddb/cddb.cgi N0 W0 A\r\n"
+                                     "a.example cddbp 8880 - N0 W0 A\r\n"
+                                     "b.example http 8080 /~cddb/cddb.cgi N0 W0 B\r\n.\r\n"));
+        QVERIFY(RefreshFreeDBServers(f.connect, f.settings, f.prompter, nullptr));
+        QCOMPARE(f.settings.freeDB.servers,
+                 (QStringList{"http://a.example/~cddb", "http://b.example:8080/~cddb"}));
+        QCOMPARE(f.settings.freeDB.server, 0);
+    }
+
+    // The system's proxy as the environment names it.
+    void systemProxy() {
+        for (const char *name :
+             {"HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"})
+            qunsetenv(name);
+        qputenv("http_proxy", "http://proxy.example:3128/");
+        QString host;
+        int port = 0;
+        QVERIFY(SystemHttpProxy(QStringLiteral("http://gnudb.gnudb.org/~cddb"), host, port));
+        QCOMPARE(host, QStringLiteral("proxy.example"));
+        QCOMPARE(port, 3128);
+        qunsetenv("http_proxy");
+        QVERIFY(!SystemHttpProxy(QStringLiteral("http://gnudb.gnudb.org/~cddb"), host, port));
     }
 
     void serverChoice_data() {
