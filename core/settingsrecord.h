@@ -11,7 +11,8 @@
 
 // Built-in values the settings start from.
 namespace SettingsDefaults {
-// A placeholder; the FreeDB server only wants some address in its greeting.
+// A placeholder, no address: a lookup with it sends nothing and asks for the address the
+// user registered with the server (gnudb answers only those).
 QString freeDBEmail();
 // Server entries have the form "http://" + host + "/~cddb".
 QStringList freeDBServers();
