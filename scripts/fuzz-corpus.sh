@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -70,6 +70,8 @@ printf '[Ordner]\nToEncode=/home/benutzer/Musik/\n[Options]\nToolbarViewAs=2\nLa
 printf '[Options]\r\nToolbarViewAs=7\r\n[PlayList Favorites]\r\nCount=1\r\nItem1=/m/a.m3u\r\n' > "$out/settings/damaged-crlf.ini"
 printf '[9A0B6C03]\nArtist=Die \xc4rzte\nTitle=Album\nGenre=rock\nYear=1998\nNumTracks=3\nNumPlay=3\n0=Eins\n1=Zwei/Drei\n2=..\n[FFFF0001]\nNumTracks=99\n' > "$out/disctexts/freedb.ini"
 printf 'TITLE0=Album\0PERFORMER0=K\xc3\xbcnstler\0GENRE0=Pop\0TITLE1=Eins\0PERFORMER1=X\0TITLE2=..\0\0' > "$out/disctexts/cdtext.bin"
+printf '210 rock 7a0a4a0a CD database entry follows\r\n# xmcd\r\n#\r\n# Track frame offsets:\r\n#\t150\r\n#\t21052\r\n#\r\n# Disc length: 812 seconds\r\n#\r\nDISCID=7a0a4a0a,7b0a4a0b\r\nDTITLE=AC/DC / Back in \r\nDTITLE=Black\r\nDYEAR=1980\r\nDGENRE=Rock\r\nTTITLE0=Hells \\\\ Bells\\n\r\nTTITLE1=Part one \r\nTTITLE1=and two\r\nEXTD=YEAR: 1980\r\nEXTT0=\r\nPLAYORDER=\r\n.\r\n' > "$out/xmcdentry/server-utf8.txt"
+printf '# xmcd\n# Track frame offsets:\n# 150\n# abc\nDISCID=0a0b0c0d\nDTITLE=Die \xc4rzte\nTTITLE0=\xdcber\nTTITLE98=Ende\nTTITLE99=zu viel\n' > "$out/xmcdentry/latin1.txt"
 printf '/musik/a.mp3\n./b.ogg\n../c d.wav\n2\n' > "$out/playlist/own.zvt"
 printf '#EXTM3U\n#EXTINF:123,Interpret - Titel\nlied.mp3\nC:\\Musik\\x.mp3\n' > "$out/playlist/list.m3u"
 printf '[playlist]\nFile1=/musik/a.mp3\nTitle1=A\nLength1=60\nNumberOfEntries=1\nVersion=2\n' > "$out/playlist/list.pls"
