@@ -60,7 +60,7 @@ bool TFreeDBIndexBuilder::indexDataFile(TFreeDBLineReader &data, const QString &
             // at the first line that is not a comment or at the next entry.
             if (line.startsWith('#') && !fileNameLine && !trackFrameLine &&
                 fields < MaxOffsetFields) {
-                current.append('#').append(line.mid(1, 100).trimmed());
+                current.append('#').append(clippedMid(line, 1, 100).trimmed());
                 ++fields;
                 if (line.trimmed() == "#" || line.startsWith("# D"))
                     write();
@@ -70,7 +70,7 @@ bool TFreeDBIndexBuilder::indexDataFile(TFreeDBLineReader &data, const QString &
             write();
         }
         if (layout == FreeDBLayout::Windows && fileNameLine) {
-            current = name + '#' + line.mid(10, 100).toByteArray();
+            current = name + '#' + clippedMid(line, 10, 100).toByteArray();
             started = true;
         } else if (layout == FreeDBLayout::Unix && count == 1) {
             current = name;

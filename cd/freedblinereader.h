@@ -6,6 +6,16 @@
 
 class QIODevice;
 
+// The part of `text` from `position` on, at most `length` bytes, clipped to what is there
+// (what QByteArray::mid does for a view).
+inline QByteArrayView clippedMid(QByteArrayView text, qsizetype position,
+                                 qsizetype length = -1) {
+    if (position >= text.size())
+        return {};
+    const qsizetype left = text.size() - position;
+    return text.sliced(position, length < 0 || length > left ? left : length);
+}
+
 // Reads the lines of a local FreeDB file (a data file of many entries can be gigabytes) in
 // chunks, never the whole file. A line is handed out without its "\n" or "\r\n"; a line
 // longer than MaxLineLength is cut there and the rest of it passed over, so no line, however

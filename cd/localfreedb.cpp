@@ -38,7 +38,7 @@ bool isPlainFileName(const QString &name) {
 
 qint32 numberOf(QByteArrayView text) {
     bool ok = false;
-    const qint32 value = QByteArray(text.trimmed()).toInt(&ok);
+    const qint32 value = text.trimmed().toByteArray().toInt(&ok);
     return ok ? value : 0;
 }
 
@@ -79,7 +79,7 @@ QList<qint32> entryOffsets(TFreeDBLineReader &reader, qint64 position, int count
     if (!reader.seek(position) || !reader.next(line))
         return offsets;
     while (offsets.size() < count && reader.next(line))
-        offsets << numberOf(line.mid(1, 60));
+        offsets << numberOf(clippedMid(line, 1, 60));
     return offsets;
 }
 
@@ -95,7 +95,7 @@ qint64 locateEntry(TFreeDBLineReader &reader, FreeDBLayout layout, const QString
     bool candidate = false;
     while (reader.next(line)) {
         if (isFileNameLine(line)) {
-            candidate = QByteArray(line.mid(10, 100)).trimmed().toUpper() == id;
+            candidate = clippedMid(line, 10, 100).trimmed().toByteArray().toUpper() == id;
         } else if (isTrackFrameLine(line) && (candidate || layout == FreeDBLayout::Unix)) {
             const qint64 position = reader.linePosition();
             if (layout == FreeDBLayout::Unix)
@@ -175,17 +175,17 @@ bool ParseFreeDBIndexLine(QByteArrayView line, FreeDBLayout layout, TFreeDBIndex
     const qsizetype first = line.indexOf('#');
     if (first <= 0)
         return false;
-    parsed.dataFile = QString::fromUtf8(line.left(first));
+    parsed.dataFile = QString::fromUtf8(line.first(first));
     if (!isPlainFileName(parsed.dataFile))
         return false;
-    QByteArrayView rest = line.mid(first + 1);
+    QByteArrayView rest = clippedMid(line, first + 1);
     parsed.discId.clear();
     if (layout == FreeDBLayout::Windows) {
         const qsizetype second = rest.indexOf('#');
         if (second < 0)
             return false;
-        parsed.discId = QString::fromLatin1(rest.left(second)).trimmed().toUpper();
-        rest = rest.mid(second + 1);
+        parsed.discId = QString::fromLatin1(rest.first(second)).trimmed().toUpper();
+        rest = clippedMid(rest, second + 1);
     }
     parsed.offsets = rest;
     return true;
@@ -199,7 +199,7 @@ QList<qint32> IndexOffsets(QByteArrayView offsets) {
     QList<qint32> values;
     qsizetype from = 0;
     for (qsizetype at = offsets.indexOf('#'); at >= 0; at = offsets.indexOf('#', from)) {
-        values << numberOf(offsets.mid(from, at - from));
+        values << numberOf(clippedMid(offsets, from, at - from));
         from = at + 1;
     }
     return values;
@@ -256,7 +256,7 @@ bool TLocalFreeDB::lookup(const QString &discId, const QList<qint32> &discOffset
             if (isTrackFrameLine(line)) {
                 trackFrame = reader.linePosition();
             } else if (startsWithNoCase(line, "DISCID=") &&
-                       QByteArray(line).toUpper().contains(id)) {
+                       line.toByteArray().toUpper().contains(id)) {
                 found = true;
                 break;
             }
@@ -313,6 +313,9 @@ bool TLocalFreeDB::intensiveSearch(
                 continue;
             const QString dataPath = m_folder + category + QLatin1Char('/') + parsed.dataFile;
             QFile data(dataPath);
+            // An index older than its database may name a file that is gone.
+            if (!data.exists())
+                continue;
             if (!data.open(QIODevice::ReadOnly)) {
                 error = cantReadText(dataPath);
                 return false;
