@@ -179,9 +179,8 @@ std::unique_ptr<WorkerJob> CreateFreeDBIndexJob(const QString &folder, FreeDBLay
     });
 }
 
-bool FinishFreeDBIndexJob(const WorkerJob &job, bool cancelled,
-                          TSettingsRecord::FreeDB &settings, Prompter &prompter,
-                          StatusLine *status) {
+bool FinishFreeDBIndexJob(const WorkerJob &job, bool cancelled, TSettingsRecord::FreeDB &settings,
+                          Prompter &prompter, StatusLine *status) {
     const QList<JobItemResult> &items = job.itemResults();
     const bool done = !cancelled && !items.isEmpty() && items.first().outcome == JobItemOutcome::Ok;
     settings.freeDBIndexCreate = done;

@@ -34,9 +34,8 @@ public:
 
     // Writes the index lines of the data file `fileName` to `out`. False when `keepGoing`
     // (asked every few thousand lines) said stop.
-    static bool indexDataFile(TFreeDBLineReader &data, const QString &fileName,
-                              FreeDBLayout layout, QIODevice &out,
-                              const std::function<bool()> &keepGoing = {});
+    static bool indexDataFile(TFreeDBLineReader &data, const QString &fileName, FreeDBLayout layout,
+                              QIODevice &out, const std::function<bool()> &keepGoing = {});
 
 private:
     QString m_folder; // ends in "/"
@@ -57,6 +56,5 @@ std::unique_ptr<WorkerJob> CreateFreeDBIndexJob(const QString &folder, FreeDBLay
 // done; the status line says "Erzeugung der Indizes ist erfolgt und wird aktiviert." or,
 // after a cancel, "Erzeugung der Indizes wurde abgebrochen."; a failure is shown as an
 // error. True when the index is complete.
-bool FinishFreeDBIndexJob(const WorkerJob &job, bool cancelled,
-                          TSettingsRecord::FreeDB &settings, Prompter &prompter,
-                          StatusLine *status);
+bool FinishFreeDBIndexJob(const WorkerJob &job, bool cancelled, TSettingsRecord::FreeDB &settings,
+                          Prompter &prompter, StatusLine *status);

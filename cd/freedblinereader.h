@@ -8,8 +8,7 @@ class QIODevice;
 
 // The part of `text` from `position` on, at most `length` bytes, clipped to what is there
 // (what QByteArray::mid does for a view).
-inline QByteArrayView clippedMid(QByteArrayView text, qsizetype position,
-                                 qsizetype length = -1) {
+inline QByteArrayView clippedMid(QByteArrayView text, qsizetype position, qsizetype length = -1) {
     if (position >= text.size())
         return {};
     const qsizetype left = text.size() - position;
@@ -40,7 +39,7 @@ private:
 
     QIODevice &m_device;
     QByteArray m_buffer;
-    QByteArray m_longLine; // the front of a cut line
+    QByteArray m_longLine;       // the front of a cut line
     qsizetype m_index = 0;       // the first byte not handed out yet
     qint64 m_bufferPosition = 0; // where m_buffer[0] is in the file
     qint64 m_linePosition = 0;

@@ -114,10 +114,10 @@ qint64 locateEntry(TFreeDBLineReader &reader, FreeDBLayout layout, const QString
 
 const QStringList &FreeDBCategories() {
     static const QStringList categories{
-        QStringLiteral("blues"),   QStringLiteral("classical"), QStringLiteral("country"),
-        QStringLiteral("data"),    QStringLiteral("folk"),      QStringLiteral("jazz"),
-        QStringLiteral("misc"),    QStringLiteral("newage"),    QStringLiteral("reggae"),
-        QStringLiteral("rock"),    QStringLiteral("soundtrack")};
+        QStringLiteral("blues"), QStringLiteral("classical"), QStringLiteral("country"),
+        QStringLiteral("data"),  QStringLiteral("folk"),      QStringLiteral("jazz"),
+        QStringLiteral("misc"),  QStringLiteral("newage"),    QStringLiteral("reggae"),
+        QStringLiteral("rock"),  QStringLiteral("soundtrack")};
     return categories;
 }
 
@@ -362,8 +362,8 @@ QStringList LocalFreeDBChoiceLines(const QList<TLocalFreeDBMatch> &matches) {
     return choices;
 }
 
-QList<TLocalFreeDBMatch> GetLocalFreeDBInfo(const TLocalFreeDBRequest &request,
-                                            Prompter &prompter, StatusLine *status) {
+QList<TLocalFreeDBMatch> GetLocalFreeDBInfo(const TLocalFreeDBRequest &request, Prompter &prompter,
+                                            StatusLine *status) {
     QList<TLocalFreeDBMatch> matches;
     if (!LocalFreeDBPresent(request.folder, prompter))
         return matches;
@@ -377,9 +377,9 @@ QList<TLocalFreeDBMatch> GetLocalFreeDBInfo(const TLocalFreeDBRequest &request,
     if (!matches.isEmpty())
         return matches;
     if (!request.settings.freeDBIndexCreate) {
-        prompter.showInfo(QStringLiteral(
-            "Keinen Eintrag in der FreeDB gefunden!\r\rAktivieren Sie eventuell die "
-            "FreeDB-Intensivsuche\rüber Index um ein Ergebisse zu erhalten."));
+        prompter.showInfo(
+            QStringLiteral("Keinen Eintrag in der FreeDB gefunden!\r\rAktivieren Sie eventuell die "
+                           "FreeDB-Intensivsuche\rüber Index um ein Ergebisse zu erhalten."));
         return matches;
     }
     if (!prompter.askYesNo(QStringLiteral("Keinen Eintrag in der FreeDB gefunden!\rSolle jetzt "
@@ -392,8 +392,8 @@ QList<TLocalFreeDBMatch> GetLocalFreeDBInfo(const TLocalFreeDBRequest &request,
         return true;
     };
     if (!db.intensiveSearch(offsets, request.trackCount,
-                            IntensiveTolerance(request.settings.freeDBIntensivDiff), matches,
-                            error, shown)) {
+                            IntensiveTolerance(request.settings.freeDBIntensivDiff), matches, error,
+                            shown)) {
         prompter.showError(error);
         return {};
     }

@@ -67,9 +67,9 @@ QList<qint32> IndexOffsets(QByteArrayView offsets);
 // An entry found for the disc.
 struct TLocalFreeDBMatch {
     QString category;
-    QString dataFile;   // the file it was read from
-    QString title;      // the DTITLE text ("artist / album"), for the choice window
-    QStringList lines;  // the entry from its "# Track frame offsets:" line on
+    QString dataFile;  // the file it was read from
+    QString title;     // the DTITLE text ("artist / album"), for the choice window
+    QStringList lines; // the entry from its "# Track frame offsets:" line on
 };
 
 // The local FreeDB database in one folder.
@@ -127,5 +127,5 @@ struct TLocalFreeDBRequest {
     QString queryText; // the disc's CDDB query text
     int trackCount = 0;
 };
-QList<TLocalFreeDBMatch> GetLocalFreeDBInfo(const TLocalFreeDBRequest &request,
-                                            Prompter &prompter, StatusLine *status = nullptr);
+QList<TLocalFreeDBMatch> GetLocalFreeDBInfo(const TLocalFreeDBRequest &request, Prompter &prompter,
+                                            StatusLine *status = nullptr);

@@ -61,42 +61,6 @@ int runDrives(const QStringList &arguments) {
 // The disc the options name (--device, --image; else the drive the settings select),
 // read as the window reads it, with CD-Text taken without asking. ExitOk, or the exit code
 // with the message printed.
-int readDisc(const CliArguments &args, ProgramSession &session, Prompter &prompter,
-             std::unique_ptr<CdDisc> &disc, TCDROMInfo &info, TCdTrackListResult &result) {
-    QString source = args.values.contains(imageOption)
-                         ? QFileInfo(args.value(imageOption)).absoluteFilePath()
-                         : args.value(deviceOption);
-    int driveIndex = 0;
-    if (source.isEmpty()) {
-        TCdDrives drives;
-        drives.findDrives();
-        if (drives.count() == 0) {
-            printError(noDriveText());
-            return ExitFailed;
-        }
-        const int chosen = session.settings().options.cdromNum;
-        driveIndex = chosen >= 0 && chosen < drives.count() ? chosen : 0;
-        source = drives.entry(driveIndex).source;
-    }
-    int code = 0;
-    QString message;
-    disc = CdDisc::open(source, &code, &message);
-    if (!disc) {
-        printError(message.isEmpty()
-                       ? QStringLiteral("\"%1\" kann nicht geöffnet werden.").arg(source)
-                       : message);
-        return ExitFailed;
-    }
-    ReadDriveInfo(info, driveIndex, disc->driveInfo());
-    TCdNaming naming(info, session.settings(), session.folders());
-    const TFreeDBCache cache(TFreeDBCache::pathIn(session.folders().dataFolder));
-    TCdTrackList list(info, naming, session.settings(), cache, prompter);
-    list.setAskBeforeCdText(false);
-    if (!list.CDReLoad(*disc, result) || info.TrackCount < 1)
-        return ExitFailed;
-    return ExitOk;
-}
-
 // Checks the choice of source; an empty text when it is fine.
 QString sourceError(const CliArguments &args, const QString &command) {
     if (!args.paths.isEmpty())
@@ -253,6 +217,42 @@ int runRip(const QStringList &arguments) {
     return result;
 }
 } // namespace
+
+int readDisc(const CliArguments &args, ProgramSession &session, Prompter &prompter,
+             std::unique_ptr<CdDisc> &disc, TCDROMInfo &info, TCdTrackListResult &result) {
+    QString source = args.values.contains(imageOption)
+                         ? QFileInfo(args.value(imageOption)).absoluteFilePath()
+                         : args.value(deviceOption);
+    int driveIndex = 0;
+    if (source.isEmpty()) {
+        TCdDrives drives;
+        drives.findDrives();
+        if (drives.count() == 0) {
+            printError(noDriveText());
+            return ExitFailed;
+        }
+        const int chosen = session.settings().options.cdromNum;
+        driveIndex = chosen >= 0 && chosen < drives.count() ? chosen : 0;
+        source = drives.entry(driveIndex).source;
+    }
+    int code = 0;
+    QString message;
+    disc = CdDisc::open(source, &code, &message);
+    if (!disc) {
+        printError(message.isEmpty()
+                       ? QStringLiteral("\"%1\" kann nicht geöffnet werden.").arg(source)
+                       : message);
+        return ExitFailed;
+    }
+    ReadDriveInfo(info, driveIndex, disc->driveInfo());
+    TCdNaming naming(info, session.settings(), session.folders());
+    const TFreeDBCache cache(TFreeDBCache::pathIn(session.folders().dataFolder));
+    TCdTrackList list(info, naming, session.settings(), cache, prompter);
+    list.setAskBeforeCdText(false);
+    if (!list.CDReLoad(*disc, result) || info.TrackCount < 1)
+        return ExitFailed;
+    return ExitOk;
+}
 
 int RunCd(const QStringList &arguments) {
     if (arguments.isEmpty())

@@ -1,5 +1,6 @@
 #include "cli/cdcommands.h"
 #include "cli/commands.h"
+#include "cli/freedblocal.h"
 #include "core/numberformat.h"
 
 #include <QCoreApplication>
@@ -33,5 +34,7 @@ int main(int argc, char *argv[]) {
         return RunPlaylist(arguments);
     if (command == QLatin1String("cd"))
         return RunCd(arguments);
+    if (command == QLatin1String("freedb"))
+        return RunFreeDB(arguments);
     return usageError(QStringLiteral("Unbekannter Befehl %1.").arg(command));
 }

@@ -148,27 +148,23 @@ private Q_SLOTS:
         QTest::addColumn<qint32>("tolerance");
         QTest::addColumn<bool>("stopAtMiss");
         QTest::addColumn<int>("matched");
-        QTest::newRow("3, 6, 2 off all match") << QList<qint32>{153, 1006, 2002}
-                                               << QList<qint32>{150, 1000, 2000} << 5 << false
-                                               << 3;
+        QTest::newRow("3, 6, 2 off all match")
+            << QList<qint32>{153, 1006, 2002} << QList<qint32>{150, 1000, 2000} << 5 << false << 3;
         // After 3 and 6 the tolerance is 14: 15 is out, 14 is in.
-        QTest::newRow("grown to 14, 15 off") << QList<qint32>{153, 1006, 2015}
-                                             << QList<qint32>{150, 1000, 2000} << 5 << false
-                                             << 2;
-        QTest::newRow("grown to 14, 14 below") << QList<qint32>{153, 1006, 1986}
-                                               << QList<qint32>{150, 1000, 2000} << 5 << false
-                                               << 3;
-        QTest::newRow("6 off first does not match") << QList<qint32>{156, 1000}
-                                                     << QList<qint32>{150, 1000} << 5 << false
-                                                     << 1;
-        QTest::newRow("a miss stops the count") << QList<qint32>{156, 1000}
-                                                << QList<qint32>{150, 1000} << 5 << true << 0;
+        QTest::newRow("grown to 14, 15 off")
+            << QList<qint32>{153, 1006, 2015} << QList<qint32>{150, 1000, 2000} << 5 << false << 2;
+        QTest::newRow("grown to 14, 14 below")
+            << QList<qint32>{153, 1006, 1986} << QList<qint32>{150, 1000, 2000} << 5 << false << 3;
+        QTest::newRow("6 off first does not match")
+            << QList<qint32>{156, 1000} << QList<qint32>{150, 1000} << 5 << false << 1;
+        QTest::newRow("a miss stops the count")
+            << QList<qint32>{156, 1000} << QList<qint32>{150, 1000} << 5 << true << 0;
         QTest::newRow("missing entry offsets count as 0")
             << QList<qint32>{150, 1000} << QList<qint32>{150} << 5 << false << 1;
-        QTest::newRow("slider 4 starts at 305") << QList<qint32>{455} << QList<qint32>{150}
-                                                << IntensiveTolerance(4) << true << 1;
-        QTest::newRow("slider 3 stops short of 305") << QList<qint32>{455} << QList<qint32>{150}
-                                                     << IntensiveTolerance(3) << true << 0;
+        QTest::newRow("slider 4 starts at 305")
+            << QList<qint32>{455} << QList<qint32>{150} << IntensiveTolerance(4) << true << 1;
+        QTest::newRow("slider 3 stops short of 305")
+            << QList<qint32>{455} << QList<qint32>{150} << IntensiveTolerance(3) << true << 0;
     }
     void tolerance() {
         QFETCH(QList<qint32>, disc);
@@ -188,11 +184,16 @@ private Q_SLOTS:
     void windowsFileChoice_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("file");
-        QTest::newRow("a5") << "a5001122" << "a0toa9";
-        QTest::newRow("upper case id") << "A9001122" << "a0toa9";
-        QTest::newRow("b0") << "b0001122" << "b0tobf";
-        QTest::newRow("aa in no range") << "aa001122" << "";
-        QTest::newRow("00") << "00112233" << "00to00";
+        QTest::newRow("a5") << "a5001122"
+                            << "a0toa9";
+        QTest::newRow("upper case id") << "A9001122"
+                                       << "a0toa9";
+        QTest::newRow("b0") << "b0001122"
+                            << "b0tobf";
+        QTest::newRow("aa in no range") << "aa001122"
+                                        << "";
+        QTest::newRow("00") << "00112233"
+                            << "00to00";
     }
     void windowsFileChoice() {
         QFETCH(QString, id);
@@ -227,9 +228,9 @@ private Q_SLOTS:
         const Disc &d = discs()[disc];
         QList<TLocalFreeDBMatch> matches;
         QString error;
-        QVERIFY(TLocalFreeDB(folderOf(layout), layout)
-                    .lookup(d.id.toUpper(), d.discOffsets(), int(d.offsets.size()), matches,
-                            error));
+        QVERIFY(
+            TLocalFreeDB(folderOf(layout), layout)
+                .lookup(d.id.toUpper(), d.discOffsets(), int(d.offsets.size()), matches, error));
         QCOMPARE(categoriesOf(matches), expected);
         QVERIFY(error.isEmpty());
     }
@@ -307,28 +308,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QStringList>("shown");
-        const QString noEntry = QStringLiteral(
-            "Keinen Eintrag in der FreeDB gefunden!\r\rAktivieren Sie eventuell die "
-            "FreeDB-Intensivsuche\rüber Index um ein Ergebisse zu erhalten.");
-        const QString question = QStringLiteral(
-            "Keinen Eintrag in der FreeDB gefunden!\rSolle jetzt die Intesivsuche "
-            "durchgeführt werden? Längere Suchzeit!");
+        const QString noEntry =
+            QStringLiteral("Keinen Eintrag in der FreeDB gefunden!\r\rAktivieren Sie eventuell die "
+                           "FreeDB-Intensivsuche\rüber Index um ein Ergebisse zu erhalten.");
+        const QString question =
+            QStringLiteral("Keinen Eintrag in der FreeDB gefunden!\rSolle jetzt die Intesivsuche "
+                           "durchgeführt werden? Längere Suchzeit!");
         QTest::newRow("found") << "tolerant" << false << true << "" << QStringList{"jazz"}
                                << QStringList{};
-        QTest::newRow("no index") << "intensiveOnly" << false << true << ""
-                                  << QStringList{} << QStringList{noEntry};
-        QTest::newRow("declined") << "intensiveOnly" << true << false << ""
-                                  << QStringList{} << QStringList{question};
+        QTest::newRow("no index") << "intensiveOnly" << false << true << "" << QStringList{}
+                                  << QStringList{noEntry};
+        QTest::newRow("declined") << "intensiveOnly" << true << false << "" << QStringList{}
+                                  << QStringList{question};
         QTest::newRow("intensive finds") << "intensiveOnly" << true << true << ""
                                          << QStringList{"folk"} << QStringList{question};
         QTest::newRow("intensive finds nothing")
             << "nowhere" << true << true << "" << QStringList{}
             << QStringList{question, "Auch nach der Intensivsuche, wurde kein Eintrag in der "
                                      "FreeDB gefunden!"};
-        QTest::newRow("no database") << "exact" << true << true << "/nonexistent/freedb"
-                                     << QStringList{}
-                                     << QStringList{"Locale FreeDB in \"/nonexistent/freedb\" "
-                                                    "nicht gefunden!"};
+        QTest::newRow("no database")
+            << "exact" << true << true << "/nonexistent/freedb" << QStringList{}
+            << QStringList{"Locale FreeDB in \"/nonexistent/freedb\" "
+                           "nicht gefunden!"};
     }
     void getLocalFreeDBInfo() {
         QFETCH(QString, disc);
@@ -505,9 +506,8 @@ private Q_SLOTS:
                           "01to0f#0a0b0c03#150#20000\n" +
                           good + QByteArray(9000, '#') + "\n\xff\xfe#\x01#150#20000#40000#")
             << QStringList{"rock"} << QString();
-        QTest::newRow("gone data file")
-            << QByteArray("f0toff#0a0b0c03#150#20000#40000#\n" + good) << QStringList{"rock"}
-            << QString();
+        QTest::newRow("gone data file") << QByteArray("f0toff#0a0b0c03#150#20000#40000#\n" + good)
+                                        << QStringList{"rock"} << QString();
         QTest::newRow("data file is a folder") << QByteArray("sub#0a0b0c03#150#20000#40000#\n")
                                                << QStringList{} << "kann nicht gelesen werden";
         QTest::newRow("missing index") << QByteArray() << QStringList{}

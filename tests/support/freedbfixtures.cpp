@@ -7,8 +7,8 @@
 namespace FreeDBFixtures {
 
 namespace {
-const QStringList categories{"blues", "classical", "country", "data",   "folk",      "jazz",
-                             "misc",  "newage",    "reggae",  "rock",   "soundtrack"};
+const QStringList categories{"blues", "classical", "country", "data", "folk",      "jazz",
+                             "misc",  "newage",    "reggae",  "rock", "soundtrack"};
 
 bool append(const QString &path, const QByteArray &bytes) {
     QFile file(path);

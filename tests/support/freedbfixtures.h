@@ -10,13 +10,13 @@ namespace FreeDBFixtures {
 
 struct Entry {
     QString category = QStringLiteral("rock");
-    QString discId;         // eight hexadecimal digits, lower case
-    QList<qint32> offsets;  // track frame offsets
-    int seconds = 0;        // disc length
-    QString title;          // DTITLE: "artist / album"
-    QStringList tracks;     // TTITLE0 ...
-    QString year;           // DYEAR
-    bool blankLine = true;  // a "#" line between the offsets and the disc length
+    QString discId;        // eight hexadecimal digits, lower case
+    QList<qint32> offsets; // track frame offsets
+    int seconds = 0;       // disc length
+    QString title;         // DTITLE: "artist / album"
+    QStringList tracks;    // TTITLE0 ...
+    QString year;          // DYEAR
+    bool blankLine = true; // a "#" line between the offsets and the disc length
 };
 
 // The entry in xmcd form, UTF-8; with `fileNameLine` led by "#FILENAME=<id>" as in the
