@@ -486,6 +486,9 @@ QString CliUsageText() {
         "        zelvanore-cli cd rip [--device GERÄT | --image DATEI.cue] [--tracks 1,3-5]\n"
         "                      [--mp3 | --one-file] [--out ORDNER] [--profile DATEI]\n"
         "                      [--overwrite]\n"
+        "        zelvanore-cli freedb query [--device GERÄT | --image DATEI.cue] --local ORDNER\n"
+        "                      [--intensive] [--pick N]\n"
+        "        zelvanore-cli freedb index ORDNER\n"
         "        zelvanore-cli --help");
 }
 
@@ -546,6 +549,17 @@ QString CliHelpText() {
                "      --overwrite. Ein Track mit Lesefehler wird nicht geschrieben\n"
                "      (Rückgabewert 1), die übrigen schon. Am Ende die geschriebenen Dateien\n"
                "      auf der Standardausgabe.\n"
+               "  freedb query [--device GERÄT | --image DATEI.cue] --local ORDNER [--intensive]\n"
+               "               [--pick N]\n"
+               "      Sucht die CD in der lokalen FreeDB in ORDNER (Windows- oder UNIX-Version,\n"
+               "      am Ordner erkannt): je Treffer Nr, Kategorie, DiscId und Titel, dann die\n"
+               "      Zeile der CD und je Track Nr, Titel und Dateiname aus dem ersten Treffer\n"
+               "      (oder Nr. N). Mit --intensive wird ohne Treffer über die Indexdateien\n"
+               "      gesucht (Genauigkeit aus den Einstellungen). Kein Treffer: Rückgabewert 1.\n"
+               "  freedb index ORDNER\n"
+               "      Erzeugt die Indexdateien der Intensivsuche (Kategorie + \".ndx\") in\n"
+               "      ORDNER und gibt ihre Pfade aus. Ein abgebrochener oder gescheiterter Lauf\n"
+               "      hinterlässt keine halben Indexdateien.\n"
                "\n"
                "Tabulatoren, Zeilenumbrüche und \\ in Feldern erscheinen als \\t, \\n, \\r und "
                "\\\\.\n"
