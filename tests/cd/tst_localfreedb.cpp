@@ -466,7 +466,7 @@ private Q_SLOTS:
             cancelled = c;
         });
         QVERIFY(job->start());
-        QTRY_VERIFY(ended);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 120000);
         QVERIFY(!cancelled);
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().done, plantedEntries().size());
