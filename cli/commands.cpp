@@ -488,6 +488,9 @@ QString CliUsageText() {
         "                      [--overwrite]\n"
         "        zelvanore-cli freedb query [--device GERÄT | --image DATEI.cue]\n"
         "                      [--server URL] [--email ADRESSE] [--pick N]\n"
+        "        zelvanore-cli freedb query [--device GERÄT | --image DATEI.cue] --local ORDNER\n"
+        "                      [--intensive] [--pick N]\n"
+        "        zelvanore-cli freedb index ORDNER\n"
         "        zelvanore-cli --help");
 }
 
@@ -559,6 +562,18 @@ QString CliHelpText() {
                "      cd tracks, aus dem ersten Treffer oder dem mit --pick N. Der Eintrag\n"
                "      kommt in den FreeDB-Cache (mit \"FreeDB abfragen speichern/verwenden\").\n"
                "      Kein Treffer, Serverfehler oder falsche Titelanzahl: Rückgabewert 1.\n"
+               "  freedb query [--device GERÄT | --image DATEI.cue] --local ORDNER [--intensive]\n"
+               "               [--pick N]\n"
+               "      Sucht die CD in der lokalen FreeDB in ORDNER (Windows- oder UNIX-Version,\n"
+               "      am Ordner erkannt): je Treffer Nr, Kategorie, DiscId und Titel, dann die\n"
+               "      Zeile der CD und je Track Nr, Titel, Länge und Dateiname aus dem ersten "
+               "Treffer\n"
+               "      (oder Nr. N). Mit --intensive wird ohne Treffer über die Indexdateien\n"
+               "      gesucht (Genauigkeit aus den Einstellungen). Kein Treffer: Rückgabewert 1.\n"
+               "  freedb index ORDNER\n"
+               "      Erzeugt die Indexdateien der Intensivsuche (Kategorie + \".ndx\") in\n"
+               "      ORDNER und gibt ihre Pfade aus. Ein abgebrochener oder gescheiterter Lauf\n"
+               "      hinterlässt keine halben Indexdateien.\n"
                "\n"
                "Tabulatoren, Zeilenumbrüche und \\ in Feldern erscheinen als \\t, \\n, \\r und "
                "\\\\.\n"

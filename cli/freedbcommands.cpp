@@ -10,6 +10,7 @@
 #include "cli/cliprompter.h"
 #include "cli/clisettings.h"
 #include "cli/commands.h"
+#include "cli/freedblocal.h"
 #include "outside/cddisc.h"
 
 namespace {
@@ -85,9 +86,14 @@ int runQuery(const QStringList &arguments) {
 
 int RunFreeDB(const QStringList &arguments) {
     if (arguments.isEmpty())
-        return usageError(QStringLiteral("freedb braucht einen Befehl: query."));
+        return usageError(QStringLiteral("freedb braucht einen Befehl: query oder index."));
     const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == QLatin1String("index"))
+        return RunFreeDBIndex(rest);
+    // With --local the local database answers instead of the server.
     if (command == QLatin1String("query"))
-        return runQuery(arguments.mid(1));
+        return rest.contains(QStringLiteral("--local")) ? RunFreeDBLocalQuery(rest)
+                                                        : runQuery(rest);
     return usageError(QStringLiteral("Unbekannter freedb-Befehl %1.").arg(command));
 }

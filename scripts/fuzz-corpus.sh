@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -82,6 +82,23 @@ printf '[playlist]\nFile1=/musik/a.mp3\nTitle1=A\nLength1=60\nNumberOfEntries=1\
 printf '"Nr";"Datei";"Länge"\n1;"/musik/a.mp3";"1:00"\n' > "$out/playlist/list.csv"
 printf 'REM GENRE Rock\nREM DATE 1999\nPERFORMER "K\xf6nig"\nTITLE "Platte"\nFILE "input.bin" BINARY\n  TRACK 01 AUDIO\n    TITLE "Eins"\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    PREGAP 00:00:10\n    INDEX 00 00:00:20\n    INDEX 01 00:00:30\n  TRACK 03 MODE1/2352\n    INDEX 01 00:00:35\n' > "$out/cuesheet/latin1.cue"
 printf 'FILE "a.bin" MOTOROLA\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\nPOSTGAP 00:00:05\r\nFILE "b.wav" WAVE\r\nTRACK 02 AUDIO\r\nINDEX 01 00:00:00\r\n' > "$out/cuesheet/two-files.cue"
+
+# A local FreeDB database: data files of both layouts and an index file.
+/usr/bin/python3 - "$out/localfreedb" <<'PY'
+import sys
+out = sys.argv[1] + '/'
+def entry(id, offs, title, fn):
+    t = ('#FILENAME=%s\n' % id) if fn else ''
+    t += '# xmcd\n#\n# Track frame offsets:\n' + ''.join('#\t%d\n' % o for o in offs)
+    t += '#\n# Disc length: 700 seconds\n#\nDISCID=%s\nDTITLE=%s\nDYEAR=1999\nDGENRE=Rock\n' % (id, title)
+    t += ''.join('TTITLE%d=Lied %d\n' % (i, i + 1) for i in range(len(offs)))
+    return t + 'EXTD=\nPLAYORDER=\n'
+open(out + 'windows-data.txt', 'w').write(entry('0a0b0c03', [150, 20000, 40000], 'Band / Platte', True)
+                                          + entry('0a0b0c04', [150, 20000, 40000, 50000], 'Andere / Vier', True))
+open(out + 'unix-data.txt', 'w').write(entry('0a0b0c03', [150, 20000, 40000], 'Band / Platte', False).replace('\n', '\r\n'))
+open(out + 'index.ndx', 'w').write('00toff#0a0b0c03#150#20000#40000#\n'
+                                   '00toff#0a0b0c04#150#20000#40000#50000#Disc length: 700 seconds\n../x#1#2#\n')
+PY
 
 # lame's output: each piece gets a control byte (length 127, standard error).
 for f in tests/data/lame/*.stderr; do

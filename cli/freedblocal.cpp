@@ -1,0 +1,143 @@
+#include "cli/freedblocal.h"
+
+#include "cd/cdrominfo.h"
+#include "cd/cdtracklist.h"
+#include "cd/discid.h"
+#include "cd/freedbindex.h"
+#include "cd/localfreedb.h"
+#include "cd/ripnaming.h"
+#include "cd/xmcdentry.h"
+#include "cli/cdcommands.h"
+#include "cli/cliargs.h"
+#include "cli/cliprompter.h"
+#include "cli/clisettings.h"
+#include "cli/commands.h"
+#include "core/backgroundjob.h"
+#include "core/statusline.h"
+#include "outside/cddisc.h"
+#include "session/programsession.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+const QString localOption = QStringLiteral("--local");
+const QString pickOption = QStringLiteral("--pick");
+const QString deviceOption = QStringLiteral("--device");
+const QString imageOption = QStringLiteral("--image");
+const QString intensiveSwitch = QStringLiteral("--intensive");
+
+// Status texts of the search go to standard error, so standard output stays the records.
+class StderrStatus final : public StatusLine {
+public:
+    void ShowStatus(const QString &text) override {
+        std::fputs(text.toUtf8().append('\n').constData(), stderr);
+    }
+};
+} // namespace
+
+int RunFreeDBIndex(const QStringList &arguments) {
+    CliArguments args;
+    QString error;
+    if (!ParseCliArguments(arguments, {}, {}, args, error))
+        return usageError(error);
+    if (args.paths.size() != 1)
+        return usageError(QStringLiteral("freedb index erwartet genau einen Ordner."));
+    const QString folder = QFileInfo(args.paths.first()).absoluteFilePath();
+    CliPrompter prompter;
+    if (!CanCreateFreeDBIndex(folder, prompter))
+        return ExitFailed;
+    const std::unique_ptr<WorkerJob> job = CreateFreeDBIndexJob(folder, DetectFreeDBLayout(folder));
+    QEventLoop loop;
+    bool cancelled = false;
+    QObject::connect(job.get(), &BackgroundJob::finished, &loop, [&](bool c) {
+        cancelled = c;
+        loop.quit();
+    });
+    if (!job->start())
+        return ExitFailed;
+    loop.exec();
+    TSettingsRecord::FreeDB settings;
+    StderrStatus status;
+    if (!FinishFreeDBIndexJob(*job, cancelled, settings, prompter, &status))
+        return ExitFailed;
+    for (const QString &category : FreeDBCategories())
+        printRecord({QDir(folder).filePath(category + QStringLiteral(".ndx"))});
+    return ExitOk;
+}
+
+int RunFreeDBLocalQuery(const QStringList &arguments) {
+    CliArguments args;
+    QString error;
+    if (!ParseCliArguments(arguments, {intensiveSwitch},
+                           {deviceOption, imageOption, localOption, pickOption}, args, error))
+        return usageError(error);
+    if (!args.paths.isEmpty())
+        return usageError(QStringLiteral("freedb query erwartet keine Pfade, nur Optionen."));
+    if (!args.values.contains(localOption))
+        return usageError(QStringLiteral("freedb query braucht --local ORDNER."));
+    if (args.values.contains(deviceOption) && args.values.contains(imageOption))
+        return usageError(QStringLiteral("--device und --image schließen sich aus."));
+    int pick = 1;
+    if (args.values.contains(pickOption)) {
+        bool ok = false;
+        pick = args.value(pickOption).toInt(&ok);
+        if (!ok || pick < 1)
+            return usageError(QStringLiteral("--pick erwartet eine Zahl ab 1."));
+    }
+
+    CliPrompter prompter;
+    CliSession cli(prompter);
+    ProgramSession &session = cli.session();
+    std::unique_ptr<CdDisc> disc;
+    TCDROMInfo info;
+    TCdTrackListResult tracks;
+    if (const int code = ReadCliDisc(args, session, prompter, disc, info, tracks); code != ExitOk)
+        return code;
+
+    TLocalFreeDBRequest request;
+    request.folder = QFileInfo(args.value(localOption)).absoluteFilePath();
+    request.settings = session.settings().freeDB;
+    // The layout is the folder's; the intensive search runs when asked for, without a
+    // question and whatever the settings say about the index.
+    const bool windows = DetectFreeDBLayout(request.folder) == FreeDBLayout::Windows;
+    request.settings.useWinFreeDB = windows;
+    request.settings.useUnixFreeDB = !windows;
+    request.settings.freeDBIndexCreate = args.has(intensiveSwitch);
+    prompter.setAnswer(args.has(intensiveSwitch));
+    request.discId = info.DiscId;
+    request.queryText = CddbQueryText(disc->toc(), disc->leadoutLba());
+    request.trackCount = info.TrackCount;
+    StderrStatus status;
+    const QList<TLocalFreeDBMatch> matches = GetLocalFreeDBInfo(request, prompter, &status);
+    if (matches.isEmpty())
+        return ExitFailed;
+    if (pick > matches.size())
+        return usageError(
+            QStringLiteral("--pick %1: nur %2 Einträge gefunden.").arg(pick).arg(matches.size()));
+
+    printRecord({QStringLiteral("Nr"), QStringLiteral("Kategorie"), QStringLiteral("DiscId"),
+                 QStringLiteral("Titel")});
+    for (int i = 0; i < matches.size(); ++i) {
+        const TXmcdEntry entry = ParseXmcdEntry(matches.at(i).lines);
+        printRecord({QString::number(i + 1), matches.at(i).category, entry.discIds.value(0),
+                     matches.at(i).title});
+    }
+    const TXmcdEntry chosen = ParseXmcdEntry(matches.at(pick - 1).lines);
+    TCdNaming naming(info, session.settings(), session.folders());
+    naming.Set_CDROMInfoEditRipTo(chosen.artist, chosen.album, chosen.genre, chosen.year);
+    // The entry names as many tracks as it has titles, at most as many as the disc has.
+    const int named = qMin(int(chosen.titles.size()), info.TrackCount);
+    QStringList files;
+    for (int n = 1; n <= info.TrackCount; ++n) {
+        const QString title = n <= named ? chosen.titles.at(n - 1) : info.Titles.at(n);
+        files << naming.ReplaceRipSongString(n, info.Artist, info.Album, title, info.Year,
+                                             info.Genre, session.settings().freeDB.createSongName) +
+                     QStringLiteral(".wav");
+    }
+    PrintCliDisc(info, files);
+    return ExitOk;
+}
