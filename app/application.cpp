@@ -4,6 +4,7 @@
 #include "cd/ripjob.h"
 #include "cd/ui/cdmodecontroller.h"
 #include "cd/ui/cdoptionpages.h"
+#include "cd/ui/freedbindexform.h"
 #include "cd/ui/freedboptionpage.h"
 #include "core/basserrortext.h"
 #include "core/prompter.h"
@@ -203,6 +204,10 @@ void ZelvanoreApplication::createCdMode() {
         m_editorPanel->setCdTracks(on ? &m_cd->editorTracks() : nullptr);
     });
     connect(m_cd, &TCdModeController::discChanged, m_editorPanel, &TMP3InfoPanel::followSelection);
+    m_window->setHandler(QStringLiteral("MM_CreateFreeDBIndex"), [this] {
+        TFreeDBIndexForm::MM_CreateFreeDBIndexClick(m_folders.localFreeDBFolder, m_settings.freeDB,
+                                                    m_prompter, m_window.get(), m_window.get());
+    });
     connect(m_cd, &TCdModeController::encodeRippedFiles, this,
             [this] { m_encodeAction->EncodeFileExecute(QStringLiteral("EncodeFile")); });
     // The automatic lookup runs once the reload that asked for it has shown the disc.
