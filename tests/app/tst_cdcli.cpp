@@ -5,6 +5,7 @@
 #include "outside/opticaldrives.h"
 #include "support/audiofixtures.h"
 #include "support/cdimagefixtures.h"
+#include "support/clirun.h"
 
 #include <QFileInfo>
 
@@ -15,36 +16,9 @@
 using CdImageFixtures::Disc;
 using CdImageFixtures::Track;
 
+using namespace CliRunner;
+
 namespace {
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-// zelvanore-cli as a user runs it, with the test's HOME.
-CliRun runCli(const QStringList &arguments) {
-    QProcess p;
-    p.start(QStringLiteral(ZV_BINARY_DIR "/zelvanore-cli"), arguments);
-    CliRun r;
-    if (!p.waitForStarted() || !p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    if (p.exitStatus() == QProcess::NormalExit)
-        r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QList<QStringList> records(const QByteArray &out) {
-    QList<QStringList> rows;
-    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        rows << line.split(QLatin1Char('\t'));
-    return rows;
-}
 
 Track track(int seconds, const QString &title, bool audio = true) {
     Track t;

@@ -6,6 +6,7 @@
 #include "metadata/readtags.h"
 #include "metadata/soundinfo.h"
 #include "support/audiofixtures.h"
+#include "support/clirun.h"
 #include "support/id3v2fixtures.h"
 #include "support/recordingprompter.h"
 
@@ -21,37 +22,9 @@
 
 using namespace AudioFixtures;
 
+using namespace CliRunner;
+
 namespace {
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-// zelvanore-cli as a user runs it, with the test's HOME.
-CliRun runCli(const QStringList &arguments) {
-    QProcess p;
-    p.start(QStringLiteral(ZV_BINARY_DIR "/zelvanore-cli"), arguments);
-    CliRun r;
-    if (!p.waitForStarted() || !p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    if (p.exitStatus() == QProcess::NormalExit)
-        r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-// The tab-separated records of standard output.
-QList<QStringList> records(const QByteArray &out) {
-    QList<QStringList> rows;
-    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        rows << line.split(QLatin1Char('\t'));
-    return rows;
-}
 
 // A VBR MP3 straight from lame.
 QString makeVbrMp3(const QString &folder, const QString &name) {

@@ -1,6 +1,7 @@
 #include "cd/discid.h"
 #include "outside/cddisc.h"
 #include "support/cdimagefixtures.h"
+#include "support/clirun.h"
 #include "support/freedbfixtures.h"
 
 #include <QDir>
@@ -8,36 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun runCli(const QStringList &arguments) {
-    QProcess p;
-    p.start(QStringLiteral(ZV_BINARY_DIR "/zelvanore-cli"), arguments);
-    CliRun r;
-    if (!p.waitForStarted() || !p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    if (p.exitStatus() == QProcess::NormalExit)
-        r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QList<QStringList> records(const QByteArray &out) {
-    QList<QStringList> rows;
-    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        rows << line.split(QLatin1Char('\t'));
-    return rows;
-}
-} // namespace
+using namespace CliRunner;
 
 class TestFreeDBLocalCli : public QObject {
     Q_OBJECT
