@@ -59,20 +59,13 @@ int runDrives(const QStringList &arguments) {
 }
 
 // Checks the choice of source; an empty text when it is fine.
-QString sourceError(const CliArguments &args, const QString &command) {
-    if (!args.paths.isEmpty())
-        return QStringLiteral("cd %1 erwartet keine Pfade, nur Optionen.").arg(command);
-    if (args.values.contains(deviceOption) && args.values.contains(imageOption))
-        return QStringLiteral("--device und --image schließen sich aus.");
-    return QString();
-}
 
 int runTracks(const QStringList &arguments) {
     CliArguments args;
     QString error;
     if (!ParseCliArguments(arguments, {}, {deviceOption, imageOption}, args, error))
         return usageError(error);
-    if (const QString wrong = sourceError(args, QStringLiteral("tracks")); !wrong.isEmpty())
+    if (const QString wrong = CliSourceError(args, QStringLiteral("cd tracks")); !wrong.isEmpty())
         return usageError(wrong);
 
     CliPrompter prompter;
@@ -115,7 +108,7 @@ int runRip(const QStringList &arguments) {
                            {deviceOption, imageOption, tracksOption, outOption, profileOption},
                            args, error))
         return usageError(error);
-    if (const QString wrong = sourceError(args, QStringLiteral("rip")); !wrong.isEmpty())
+    if (const QString wrong = CliSourceError(args, QStringLiteral("cd rip")); !wrong.isEmpty())
         return usageError(wrong);
     if (args.has(mp3Switch) && args.has(oneFileSwitch))
         return usageError(QStringLiteral("--mp3 und --one-file schließen sich aus."));
@@ -259,6 +252,24 @@ int ReadCliDisc(const CliArguments &args, ProgramSession &session, Prompter &pro
     if (!list.CDReLoad(*disc, result) || info.TrackCount < 1)
         return ExitFailed;
     return ExitOk;
+}
+
+QString CliSourceError(const CliArguments &args, const QString &command) {
+    if (!args.paths.isEmpty())
+        return QStringLiteral("%1 erwartet keine Pfade, nur Optionen.").arg(command);
+    if (args.values.contains(deviceOption) && args.values.contains(imageOption))
+        return QStringLiteral("--device und --image schließen sich aus.");
+    return QString();
+}
+
+QString CliPickError(const CliArguments &args, int &pick) {
+    pick = 1;
+    const QString option = QStringLiteral("--pick");
+    if (!args.values.contains(option))
+        return QString();
+    bool ok = false;
+    pick = args.value(option).toInt(&ok);
+    return ok && pick >= 1 ? QString() : QStringLiteral("--pick erwartet eine Nummer ab 1.");
 }
 
 int RunCd(const QStringList &arguments) {

@@ -22,5 +22,11 @@ int RunCd(const QStringList &arguments);
 int ReadCliDisc(const CliArguments &args, ProgramSession &session, Prompter &prompter,
                 std::unique_ptr<CdDisc> &disc, TCDROMInfo &info, TCdTrackListResult &result);
 
+// Why the source options of `command` ("cd tracks", "freedb query") cannot be used: paths
+// given, or --device together with --image; empty when they can.
+QString CliSourceError(const CliArguments &args, const QString &command);
+// The number of --pick (1 without it); why it cannot be used, or empty.
+QString CliPickError(const CliArguments &args, int &pick);
+
 // The disc line and one row per track (number, title, length, file name), with headers.
 void PrintCliDisc(const TCDROMInfo &info, const QStringList &fileNames);

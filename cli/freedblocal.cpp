@@ -75,19 +75,14 @@ int RunFreeDBLocalQuery(const QStringList &arguments) {
     if (!ParseCliArguments(arguments, {intensiveSwitch},
                            {deviceOption, imageOption, localOption, pickOption}, args, error))
         return usageError(error);
-    if (!args.paths.isEmpty())
-        return usageError(QStringLiteral("freedb query erwartet keine Pfade, nur Optionen."));
     if (!args.values.contains(localOption))
         return usageError(QStringLiteral("freedb query braucht --local ORDNER."));
-    if (args.values.contains(deviceOption) && args.values.contains(imageOption))
-        return usageError(QStringLiteral("--device und --image schließen sich aus."));
+    if (const QString wrong = CliSourceError(args, QStringLiteral("freedb query"));
+        !wrong.isEmpty())
+        return usageError(wrong);
     int pick = 1;
-    if (args.values.contains(pickOption)) {
-        bool ok = false;
-        pick = args.value(pickOption).toInt(&ok);
-        if (!ok || pick < 1)
-            return usageError(QStringLiteral("--pick erwartet eine Zahl ab 1."));
-    }
+    if (const QString wrong = CliPickError(args, pick); !wrong.isEmpty())
+        return usageError(wrong);
 
     CliPrompter prompter;
     CliSession cli(prompter);
