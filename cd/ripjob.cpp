@@ -7,7 +7,9 @@
 #include "core/prompter.h"
 #include "core/writablefolder.h"
 #include "encoding/encodejob.h"
+#include "encoding/jobstart.h"
 #include "encoding/lameinvocation.h"
+#include "encoding/profile.h"
 #include "encoding/prozessvar.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
@@ -53,6 +55,33 @@ QString RipFileName(const TRipSettings &settings, const QString &fileCell, int t
     if (settings.underline)
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
     return name;
+}
+
+TRipSettings RipSettingsFor(const TSettingsRecord::Options &o, const TProfil &profil,
+                            const TLameInstallation &lame, const TOrdnerVerwaltung &folders,
+                            const TCDROMInfo &info) {
+    TRipSettings s;
+    s.kind = o.afterRipWork;
+    s.direct = o.directRipandEncode;
+    s.oneFile = o.ripCDToOneFile;
+    s.noGap = o.ripCDNoGap;
+    s.underline = o.filenameWithUnderline;
+    s.beginCut = profil.cut.EnabledBeginCut;
+    s.beginCutSeconds = profil.cut.BeginCutSek;
+    s.endCut = profil.cut.EnabledEndCut;
+    s.endCutSeconds = profil.cut.EndCutSek;
+    s.read.retry = o.cdErrorReady;
+    s.read.retries = o.cdErrorReadCount;
+    s.read.autoSpeed = o.cdErrorAutoSpeed;
+    s.lockTray = info.CanLock;
+    s.ripFolder = info.RipFolder;
+    // The direct rip runs lame with the switches and tag rule of an encode job.
+    const TEncodeJobSettings encode =
+        EncodeJobSettingsFor(JobEncode, profil, lame, o, false, folders);
+    s.lamePath = encode.lamePath;
+    s.switches = encode.switches;
+    s.noHeaderWrite = encode.noHeaderWrite;
+    return s;
 }
 
 TDiscTags RipDiscTags(const TCDROMInfo &info) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/backgroundjob.h"
+#include "core/settingsrecord.h"
 #include "metadata/jobtags.h"
 #include "outside/cddisc.h"
 
@@ -11,6 +12,9 @@
 
 class Prompter;
 struct TCDROMInfo;
+struct TLameInstallation;
+struct TOrdnerVerwaltung;
+struct TProfil;
 
 // One row of the disc's track list as the rip takes it.
 struct TRipRow {
@@ -44,6 +48,12 @@ struct TRipSettings {
     QString switches;           // lame's switch text of the current settings
     bool noHeaderWrite = false; // chk_MP3NoHeaderWrite: direct MP3s stay untagged
 };
+
+// The settings of a rip as the options, the profile (cuts, lame's switches) and the disc
+// give them, for the kind, direct mode and one-file choice the settings hold.
+TRipSettings RipSettingsFor(const TSettingsRecord::Options &options, const TProfil &profil,
+                            const TLameInstallation &lame, const TOrdnerVerwaltung &folders,
+                            const TCDROMInfo &info);
 
 // The rip window's caption: "Audio-CD <[Direct ]kind caption> [als komplettes File!]".
 QString RipWindowCaption(const TRipSettings &settings);

@@ -11,7 +11,6 @@
 #include "cli/clisettings.h"
 #include "cli/commands.h"
 
-#include "encoding/jobstart.h"
 #include "encoding/lameinstallation.h"
 #include "outside/unixsignalwatcher.h"
 
@@ -149,26 +148,12 @@ int runRip(const QStringList &arguments) {
                         info.TocIndex.value(n, -1)};
     }
     const TProfil &profil = session.profil();
-    TRipSettings s;
+    TRipSettings s = RipSettingsFor(o, profil, session.lame(), session.folders(), info);
     // A script gets its files and nothing else: no list, no encode job afterwards.
     s.kind = RipOnly;
     s.direct = args.has(mp3Switch);
     s.oneFile = args.has(oneFileSwitch);
     s.noGap = s.oneFile || o.ripCDNoGap;
-    s.underline = o.filenameWithUnderline;
-    s.beginCut = profil.cut.EnabledBeginCut;
-    s.beginCutSeconds = profil.cut.BeginCutSek;
-    s.endCut = profil.cut.EnabledEndCut;
-    s.endCutSeconds = profil.cut.EndCutSek;
-    s.read.retry = o.cdErrorReady;
-    s.read.retries = o.cdErrorReadCount;
-    s.read.autoSpeed = o.cdErrorAutoSpeed;
-    s.ripFolder = info.RipFolder;
-    const TEncodeJobSettings encode =
-        EncodeJobSettingsFor(JobEncode, profil, session.lame(), o, false, session.folders());
-    s.lamePath = encode.lamePath;
-    s.switches = encode.switches;
-    s.noHeaderWrite = encode.noHeaderWrite;
 
     // An existing file is overwritten with --overwrite, otherwise the rip stops there.
     if (args.has(overwriteSwitch))

@@ -12,8 +12,6 @@
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
 #include "core/ui/mainframe.h"
-#include "encoding/encodejob.h"
-#include "encoding/jobstart.h"
 #include "encoding/lameinstallation.h"
 #include "encoding/profile.h"
 #include "filelist/filelist.h"
@@ -497,27 +495,7 @@ void TCdModeController::RipCDExecute() {
         row.tocIndex = info.TocIndex.value(r + 1, -1);
         rows << row;
     }
-    TRipSettings s;
-    s.kind = o.afterRipWork;
-    s.direct = o.directRipandEncode;
-    s.oneFile = o.ripCDToOneFile;
-    s.noGap = o.ripCDNoGap;
-    s.underline = o.filenameWithUnderline;
-    s.beginCut = m_ctx.profil.cut.EnabledBeginCut;
-    s.beginCutSeconds = m_ctx.profil.cut.BeginCutSek;
-    s.endCut = m_ctx.profil.cut.EnabledEndCut;
-    s.endCutSeconds = m_ctx.profil.cut.EndCutSek;
-    s.read.retry = o.cdErrorReady;
-    s.read.retries = o.cdErrorReadCount;
-    s.read.autoSpeed = o.cdErrorAutoSpeed;
-    s.lockTray = info.CanLock;
-    s.ripFolder = info.RipFolder;
-    // The direct rip runs lame with the switches and tag rule of an encode job.
-    const TEncodeJobSettings encode =
-        EncodeJobSettingsFor(JobEncode, m_ctx.profil, m_ctx.lame, o, false, m_ctx.folders);
-    s.lamePath = encode.lamePath;
-    s.switches = encode.switches;
-    s.noHeaderWrite = encode.noHeaderWrite;
+    const TRipSettings s = RipSettingsFor(o, m_ctx.profil, m_ctx.lame, m_ctx.folders, info);
 
     m_ripping = true;
     info.Ripping = true;
