@@ -1,5 +1,7 @@
 #include "cd/ui/rippform.h"
 
+#include "encoding/ui/progresswindow.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,17 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-QProgressBar *makeBar(const QString &objectName) {
-    auto *bar = new QProgressBar;
-    bar->setObjectName(objectName);
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setTextVisible(false);
-    return bar;
-}
-} // namespace
 
 TRippForm::TRippForm(TRipJob &job, QWidget *parent) : QDialog(parent), m_job(job) {
     setObjectName(QStringLiteral("TRippForm"));
@@ -33,7 +24,7 @@ TRippForm::TRippForm(TRipJob &job, QWidget *parent) : QDialog(parent), m_job(job
     auto *fileGrid = new QGridLayout(file);
     addLabel(fileGrid, 0, 0, QStringLiteral("Ordner:"), QStringLiteral("lbl_Folder"), 3);
     addLabel(fileGrid, 1, 0, QStringLiteral("Datei:"), QStringLiteral("lbl_File"), 3);
-    m_fileBar = makeBar(QStringLiteral("ProgressBar2"));
+    m_fileBar = MakePercentBar(QStringLiteral("ProgressBar2"));
     fileGrid->addWidget(m_fileBar, 2, 0, 1, 3);
     addLabel(fileGrid, 2, 3, QString(), QStringLiteral("lbl_FilePercent"));
     addLabel(fileGrid, 3, 0, QStringLiteral("Track:"), QStringLiteral("lbl_Position"));
@@ -41,7 +32,7 @@ TRippForm::TRippForm(TRipJob &job, QWidget *parent) : QDialog(parent), m_job(job
 
     auto *total = new QGroupBox(QStringLiteral("Gesamt"));
     auto *totalGrid = new QGridLayout(total);
-    m_totalBar = makeBar(QStringLiteral("ProgressBar1"));
+    m_totalBar = MakePercentBar(QStringLiteral("ProgressBar1"));
     totalGrid->addWidget(m_totalBar, 0, 0, 1, 3);
     addLabel(totalGrid, 0, 3, QString(), QStringLiteral("lbl_TotalPercent"));
     addLabel(totalGrid, 1, 0, QStringLiteral("Vergangene Zeit:"), QStringLiteral("lbl_Elapsed"));

@@ -15,8 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QProgressBar *makeBar(const QString &objectName) {
+QProgressBar *MakePercentBar(const QString &objectName) {
     auto *bar = new QProgressBar;
     bar->setObjectName(objectName);
     bar->setRange(0, 100);
@@ -24,7 +23,6 @@ QProgressBar *makeBar(const QString &objectName) {
     bar->setTextVisible(false);
     return bar;
 }
-} // namespace
 
 TProgress::TProgress(TEncodeJob &job, QWidget *parent) : QDialog(parent), m_job(job) {
     setObjectName(QStringLiteral("TProgress"));
@@ -37,7 +35,7 @@ TProgress::TProgress(TEncodeJob &job, QWidget *parent) : QDialog(parent), m_job(
 
     auto *total = new QGroupBox(QStringLiteral("Gesamt Info"));
     auto *totalGrid = new QGridLayout(total);
-    m_totalBar = makeBar(QStringLiteral("ProgressBar1"));
+    m_totalBar = MakePercentBar(QStringLiteral("ProgressBar1"));
     totalGrid->addWidget(m_totalBar, 0, 0, 1, 4);
     addValue(totalGrid, 1, 0, QStringLiteral("Gesamt:"), QStringLiteral("LabelGes"), 3);
     addValue(totalGrid, 2, 0, QStringLiteral("Geschätzte Zeit:"), QStringLiteral("Label10"));
@@ -46,7 +44,7 @@ TProgress::TProgress(TEncodeJob &job, QWidget *parent) : QDialog(parent), m_job(
 
     auto *file = new QGroupBox(QStringLiteral("File Info"));
     auto *fileGrid = new QGridLayout(file);
-    m_fileBar = makeBar(QStringLiteral("ProgressBar2"));
+    m_fileBar = MakePercentBar(QStringLiteral("ProgressBar2"));
     fileGrid->addWidget(m_fileBar, 0, 0, 1, 4);
     addValue(fileGrid, 1, 0, QStringLiteral("Datei:"), QStringLiteral("LabelFile"));
     addValue(fileGrid, 1, 2, QStringLiteral("Nr.:"), QStringLiteral("Label22"));

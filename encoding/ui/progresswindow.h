@@ -9,6 +9,9 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 
+// A bar of 0..100 percent without text, as the job windows show their progress.
+QProgressBar *MakePercentBar(const QString &objectName);
+
 // The encode progress window "Encoding": shows what the running job reports and hands
 // its buttons to the job. It closes itself when the job is over; closing it earlier asks
 // the job to cancel.
