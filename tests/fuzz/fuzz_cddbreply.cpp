@@ -1,6 +1,6 @@
-// A CDDB server's reply body: whatever it holds, the reply either has a three-digit code or
-// says why not, a list reply holds only lines before its ".", and the matches and sites
-// made from the lines stay well-formed.
+// A CDDB server's reply body: whatever it holds, a usable reply has its status line and a
+// three-digit code, a failed one says why and hands on no lines, a list reply holds only
+// lines before its ".", and the matches and sites made from the lines stay well-formed.
 #include "cd/cddbconnect.h"
 #include "fuzzinput.h"
 
@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const TCddbReply reply = ParseCddbReply(fuzzBytes(data, size));
-    if (reply.ok() == (reply.code == 0) || reply.code < 0 || reply.code > 999)
+    if (reply.code < 0 || reply.code > 999 || (reply.ok() && reply.statusLine.isEmpty()) ||
+        (!reply.ok() && !reply.lines.isEmpty()))
         std::abort();
     for (const QString &line : reply.lines) {
         if (line.trimmed() == QLatin1String("."))
