@@ -27,8 +27,5 @@ inline bool kindSelectable(const TSettingsRecord::Options &o, int kind) {
 inline bool directSelectable(const TSettingsRecord::Options &o) {
     return !o.ripCDToOneFile;
 }
-inline bool normalizeSelectable(const TSettingsRecord::Options &o) {
-    return !o.directRipandEncode;
-}
 
 } // namespace RipOptionRules

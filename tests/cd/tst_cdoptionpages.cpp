@@ -29,7 +29,6 @@ void TestCdOptionPages::directAndOneFileRules() {
     QVERIFY(!norm.cbx_Norm);
     QVERIFY(!RipOptionRules::kindSelectable(o, RipToList));
     QVERIFY(RipOptionRules::kindSelectable(o, RipToMp3));
-    QVERIFY(!RipOptionRules::normalizeSelectable(o));
     // Nothing to switch off the second time: no message.
     QVERIFY(!RipOptionRules::setDirectRip(o, norm, true));
 
