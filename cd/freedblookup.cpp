@@ -2,6 +2,7 @@
 
 #include "cd/freedbcache.h"
 #include "cd/ripnaming.h"
+#include "cd/xmcdentry.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
 
@@ -190,4 +191,18 @@ TFreeDBLookup::Outcome TFreeDBLookup::apply(const TXmcdEntry &entry) {
             m_prompter.showError(error);
     }
     return Outcome::Applied;
+}
+
+QStringList ApplyLocalFreeDBEntry(const TXmcdEntry &entry, TCDROMInfo &info, TCdNaming &naming,
+                                  const QString &songTemplate) {
+    naming.Set_CDROMInfoEditRipTo(entry.artist, entry.album, entry.genre, entry.year);
+    const int named = qMin(int(entry.titles.size()), info.TrackCount);
+    QStringList files;
+    for (int n = 1; n <= info.TrackCount; ++n) {
+        const QString title = n <= named ? entry.titles.at(n - 1) : info.Titles.value(n);
+        files << naming.ReplaceRipSongString(n, info.Artist, info.Album, title, info.Year,
+                                             info.Genre, songTemplate) +
+                     QStringLiteral(".wav");
+    }
+    return files;
 }

@@ -14,6 +14,7 @@ class Prompter;
 class StatusLine;
 class TCdNaming;
 class TFreeDBCache;
+struct TXmcdEntry;
 
 // Whether a lookup on `server` can reach it: false only when the system's network
 // information says there is no connection and the server is not on this computer.
@@ -79,3 +80,10 @@ private:
     QStringList m_fileNames;
     int m_tocTracks = 0; // the tracks of the query text, data tracks too
 };
+
+// Names the disc's tracks from an entry of the local database: the disc texts (the genre
+// from its DGENRE line), then as many tracks as the entry has titles, at most as many as
+// the disc has; the other tracks keep their titles. The file names (`songTemplate` +
+// ".wav") of tracks 1..TrackCount. The local lookup writes no cache entry.
+QStringList ApplyLocalFreeDBEntry(const TXmcdEntry &entry, TCDROMInfo &info, TCdNaming &naming,
+                                  const QString &songTemplate);

@@ -4,6 +4,7 @@
 #include "cd/cdtracklist.h"
 #include "cd/discid.h"
 #include "cd/freedbindex.h"
+#include "cd/freedblookup.h"
 #include "cd/localfreedb.h"
 #include "cd/ripnaming.h"
 #include "cd/xmcdentry.h"
@@ -123,16 +124,8 @@ int RunFreeDBLocalQuery(const QStringList &arguments) {
     }
     const TXmcdEntry chosen = ParseXmcdEntry(matches.at(pick - 1).lines);
     TCdNaming naming(info, session.settings(), session.folders());
-    naming.Set_CDROMInfoEditRipTo(chosen.artist, chosen.album, chosen.genre, chosen.year);
-    // The entry names as many tracks as it has titles, at most as many as the disc has.
-    const int named = qMin(int(chosen.titles.size()), info.TrackCount);
-    QStringList files;
-    for (int n = 1; n <= info.TrackCount; ++n) {
-        const QString title = n <= named ? chosen.titles.at(n - 1) : info.Titles.at(n);
-        files << naming.ReplaceRipSongString(n, info.Artist, info.Album, title, info.Year,
-                                             info.Genre, session.settings().freeDB.createSongName) +
-                     QStringLiteral(".wav");
-    }
+    const QStringList files =
+        ApplyLocalFreeDBEntry(chosen, info, naming, session.settings().freeDB.createSongName);
     PrintCliDisc(info, files);
     return ExitOk;
 }

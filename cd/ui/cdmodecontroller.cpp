@@ -1,6 +1,7 @@
 #include "cd/ui/cdmodecontroller.h"
 
 #include "cd/discid.h"
+#include "cd/localfreedb.h"
 #include "cd/ripafterwork.h"
 #include "cd/ripjob.h"
 #include "cd/ripoptionrules.h"
@@ -8,6 +9,7 @@
 #include "cd/ui/cdoptionpages.h"
 #include "cd/ui/freedbform.h"
 #include "cd/ui/rippform.h"
+#include "cd/xmcdentry.h"
 #include "core/filewriteerror.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
@@ -403,28 +405,17 @@ void TCdModeController::FreeDBExecute() {
     CdDisc *disc = m_cdMode ? currentDisc() : nullptr;
     if (!disc || !disc->isReady() || m_ctx.info.TrackCount < 1)
         return;
-    QWidget *window = m_ctx.frame.frameWidget();
-    TFreeDBLookup lookup(m_ctx.info, m_naming, m_ctx.settings, m_cache, m_ctx.prompter, m_cddb);
-    lookup.setStatusLine(&m_ctx.frame);
-    if (m_matchChooser)
-        lookup.setMatchChooser(m_matchChooser);
-    else
-        lookup.setMatchChooser([window](const QList<TCddbMatch> &matches) {
-            QStringList lines;
-            for (const TCddbMatch &match : matches)
-                lines << match.line;
-            return TFreeDBForm::choose(window, lines);
-        });
-    TCddbWaitWindow wait(m_cddb, window);
-    const TFreeDBLookup::Outcome outcome =
-        lookup.FreeDBExecute(CddbQueryText(disc->toc(), disc->leadoutLba()));
-    if (outcome == TFreeDBLookup::Outcome::Applied) {
+    const QString queryText = CddbQueryText(disc->toc(), disc->leadoutLba());
+    QStringList fileNames;
+    const bool named = m_ctx.settings.freeDB.localFreeDBEnabled ? nameLocally(queryText, fileNames)
+                                                                : nameOnline(queryText, fileNames);
+    if (named) {
         // The rows take the new names; marks and the selected row stay.
         const QList<int> marked = m_ctx.list.markedRows();
         const int current = m_ctx.list.selectionModel()->currentIndex().row();
         QList<TFileListRow> rows;
         for (int n = 1; n <= m_ctx.info.TrackCount; ++n)
-            rows << m_trackList.trackRow(n, lookup.fileNames().at(n - 1));
+            rows << m_trackList.trackRow(n, fileNames.at(n - 1));
         m_ctx.list.showCdTracks(rows);
         for (const int row : marked)
             m_ctx.list.setMarked(row, true);
@@ -433,6 +424,47 @@ void TCdModeController::FreeDBExecute() {
     }
     // The editor shows the disc's texts again, also those a failed count left set.
     Q_EMIT discChanged();
+}
+
+int TCdModeController::chooseEntry(const QStringList &lines) {
+    if (m_choiceChooser)
+        return m_choiceChooser(lines);
+    return TFreeDBForm::choose(m_ctx.frame.frameWidget(), lines);
+}
+
+bool TCdModeController::nameOnline(const QString &queryText, QStringList &fileNames) {
+    TFreeDBLookup lookup(m_ctx.info, m_naming, m_ctx.settings, m_cache, m_ctx.prompter, m_cddb);
+    lookup.setStatusLine(&m_ctx.frame);
+    lookup.setMatchChooser([this](const QList<TCddbMatch> &matches) {
+        QStringList lines;
+        for (const TCddbMatch &match : matches)
+            lines << match.line;
+        return chooseEntry(lines);
+    });
+    TCddbWaitWindow wait(m_cddb, m_ctx.frame.frameWidget());
+    if (lookup.FreeDBExecute(queryText) != TFreeDBLookup::Outcome::Applied)
+        return false;
+    fileNames = lookup.fileNames();
+    return true;
+}
+
+bool TCdModeController::nameLocally(const QString &queryText, QStringList &fileNames) {
+    TLocalFreeDBRequest request;
+    request.folder = m_ctx.folders.localFreeDBFolder;
+    request.settings = m_ctx.settings.freeDB;
+    request.discId = m_ctx.info.DiscId;
+    request.queryText = queryText;
+    request.trackCount = m_ctx.info.TrackCount;
+    const QList<TLocalFreeDBMatch> matches =
+        GetLocalFreeDBInfo(request, m_ctx.prompter, &m_ctx.frame);
+    if (matches.isEmpty())
+        return false;
+    const int pick = matches.size() == 1 ? 0 : chooseEntry(LocalFreeDBChoiceLines(matches));
+    if (pick < 0 || pick >= matches.size())
+        return false;
+    fileNames = ApplyLocalFreeDBEntry(ParseXmcdEntry(matches.at(pick).lines), m_ctx.info, m_naming,
+                                      m_ctx.settings.freeDB.createSongName);
+    return true;
 }
 
 void TCdModeController::openImageExecute() {

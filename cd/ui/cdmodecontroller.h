@@ -84,13 +84,14 @@ public:
     void RipCDExecute();
     // Re-reads the disc when a naming template or the rip folder changed in CD mode.
     void FreeDBSongStringExit();
-    // "FreeDB": names the disc's tracks from the online server (a small window waits with
-    // "Abbrechen"); the list's rows follow.
+    // "FreeDB": names the disc's tracks from the local database when it is switched on,
+    // else from the online server (a small window waits with "Abbrechen"); the list's rows
+    // follow.
     void FreeDBExecute();
-    // The choice among several matches; the window TFreeDBForm unless set (tests).
-    void setMatchChooser(TFreeDBLookup::MatchChooser chooser) {
-        m_matchChooser = std::move(chooser);
-    }
+    // Picks one of several entries by its choice line: its index, or -1 for "Abbrechen".
+    using ChoiceChooser = std::function<int(const QStringList &lines)>;
+    // The choice among several entries; the window TFreeDBForm unless set (tests).
+    void setChoiceChooser(ChoiceChooser chooser) { m_choiceChooser = std::move(chooser); }
     TCDDBConnect &cddb() { return m_cddb; }
 
     bool cdMode() const { return m_cdMode; }
@@ -122,6 +123,9 @@ private:
     void leaveCdMode(bool keepArrays);
     CdDisc *currentDisc();
     void allow(const QStringList &names, bool allowed);
+    int chooseEntry(const QStringList &lines);
+    bool nameOnline(const QString &queryText, QStringList &fileNames);
+    bool nameLocally(const QString &queryText, QStringList &fileNames);
 
     Context m_ctx;
     TCdDrives m_drives;
@@ -129,7 +133,7 @@ private:
     TFreeDBCache m_cache;
     TCdTrackList m_trackList;
     TCDDBConnect m_cddb;
-    TFreeDBLookup::MatchChooser m_matchChooser;
+    ChoiceChooser m_choiceChooser;
     std::unique_ptr<TCdEditorTracks> m_editorTracks;
     std::unique_ptr<CdDisc> m_disc;
     int m_discIndex = -1; // the drive m_disc belongs to

@@ -1,4 +1,6 @@
 #include "cd/cdrominfo.h"
+#include "cd/discid.h"
+#include "cd/freedbcache.h"
 #include "cd/ripjob.h"
 #include "cd/ui/cdmodecontroller.h"
 #include "core/ordnerverwaltung.h"
@@ -10,10 +12,12 @@
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 #include "metadata/readtags.h"
+#include "outside/cddisc.h"
 #include "playlists/lastplaylistname.h"
 #include "support/audiofixtures.h"
 #include "support/cddbtestserver.h"
 #include "support/cdimagefixtures.h"
+#include "support/freedbfixtures.h"
 #include "support/recordingprompter.h"
 
 #include <QAction>
@@ -92,7 +96,89 @@ private Q_SLOTS:
     void noDiscMessage();
     void directRipOffersOnlyMp3();
     void freeDBNamesTracksThenTheCacheDoes();
+    void localFreeDBNamesTracks();
 };
+
+// With the local database on, "FreeDB" takes the names from it (the user picks among two
+// entries), writes no cache, and the automatic lookup after a disc read does the same; an
+// entry with fewer titles than the disc names only its tracks.
+void TestCdMode::localFreeDBNamesTracks() {
+    Window w;
+    Disc d = namedDisc();
+    d.title.clear();
+    d.performer.clear();
+    for (Track &t : d.tracks)
+        t.title.clear();
+    const QString cue = w.image(d);
+    int error = 0;
+    const std::unique_ptr<CdDisc> disc = CdDisc::open(cue, &error);
+    QVERIFY(disc && disc->reload());
+    const QString id = CddbDiscId(disc->toc(), disc->leadoutLba()).toLower();
+    const auto entry = [&](const QString &category, int shift, const QString &title,
+                           const QStringList &tracks) {
+        FreeDBFixtures::Entry e;
+        e.category = category;
+        e.discId = id;
+        for (const CdTocEntry &t : disc->toc())
+            e.offsets << t.startLba + CdLeadInSectors + shift;
+        e.seconds = 10;
+        e.title = title;
+        e.tracks = tracks;
+        e.year = QStringLiteral("1984");
+        return e;
+    };
+    const QStringList three{QStringLiteral("Anfang"), QStringLiteral("Mitte/Ende"),
+                            QStringLiteral("Schluss")};
+    const QString db = w.dir.filePath(QStringLiteral("freedb"));
+    QVERIFY(FreeDBFixtures::writeDatabase(
+        db, {entry("jazz", 2, "Band / Platte", three), entry("rock", 0, "Band / Zweite", three)},
+        true));
+    w.settings.freeDB.localFreeDBEnabled = true;
+    w.folders.localFreeDBFolder = db + QLatin1Char('/');
+    QStringList offered;
+    int pick = 1;
+    w.cd->setChoiceChooser([&](const QStringList &lines) {
+        offered = lines;
+        return pick;
+    });
+    QVERIFY(w.cd->openImage(cue));
+    QCOMPARE(w.list.fileName(1), QStringLiteral("Track 02.wav"));
+
+    w.frame.action(QStringLiteral("FreeDB"))->trigger();
+    QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
+    QCOMPARE(offered.size(), 2);
+    QVERIFY2(offered.at(1).endsWith(QLatin1String(" [rock] Band / Zweite")),
+             qPrintable(offered.at(1)));
+    QCOMPARE(w.info.Album, QStringLiteral("Zweite"));
+    QCOMPARE(w.list.fileName(1), QStringLiteral("Band - [2] - Mitte-Ende.wav"));
+    QCOMPARE(w.list.folder(1), w.folders.ripFolder + QStringLiteral("Band/Zweite/"));
+    QVERIFY(!QFileInfo::exists(TFreeDBCache::pathIn(w.folders.dataFolder)));
+
+    // After a disc read without texts the lookup runs by itself.
+    QObject::connect(w.cd.get(), &TCdModeController::freeDBWanted, w.cd.get(),
+                     &TCdModeController::FreeDBExecute);
+    w.settings.freeDB.autoReadLokalFreeDB = true;
+    pick = 0;
+    QVERIFY(w.cd->CDReLoadExecute());
+    QCOMPARE(w.info.Album, QStringLiteral("Platte"));
+    QCOMPARE(w.list.fileName(2), QStringLiteral("Band - [3] - Schluss.wav"));
+
+    // Two titles for three tracks: the third keeps its name.
+    w.settings.freeDB.autoReadLokalFreeDB = false;
+    QVERIFY(QDir(db).removeRecursively());
+    QVERIFY(FreeDBFixtures::writeDatabase(
+        db, {entry("folk", 0, "Duo / Kurz", {QStringLiteral("Eins"), QStringLiteral("Zwei")})},
+        false));
+    w.settings.freeDB.useWinFreeDB = false;
+    w.settings.freeDB.useUnixFreeDB = true;
+    QVERIFY(w.cd->CDReLoadExecute());
+    offered.clear();
+    w.frame.action(QStringLiteral("FreeDB"))->trigger();
+    QVERIFY(offered.isEmpty());
+    QCOMPARE(w.list.rowCount(), 3);
+    QCOMPARE(w.list.fileName(1), QStringLiteral("Duo - [2] - Zwei.wav"));
+    QCOMPARE(w.list.fileName(2), QStringLiteral("Duo - [3] - Track 03.wav"));
+}
 
 // "FreeDB" on a disc without texts names its tracks from the server and writes the cache; a
 // second load of the disc takes the names from the cache without asking the server.
@@ -118,14 +204,15 @@ void TestCdMode::freeDBNamesTracksThenTheCacheDoes() {
                     CddbEntryReply(QStringLiteral("rock"), id,
                                    "DTITLE=Die \xc3\x84rzte / Gr\xc3\xbcne Wiese\r\nDYEAR=1998\r\n"
                                    "TTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=Drei\r\n"));
-    QList<TCddbMatch> offered;
-    w.cd->setMatchChooser([&offered](const QList<TCddbMatch> &matches) {
-        offered = matches;
+    QStringList offered;
+    w.cd->setChoiceChooser([&offered](const QStringList &lines) {
+        offered = lines;
         return 1;
     });
     w.frame.action(QStringLiteral("FreeDB"))->trigger();
     QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
-    QCOMPARE(offered.size(), 2);
+    QCOMPARE(offered, (QStringList{QStringLiteral("misc %1 Falsch / Falsch").arg(id),
+                                   QStringLiteral("rock %1 Die Ärzte / Grüne Wiese").arg(id)}));
     QCOMPARE(w.list.rowCount(), 3);
     QCOMPARE(w.list.fileName(1), QStringLiteral("Die Ärzte - [2] - Zwei.wav"));
     QCOMPARE(w.list.folder(1), w.folders.ripFolder + QStringLiteral("Die Ärzte/Grüne Wiese/"));
