@@ -208,6 +208,8 @@ void ZelvanoreApplication::createCdMode() {
         TFreeDBIndexForm::MM_CreateFreeDBIndexClick(m_folders.localFreeDBFolder, m_settings.freeDB,
                                                     m_prompter, m_window.get(), m_window.get());
     });
+    m_window->setActionAllowed(QStringLiteral("MM_CreateFreeDBIndex"),
+                               !m_folders.localFreeDBFolder.isEmpty());
     connect(m_cd, &TCdModeController::encodeRippedFiles, this,
             [this] { m_encodeAction->EncodeFileExecute(QStringLiteral("EncodeFile")); });
     // The automatic lookup runs once the reload that asked for it has shown the disc.
@@ -313,7 +315,18 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
                                    true, 4);
     });
     m_cd->setOptionPages(cdPages);
-    new TFreeDBOptionPage(*m_option, m_settings, m_cd->cddb(), m_prompter, *m_window);
+    auto *freeDBPage = new TFreeDBOptionPage(*m_option, m_settings, m_folders, m_cd->cddb(),
+                                             m_prompter, *m_window);
+    freeDBPage->setFolderChooser([this](const QString &start) {
+        QString chosen;
+        return m_window->GetOrdner(start, QStringLiteral("Ordner der lokalen FreeDB wählen"),
+                                   chosen, true, 4);
+    });
+    // The index is built from the local database, so its menu entry needs the folder.
+    connect(
+        freeDBPage, &TFreeDBOptionPage::localFolderChanged, this, [this](const QString &folder) {
+            m_window->setActionAllowed(QStringLiteral("MM_CreateFreeDBIndex"), !folder.isEmpty());
+        });
     TNormalizePage *norm = m_encoderPages->normalizePage();
     norm->setDirectRip(m_settings.options.directRipandEncode);
     connect(cdPages, &TCdOptionPages::ripOptionsChanged, norm,

@@ -1,11 +1,14 @@
 #include "cd/ui/freedboptionpage.h"
 
 #include "cd/freedbservers.h"
+#include "cd/localfreedb.h"
 #include "cd/ui/cddbwaitwindow.h"
+#include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
 #include "core/ui/optiondialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,13 +16,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-TFreeDBOptionPage::TFreeDBOptionPage(TOption &window, TSettingsRecord &settings, TCDDBConnect &cddb,
+TFreeDBOptionPage::TFreeDBOptionPage(TOption &window, TSettingsRecord &settings,
+                                     TOrdnerVerwaltung &folders, TCDDBConnect &cddb,
                                      Prompter &prompter, StatusLine &status)
-    : QObject(&window), m_settings(settings), m_connect(cddb), m_prompter(prompter),
-      m_status(status), m_freeDB(settings.freeDB, m_refreshing, [] {}),
+    : QObject(&window), m_settings(settings), m_folders(folders), m_connect(cddb),
+      m_prompter(prompter), m_status(status), m_freeDB(settings.freeDB, m_refreshing, [] {}),
       m_proxy(settings.proxy, m_refreshing, [] {}) {
     window.addPage(QStringLiteral("FreeDB"), createPage());
     connect(&window, &TOption::pagesRefresh, this, &TFreeDBOptionPage::refresh);
@@ -31,7 +38,15 @@ QWidget *TFreeDBOptionPage::createPage() {
     page->setObjectName(QStringLiteral("FreeDBPage"));
     auto *layout = new QVBoxLayout(page);
 
+    m_localUse =
+        new QCheckBox(QStringLiteral("Lokale FreeDB statt Online-Abfrage verwenden"), page);
+    m_localUse->setObjectName(QStringLiteral("FreeDBLocalUseCheckBox"));
+    connect(m_localUse, &QCheckBox::clicked, this, &TFreeDBOptionPage::FreeDBLocalUseCheckBoxClick);
+    layout->addWidget(m_localUse);
+    layout->addWidget(createLocalGroup(page));
+
     auto *online = new QGroupBox(QStringLiteral("Online FreeDB"), page);
+    m_onlineGroup = online;
     online->setObjectName(QStringLiteral("FreeDBOnlineGroup"));
     auto *form = new QFormLayout(online);
     auto *serverRow = new QHBoxLayout;
@@ -71,9 +86,10 @@ QWidget *TFreeDBOptionPage::createPage() {
     form->addRow(visit);
     layout->addWidget(online);
 
-    layout->addWidget(m_freeDB.check(page, "UseFreeDBCheckBox",
-                                     QStringLiteral("FreeDB abfragen speichern/verwenden"),
-                                     &TSettingsRecord::FreeDB::saveFreeDBCall));
+    m_cacheBox = m_freeDB.check(page, "UseFreeDBCheckBox",
+                                QStringLiteral("FreeDB abfragen speichern/verwenden"),
+                                &TSettingsRecord::FreeDB::saveFreeDBCall);
+    layout->addWidget(m_cacheBox);
 
     auto *proxy = new QGroupBox(QStringLiteral("Proxy"), page);
     auto *proxyForm = new QFormLayout(proxy);
@@ -103,12 +119,118 @@ QWidget *TFreeDBOptionPage::createPage() {
     return page;
 }
 
+QGroupBox *TFreeDBOptionPage::createLocalGroup(QWidget *page) {
+    m_localGroup = new QGroupBox(QStringLiteral("Lokale FreeDB"), page);
+    m_localGroup->setObjectName(QStringLiteral("FreeDBLocalGroup"));
+    auto *form = new QFormLayout(m_localGroup);
+    auto *pathRow = new QHBoxLayout;
+    m_localPath = new QLineEdit(m_localGroup);
+    m_localPath->setObjectName(QStringLiteral("FreeDBLocalPathEdit"));
+    connect(m_localPath, &QLineEdit::textChanged, this,
+            &TFreeDBOptionPage::FreeDBLocalPathEditChange);
+    auto *search = new QToolButton(m_localGroup);
+    search->setObjectName(QStringLiteral("FreeDBLocalPathSearchSpeedButton"));
+    search->setText(QStringLiteral("..."));
+    search->setToolTip(QStringLiteral("Ordner der lokalen FreeDB wählen"));
+    connect(search, &QToolButton::clicked, this,
+            &TFreeDBOptionPage::FreeDBLocalPathSearchSpeedButtonClick);
+    pathRow->addWidget(m_localPath, 1);
+    pathRow->addWidget(search);
+    form->addRow(QStringLiteral("Ordner:"), pathRow);
+
+    const QString layoutHint =
+        QStringLiteral("Wenn Sie einen Index für die Genres aktiviert haben und Sie wechseln den "
+                       "\nDatenbanktyp. Sie müssen den Index neu erstellen!");
+    m_windowsLayout =
+        new QRadioButton(QStringLiteral("Installierte FreeDB Windows Version"), m_localGroup);
+    m_windowsLayout->setObjectName(QStringLiteral("cbx_UseWinFreeDB"));
+    m_unixLayout =
+        new QRadioButton(QStringLiteral("Installierte FreeDB UNIX Version"), m_localGroup);
+    m_unixLayout->setObjectName(QStringLiteral("cbx_UseUnixFreeDB"));
+    for (QRadioButton *radio : {m_windowsLayout, m_unixLayout})
+        radio->setToolTip(layoutHint);
+    connect(m_windowsLayout, &QRadioButton::toggled, this, [this](bool windows) {
+        if (m_refreshing)
+            return;
+        m_settings.freeDB.useWinFreeDB = windows;
+        m_settings.freeDB.useUnixFreeDB = !windows;
+    });
+    form->addRow(m_windowsLayout);
+    form->addRow(m_unixLayout);
+    form->addRow(m_freeDB.check(m_localGroup, "cbx_ReadAutolokalFreeDB",
+                                QStringLiteral("Automatisch lokale FreeDB abfragen"),
+                                &TSettingsRecord::FreeDB::autoReadLokalFreeDB));
+
+    // The user sees the positions 0 ... 4 as 1 ... 5.
+    auto *accuracyRow = new QHBoxLayout;
+    m_intensive = m_freeDB.slider(m_localGroup, "IntensivTrackBar", 0, 4,
+                                  &TSettingsRecord::FreeDB::freeDBIntensivDiff);
+    m_intensive->setPageStep(1);
+    m_intensive->setTickPosition(QSlider::TicksBelow);
+    m_intensive->setToolTip(QStringLiteral(
+        "Treffsicherheit der Intensivsuche:\n\n1 - Sehr genau = sehr wenig Einträge\n2 - Genau = "
+        "wenig Einträge\n3 - Standard \n4 - Ungenau = mehr Einträge\n5 - Ungenauer = sehr viele "
+        "Einträge"));
+    auto *shown = new QLabel(m_localGroup);
+    shown->setObjectName(QStringLiteral("IntensivLabel"));
+    connect(m_intensive, &QSlider::valueChanged, shown,
+            [shown](int position) { shown->setText(QString::number(position + 1)); });
+    accuracyRow->addWidget(m_intensive, 1);
+    accuracyRow->addWidget(shown);
+    form->addRow(QStringLiteral("Intensivsuche:"), accuracyRow);
+    return m_localGroup;
+}
+
 void TFreeDBOptionPage::refresh() {
     m_refreshing = true;
     m_freeDB.show();
     m_proxy.show();
     showServers();
+    showLocal();
     m_refreshing = false;
+}
+
+void TFreeDBOptionPage::showLocal() {
+    const TSettingsRecord::FreeDB &freeDB = m_settings.freeDB;
+    m_localUse->setChecked(freeDB.localFreeDBEnabled);
+    if (m_localPath->text() != m_folders.localFreeDBFolder)
+        m_localPath->setText(m_folders.localFreeDBFolder);
+    const bool windows = FreeDBLayoutOf(freeDB) == FreeDBLayout::Windows;
+    m_windowsLayout->setChecked(windows);
+    m_unixLayout->setChecked(!windows);
+    // The slider only matters once the index files exist.
+    m_intensive->setEnabled(freeDB.freeDBIndexCreate);
+    m_localGroup->setEnabled(freeDB.localFreeDBEnabled);
+    m_onlineGroup->setEnabled(!freeDB.localFreeDBEnabled);
+    m_cacheBox->setEnabled(!freeDB.localFreeDBEnabled);
+}
+
+void TFreeDBOptionPage::FreeDBLocalUseCheckBoxClick(bool on) {
+    m_settings.freeDB.localFreeDBEnabled = on;
+    // The local lookup writes no cache, so the option has nothing to say while it is on.
+    if (on)
+        m_settings.freeDB.saveFreeDBCall = false;
+    refresh();
+}
+
+void TFreeDBOptionPage::FreeDBLocalPathEditChange(const QString &path) {
+    if (m_refreshing)
+        return;
+    m_folders.localFreeDBFolder = path;
+    Q_EMIT localFolderChanged(path);
+}
+
+void TFreeDBOptionPage::FreeDBLocalPathSearchSpeedButtonClick() {
+    if (!m_chooseFolder)
+        return;
+    const QString chosen = m_chooseFolder(m_folders.localFreeDBFolder);
+    if (chosen.isEmpty())
+        return;
+    const bool windows = DetectFreeDBLayout(chosen) == FreeDBLayout::Windows;
+    m_settings.freeDB.useWinFreeDB = windows;
+    m_settings.freeDB.useUnixFreeDB = !windows;
+    m_localPath->setText(chosen);
+    refresh();
 }
 
 void TFreeDBOptionPage::showServers() {

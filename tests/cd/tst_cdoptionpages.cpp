@@ -1,12 +1,21 @@
+#include "cd/cddbconnect.h"
 #include "cd/ripoptionrules.h"
 #include "cd/ui/cdoptionpages.h"
+#include "cd/ui/freedboptionpage.h"
+#include "core/statusline.h"
 #include "core/ui/optiondialog.h"
+#include "support/freedbfixtures.h"
 #include "support/recordingprompter.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestCdOptionPages : public QObject {
@@ -15,7 +24,83 @@ private Q_SLOTS:
     void directAndOneFileRules();
     void pageFollowsTheRules();
     void driveCapabilitiesShown();
+    void localFreeDBGroup_data();
+    void localFreeDBGroup();
 };
+
+// The local database's switch decides which group is usable; a folder chosen with "..."
+// brings its layout along and is announced for the index menu entry.
+void TestCdOptionPages::localFreeDBGroup_data() {
+    QTest::addColumn<bool>("windows");
+    QTest::newRow("windows layout") << true;
+    QTest::newRow("unix layout") << false;
+}
+
+void TestCdOptionPages::localFreeDBGroup() {
+    QFETCH(bool, windows);
+    struct : StatusLine {
+        void ShowStatus(const QString &) override {}
+    } status;
+    QTemporaryDir db;
+    FreeDBFixtures::Entry entry;
+    entry.discId = QStringLiteral("00aa0b03");
+    entry.offsets = {150, 3000, 6000};
+    entry.seconds = 120;
+    entry.title = QStringLiteral("Band / Platte");
+    entry.tracks = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    QVERIFY(FreeDBFixtures::writeDatabase(db.path(), {entry}, windows));
+
+    TSettingsRecord settings;
+    settings.freeDB.saveFreeDBCall = true;
+    settings.freeDB.useWinFreeDB = !windows;
+    settings.freeDB.useUnixFreeDB = windows;
+    TOrdnerVerwaltung folders;
+    folders.localFreeDBFolder = QStringLiteral("/srv/alt/");
+    RecordingPrompter prompter;
+    TCDDBConnect cddb;
+    TOption window(settings);
+    TFreeDBOptionPage page(window, settings, folders, cddb, prompter, status);
+    QString offered;
+    page.setFolderChooser([&](const QString &start) {
+        offered = start;
+        return db.path();
+    });
+    QSignalSpy folderChanged(&page, &TFreeDBOptionPage::localFolderChanged);
+    auto *use = window.findChild<QCheckBox *>(QStringLiteral("FreeDBLocalUseCheckBox"));
+    auto *local = window.findChild<QGroupBox *>(QStringLiteral("FreeDBLocalGroup"));
+    auto *online = window.findChild<QGroupBox *>(QStringLiteral("FreeDBOnlineGroup"));
+    auto *cache = window.findChild<QCheckBox *>(QStringLiteral("UseFreeDBCheckBox"));
+    auto *slider = window.findChild<QSlider *>(QStringLiteral("IntensivTrackBar"));
+    QVERIFY(use && local && online && cache && slider);
+    QVERIFY(!local->isEnabled());
+    QVERIFY(online->isEnabled() && cache->isEnabled());
+
+    use->click();
+    QVERIFY(settings.freeDB.localFreeDBEnabled);
+    QVERIFY(local->isEnabled());
+    QVERIFY(!online->isEnabled());
+    QVERIFY(!cache->isEnabled());
+    QVERIFY(!settings.freeDB.saveFreeDBCall);
+    // Without a complete index there is nothing to be accurate about.
+    QVERIFY(!slider->isEnabled());
+
+    page.FreeDBLocalPathSearchSpeedButtonClick();
+    QCOMPARE(offered, QStringLiteral("/srv/alt/"));
+    QCOMPARE(folders.localFreeDBFolder, db.path());
+    QCOMPARE(folderChanged.size(), 1);
+    QCOMPARE(settings.freeDB.useWinFreeDB, windows);
+    QCOMPARE(settings.freeDB.useUnixFreeDB, !windows);
+    QCOMPARE(window.findChild<QRadioButton *>(QStringLiteral("cbx_UseWinFreeDB"))->isChecked(),
+             windows);
+
+    window.findChild<QLineEdit *>(QStringLiteral("FreeDBLocalPathEdit"))->clear();
+    QCOMPARE(folders.localFreeDBFolder, QString());
+    QCOMPARE(folderChanged.last().first().toString(), QString());
+
+    use->click();
+    QVERIFY(!settings.freeDB.localFreeDBEnabled);
+    QVERIFY(online->isEnabled() && cache->isEnabled() && !local->isEnabled());
+}
 
 void TestCdOptionPages::directAndOneFileRules() {
     TSettingsRecord::Options o;
