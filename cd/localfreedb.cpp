@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -16,11 +17,6 @@ namespace {
 // Most lines taken into one entry: 99 tracks with their offsets, titles, extended texts
 // and continuations fit many times over; a damaged file never makes an entry grow beyond.
 constexpr int MaxEntryLines = 2000;
-
-bool startsWithNoCase(QByteArrayView line, QByteArrayView prefix) {
-    return line.size() >= prefix.size() &&
-           qstrnicmp(line.data(), prefix.data(), size_t(prefix.size())) == 0;
-}
 
 bool isTrackFrameLine(QByteArrayView line) {
     return line.startsWith("# Track frame");
@@ -40,6 +36,87 @@ qint32 numberOf(QByteArrayView text) {
     bool ok = false;
     const qint32 value = text.trimmed().toByteArray().toInt(&ok);
     return ok ? value : 0;
+}
+
+// The first occurrence of `key` in `text` from `from` on, or -1.
+qsizetype findFrom(QByteArrayView text, QByteArrayView key, qsizetype from) {
+    const void *hit =
+        memmem(text.data() + from, size_t(text.size() - from), key.data(), size_t(key.size()));
+    return hit ? static_cast<const char *>(hit) - text.data() : -1;
+}
+
+// Where the first line that begins with "DISCID=" and holds `id` starts in a data file, or
+// -1. A data file holds thousands of entries, so its text is searched in large chunks for
+// the key (as the format writes it, "DISCID=", or in lower case) instead of being read line
+// by line. False on a read error.
+bool findDiscIdLine(QFile &file, const QByteArray &id, qint64 &position) {
+    constexpr qsizetype Chunk = 1 << 20;
+    const QLatin1StringView wanted(id);
+    position = -1;
+    QByteArray buffer(Chunk + TFreeDBLineReader::MaxLineLength, Qt::Uninitialized);
+    qsizetype kept = 0;
+    qint64 bufferPosition = 0;
+    bool lineStart = true; // buffer[0] begins a line
+    for (;;) {
+        const qint64 got = file.read(buffer.data() + kept, Chunk);
+        if (got < 0)
+            return false;
+        const bool atEnd = got == 0;
+        const QByteArrayView text(buffer.constData(), kept + got);
+        // Only whole lines are searched; the last, unfinished one waits for the next chunk
+        // unless it is too long to be a DISCID line worth keeping.
+        qsizetype end = text.size();
+        if (!atEnd) {
+            end = text.lastIndexOf('\n') + 1;
+            if (end == 0 || text.size() - end > TFreeDBLineReader::MaxLineLength)
+                end = text.size();
+        }
+        const QByteArrayView lines = text.first(end);
+        // The next hit of each spelling, searched anew only once passed.
+        qsizetype upper = findFrom(lines, "DISCID=", 0);
+        qsizetype lower = findFrom(lines, "discid=", 0);
+        for (;;) {
+            const qsizetype hit = upper < 0 ? lower : lower < 0 ? upper : qMin(upper, lower);
+            if (hit < 0)
+                break;
+            if (hit == upper)
+                upper = findFrom(lines, "DISCID=", hit + 1);
+            else
+                lower = findFrom(lines, "discid=", hit + 1);
+            if (hit > 0 ? lines.at(hit - 1) != '\n' : !lineStart)
+                continue;
+            qsizetype lineEnd = lines.indexOf('\n', hit);
+            if (lineEnd < 0)
+                lineEnd = end;
+            if (QLatin1StringView(lines.sliced(hit, lineEnd - hit))
+                    .contains(wanted, Qt::CaseInsensitive)) {
+                position = bufferPosition + hit;
+                return true;
+            }
+        }
+        if (atEnd)
+            return true;
+        if (end > 0)
+            lineStart = lines.at(end - 1) == '\n';
+        kept = text.size() - end;
+        std::memmove(buffer.data(), buffer.constData() + end, size_t(kept));
+        bufferPosition += end;
+    }
+}
+
+// The nearest line before `position` that begins with "# Track frame", looked for in the
+// 64 KiB in front of it (far more than any entry's head); -1 when there is none.
+qint64 trackFrameLineBefore(QIODevice &file, qint64 position) {
+    const qint64 from = qMax<qint64>(0, position - 64 * 1024);
+    if (!file.seek(from))
+        return -1;
+    const QByteArray text = file.read(position - from);
+    for (qsizetype at = text.lastIndexOf("# Track frame"); at >= 0;
+         at = at > 0 ? text.lastIndexOf("# Track frame", at - 1) : -1) {
+        if (at == 0 ? from == 0 : text.at(at - 1) == '\n')
+            return from + at;
+    }
+    return -1;
 }
 
 QString cantReadText(const QString &path) {
@@ -248,25 +325,17 @@ bool TLocalFreeDB::lookup(const QString &discId, const QList<qint32> &discOffset
             error = cantReadText(path);
             return false;
         }
-        TFreeDBLineReader reader(file);
-        QByteArrayView line;
-        qint64 trackFrame = -1;
-        bool found = false;
-        while (reader.next(line)) {
-            if (isTrackFrameLine(line)) {
-                trackFrame = reader.linePosition();
-            } else if (startsWithNoCase(line, "DISCID=") &&
-                       line.toByteArray().toUpper().contains(id)) {
-                found = true;
-                break;
-            }
-        }
-        if (reader.failed()) {
+        qint64 discIdLine = -1;
+        if (!findDiscIdLine(file, id, discIdLine)) {
             error = cantReadText(path);
             return false;
         }
-        if (!found || trackFrame < 0)
+        if (discIdLine < 0)
             continue;
+        const qint64 trackFrame = trackFrameLineBefore(file, discIdLine);
+        if (trackFrame < 0)
+            continue;
+        TFreeDBLineReader reader(file);
         const QList<qint32> offsets = entryOffsets(reader, trackFrame, tracks);
         if (MatchingOffsets(discOffsets, offsets, tracks, 5) * 100 / tracks <= 79)
             continue;

@@ -593,6 +593,43 @@ private Q_SLOTS:
 
     // A data file of more than 2 GB (sparse: one endless line of zero bytes, then the
     // entry) is read through in pieces: the entry is found and the memory stays small.
+    // The lookup searches a data file in chunks of 1 MiB: the entry is found wherever the
+    // border between two chunks falls, and a "DISCID=" inside a line is no DISCID line.
+    void lookupAcrossChunks_data() {
+        QTest::addColumn<int>("cut"); // the border, relative to the start of the DISCID line
+        QTest::newRow("in the head") << -40;
+        QTest::newRow("before the line") << -1;
+        QTest::newRow("at the line") << 0;
+        QTest::newRow("in the key") << 3;
+        QTest::newRow("in the id") << 10;
+    }
+    void lookupAcrossChunks() {
+        QFETCH(int, cut);
+        const Entry planted = plantedEntries().first();
+        const QByteArray entry = FreeDBFixtures::entryText(planted, true);
+        const qsizetype discIdAt = entry.indexOf("DISCID=");
+        QVERIFY(discIdAt > 0);
+        QByteArray filler = "#  DISCID=" + planted.discId.toLatin1() + "\n";
+        const qsizetype length = (1 << 20) - discIdAt - cut;
+        while (length - filler.size() > 82)
+            filler += "# " + QByteArray(77, 'x') + "\n";
+        filler += QByteArray(length - filler.size() - 1, '#') + "\n";
+        QCOMPARE(filler.size(), length);
+        QTemporaryDir dir;
+        QVERIFY(FreeDBFixtures::writeDatabase(dir.path(), {}, true));
+        QFile data(dir.filePath("rock/01to0f"));
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write(filler + entry);
+        data.close();
+        const Disc &d = discs()["exact"];
+        QList<TLocalFreeDBMatch> matches;
+        QString error;
+        QVERIFY(TLocalFreeDB(dir.path(), FreeDBLayout::Windows)
+                    .lookup(d.id, d.discOffsets(), 3, matches, error));
+        QCOMPARE(categoriesOf(matches), QStringList{"rock"});
+        QCOMPARE(ParseXmcdEntry(matches.first().lines).album, QStringLiteral("Platte"));
+    }
+
     void hugeDataFile() {
         QTemporaryDir dir;
         QVERIFY(FreeDBFixtures::writeDatabase(dir.path(), {}, true));
