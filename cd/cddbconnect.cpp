@@ -1,6 +1,5 @@
 #include "cd/cddbconnect.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -172,8 +171,7 @@ QString ClientUserAgent(const QString &client, const QString &version) {
 }
 
 QString ProgramVersion() {
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral("1.0") : version;
+    return QStringLiteral(ZV_VERSION);
 }
 
 TCDDBConnect::TCDDBConnect(QObject *parent)

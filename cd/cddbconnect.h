@@ -51,8 +51,7 @@ QNetworkProxy CddbProxyFor(const TSettingsRecord::Proxy &proxy);
 
 // How the program names itself to an online service: client + "/" + version.
 QString ClientUserAgent(const QString &client, const QString &version);
-// The version the program tells online services: the application's version, "1.0" while
-// none is set (the version CDDB servers have always been told).
+// The version the program tells online services: the project's version.
 QString ProgramVersion();
 
 // The client of a CDDB server over HTTP: one GET per command, the hello with the user's

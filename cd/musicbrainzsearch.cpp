@@ -172,9 +172,9 @@ QString MusicBrainzQuery(const QString &words, const TOnlineSearchFields &fields
         parts << QStringLiteral("release:") + group;
     if (fields.artist)
         parts << QStringLiteral("artist:") + group;
-    if (fields.track)
-        parts << QStringLiteral("recording:") + group;
-    if (fields.rest)
+    // The release search has no field of track titles; "Track" and "Rest" search the words
+    // as they stand.
+    if (fields.track || fields.rest)
         parts << group;
     return parts.join(QStringLiteral(" OR "));
 }

@@ -36,8 +36,8 @@ struct TOnlineSearchFields {
 };
 
 // The Lucene query text for the words: each ticked field gives field:(escaped words), joined
-// with " OR " (title -> release, artist -> artist, track -> recording, rest -> the plain
-// words in brackets); all four ticked -> the plain escaped words. Every character Lucene
+// with " OR " (title -> release, artist -> artist; track and rest -> the plain words in
+// brackets, once); all four ticked -> the plain escaped words. Every character Lucene
 // reads as syntax is escaped and the operator words AND, OR, NOT are lower-cased, so the
 // words never change the query's structure. Empty when there are no words or no field.
 QString MusicBrainzQuery(const QString &words, const TOnlineSearchFields &fields);

@@ -86,13 +86,13 @@ private Q_SLOTS:
                                                << "lied band";
         QTest::newRow("track") << "lied"
                                << "k"
-                               << "recording:(lied)";
+                               << "(lied)";
         QTest::newRow("rest") << "lied"
                               << "r"
                               << "(lied)";
         QTest::newRow("three") << "x"
                                << "tkr"
-                               << "release:(x) OR recording:(x) OR (x)";
+                               << "release:(x) OR (x)";
         QTest::newRow("no field") << "lied"
                                   << ""
                                   << "";
