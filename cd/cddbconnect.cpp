@@ -1,5 +1,6 @@
 #include "cd/cddbconnect.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -166,6 +167,15 @@ QNetworkProxy CddbProxyFor(const TSettingsRecord::Proxy &proxy) {
                          proxy.password);
 }
 
+QString ClientUserAgent(const QString &client, const QString &version) {
+    return client + QLatin1Char('/') + version;
+}
+
+QString ProgramVersion() {
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
 TCDDBConnect::TCDDBConnect(QObject *parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
@@ -205,8 +215,7 @@ TCddbReply TCDDBConnect::SendCommand(const QString &command) {
     m_network->setProxy(Proxy);
     QNetworkRequest request(target);
     request.setTransferTimeout(0); // our own timer covers the whole request
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("%1/%2").arg(ClientName, ClientVersion));
+    request.setHeader(QNetworkRequest::UserAgentHeader, ClientUserAgent(ClientName, ClientVersion));
     m_cancelled = false;
     Q_EMIT requestStarted(url);
     QNetworkReply *reply = m_network->get(request);

@@ -49,6 +49,12 @@ QString CddbCodeText(int code);
 // environment variable never sends a lookup elsewhere behind the user's back).
 QNetworkProxy CddbProxyFor(const TSettingsRecord::Proxy &proxy);
 
+// How the program names itself to an online service: client + "/" + version.
+QString ClientUserAgent(const QString &client, const QString &version);
+// The version the program tells online services: the application's version, "1.0" while
+// none is set (the version CDDB servers have always been told).
+QString ProgramVersion();
+
 // The client of a CDDB server over HTTP: one GET per command, the hello with the user's
 // e-mail address, protocol level 6 (UTF-8). A request waits in a local event loop, so the
 // window keeps drawing; requestStarted/requestFinished let a window show the wait and
