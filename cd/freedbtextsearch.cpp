@@ -46,15 +46,6 @@ bool contains(QByteArrayView line, const QString &upperText) {
 
 } // namespace
 
-const QStringList &FreeDBSearchCategories() {
-    static const QStringList categories{
-        QStringLiteral("Newage"), QStringLiteral("Rock"),      QStringLiteral("Misc"),
-        QStringLiteral("Blues"),  QStringLiteral("Classical"), QStringLiteral("Country"),
-        QStringLiteral("Data"),   QStringLiteral("Folk"),      QStringLiteral("Jazz"),
-        QStringLiteral("Reggae"), QStringLiteral("Soundtrack")};
-    return categories;
-}
-
 QString TFreeDBFound::record() const {
     return dataFile + QLatin1Char('|') + QString::number(position);
 }

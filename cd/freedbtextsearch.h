@@ -12,16 +12,14 @@
 class Prompter;
 class QIODevice;
 
-// The category boxes of the search window, in the order it shows and searches them; the
-// folder of a category is its name in lower case.
-const QStringList &FreeDBSearchCategories();
-
 // What the user searches for: each ticked field's text must occur (ignoring case) in the
 // same entry, the title text in one of its TTITLE lines.
 struct TFreeDBTextQuery {
     bool inTitle = false, inAlbum = false, inYear = false, inDiscId = false;
     QString title, album, year, discId;
-    QStringList categories; // folder names, in search order
+    // Folder names, in search order: the window's boxes
+    // (TSettingsRecord::SearchLokalFreeDB::categories()) in lower case.
+    QStringList categories;
     int tickedFields() const { return int(inTitle) + int(inAlbum) + int(inYear) + int(inDiscId); }
 };
 

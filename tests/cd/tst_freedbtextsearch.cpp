@@ -46,7 +46,7 @@ TFreeDBTextQuery query(const QString &title, const QString &album, const QString
     q.album = album;
     q.year = year;
     q.discId = discId;
-    for (const QString &c : FreeDBSearchCategories())
+    for (const QString &c : TSettingsRecord::SearchLokalFreeDB::categories())
         q.categories << c.toLower();
     return q;
 }
