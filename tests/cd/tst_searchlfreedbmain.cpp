@@ -1,0 +1,134 @@
+#include "cd/ui/searchlfreedbmain.h"
+#include "metadata/id3v1.h"
+#include "metadata/id3v2.h"
+#include "support/audiofixtures.h"
+#include "support/freedbfixtures.h"
+#include "support/id3v2fixtures.h"
+#include "support/recordingprompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace AudioFixtures;
+
+class TestSearchLFreeDBMain : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void noFilesNoWindow() {
+        RecordingPrompter prompter;
+        TSettingsRecord settings;
+        TOrdnerVerwaltung folders;
+        TID3v1 v1;
+        TID3v2 v2;
+        const QList<TFreeDBRename> renames = TSearchLFreeDBMain::act_SearchLocalFreeDBExecute(
+            {settings, folders, {}, {}, v1, v2, prompter});
+        QVERIFY(renames.isEmpty());
+        QCOMPARE(prompter.errors(), QStringList{"Keine MP3-Dateien in der Liste markiert!"});
+    }
+
+    // Without a local database the window starts online, and offline cannot be chosen.
+    void onlineWithoutDatabase() {
+        RecordingPrompter prompter;
+        TSettingsRecord settings;
+        TOrdnerVerwaltung folders;
+        TID3v1 v1;
+        TID3v2 v2;
+        TSearchLFreeDBMain window({settings, folders, {}, {"/x/a.mp3"}, v1, v2, prompter});
+        QVERIFY(!window.offlineAvailable());
+        QVERIFY(window.findChild<QRadioButton *>("btn_OnlineSearch")->isChecked());
+        QVERIFY(!window.findChild<QRadioButton *>("btn_OfflineSearch")->isEnabled());
+        QCOMPARE(window.findChild<QCheckBox *>("cb_SearchInJahr")->text(), QStringLiteral("Track"));
+        QCOMPARE(window.findChild<QCheckBox *>("cb_SearchInDiskID")->text(),
+                 QStringLiteral("Rest"));
+        QVERIFY(prompter.shown.isEmpty());
+    }
+
+    // Offline search, pick, "Übernehmen && Tag", "Auto Zuordnung", "ID3-Tags schreiben".
+    void offlineSearchToTags() {
+        QTemporaryDir dir;
+        FreeDBFixtures::Entry entry;
+        entry.category = "jazz";
+        entry.discId = "a5000002";
+        entry.offsets = {150, 20000};
+        entry.seconds = 600;
+        entry.title = "Die Band / Die Platte";
+        entry.tracks = {"Eins", "Zwei"};
+        entry.year = "1999";
+        FreeDBFixtures::Entry other = entry;
+        other.discId = "a5000003";
+        other.title = "Andere / Sachen";
+        other.tracks = {"Drei"};
+        QVERIFY(FreeDBFixtures::writeDatabase(dir.filePath("db"), {other, entry}, true));
+        const QString a = makeMp3(dir.path(), "a.mp3", 0.5);
+        const QString b = makeMp3(dir.path(), "b.mp3", 0.5);
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+
+        RecordingPrompter prompter;
+        TSettingsRecord settings;
+        settings.editWindowExtra.editorWriteTagFormat = 4; // both tags: window mode 0
+        TOrdnerVerwaltung folders;
+        folders.localFreeDBFolder = dir.filePath("db") + "/";
+        TID3v1 v1;
+        TID3v2 v2;
+        TSearchLFreeDBMain window(
+            {settings, folders, {"Rock", "Jazz", "Pop"}, {a, b}, v1, v2, prompter});
+        window.show();
+        QVERIFY(window.offlineAvailable());
+        QCOMPARE(window.findChild<QComboBox *>("cb_ID3Tag_Write")->currentIndex(), 0);
+
+        auto *titleText = window.findChild<QLineEdit *>("ed_SearchTitel");
+        titleText->setText("zwei");
+        window.findChild<QCheckBox *>("cb_GenreRock")->setChecked(false);
+        window.findChild<QPushButton *>("Btn_RunSearch")->click();
+        QCOMPARE(titleText->text(), QStringLiteral("ZWEI"));
+        auto *found = window.findChild<QListWidget *>("clb_FoundItems");
+        QCOMPARE(found->count(), 1);
+        QCOMPARE(found->item(0)->text(),
+                 QStringLiteral("[jazz] - Die Band / Die Platte = TTITLE1=Zwei"));
+        auto *apply = window.findChild<QPushButton *>("btn_apply");
+        QVERIFY(!apply->isEnabled());
+        found->setCurrentRow(0);
+        QVERIFY(apply->isEnabled());
+        QCOMPARE(window.findChild<QPlainTextEdit *>("FreeDB_Preview")->toPlainText(),
+                 QStringLiteral("DISCID=a5000002\nDTITLE=Die Band / Die Platte\nDYEAR=1999\n"
+                                "DGENRE=jazz\nTTITLE0=Eins\nTTITLE1=Zwei"));
+        apply->click();
+        // The category boxes are kept.
+        QCOMPARE(settings.searchLokalFreeDB.inGenre.at(1), false);
+        QCOMPARE(settings.searchLokalFreeDB.inGenre.at(8), true);
+        QCOMPARE(window.findChild<QLineEdit *>("ed_Interpret")->text(), QStringLiteral("Die Band"));
+        QCOMPARE(window.findChild<QComboBox *>("cb_Genre")->currentText(), QStringLiteral("Jazz"));
+        auto *autoAssign = window.findChild<QPushButton *>("btn_autoselect");
+        QVERIFY(autoAssign->isEnabled());
+        autoAssign->click();
+        QCOMPARE(window.findChild<QTreeWidget *>("lv_Zuordnung")->topLevelItemCount(), 2);
+        window.findChild<QLineEdit *>("ed_commend")->setText("Notiz");
+        window.findChild<QPushButton *>("btn_ID3TagWrite")->click();
+
+        QVERIFY(!window.isVisible());
+        QCOMPARE(prompter.errors(), QStringList{});
+        QCOMPARE(prompter.infos(), QStringList{"Es wurden 2 Dateien geschrieben bzw. umbenannt."});
+        const QJsonObject tagA = Id3v2Fixtures::mutagenRead(a);
+        const QJsonObject tagB = Id3v2Fixtures::mutagenRead(b);
+        QCOMPARE(tagA.value("TIT2").toString(), QStringLiteral("Eins"));
+        QCOMPARE(tagB.value("TIT2").toString(), QStringLiteral("Zwei"));
+        QCOMPARE(tagB.value("TRCK").toString(), QStringLiteral("2"));
+        QCOMPARE(tagB.value("TPE1").toString(), QStringLiteral("Die Band"));
+        QCOMPARE(tagB.value("TALB").toString(), QStringLiteral("Die Platte"));
+        QCOMPARE(tagB.value("TCON").toString(), QStringLiteral("Jazz"));
+        QCOMPARE(tagB.value("COMM").toString(), QStringLiteral("Notiz"));
+        QVERIFY(readAll(b).right(128).startsWith("TAG"));
+    }
+};
+
+QTEST_MAIN(TestSearchLFreeDBMain)
+#include "tst_searchlfreedbmain.moc"
