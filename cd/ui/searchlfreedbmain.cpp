@@ -317,7 +317,8 @@ void TSearchLFreeDBMain::setOnline(bool online) {
     if (online) {
         if (!m_musicBrainz) {
             m_network = new QNetworkAccessManager(this);
-            m_musicBrainz = new TMusicBrainzSearch(*m_network, this, m_context.onlineBaseUrl);
+            m_musicBrainz = new TMusicBrainzSearch(*m_network, this, m_context.onlineBaseUrl,
+                                                   m_context.onlineMinIntervalMs);
             m_musicBrainz->setProxy(CddbProxyFor(m_context.settings.proxy));
             connect(m_musicBrainz, &TMusicBrainzSearch::page, this,
                     &TSearchLFreeDBMain::showOnlinePage);

@@ -42,6 +42,7 @@ struct TSearchLFreeDBContext {
     bool gridLines = false;
     // The MusicBrainz service; tests pass a local server.
     QUrl onlineBaseUrl = QUrl(QStringLiteral("https://musicbrainz.org/ws/2/"));
+    int onlineMinIntervalMs = 1000;
 };
 
 // "FreeDB & ID3-TAG": finds a disc's entry by text in the local FreeDB database (offline)

@@ -3,6 +3,7 @@
 #include "metadata/id3v2.h"
 #include "support/audiofixtures.h"
 #include "support/freedbfixtures.h"
+#include "support/httptestserver.h"
 #include "support/id3v2fixtures.h"
 #include "support/recordingprompter.h"
 
@@ -50,6 +51,59 @@ private Q_SLOTS:
         QCOMPARE(window.findChild<QCheckBox *>("cb_SearchInDiskID")->text(),
                  QStringLiteral("Rest"));
         QVERIFY(prompter.shown.isEmpty());
+    }
+
+    // Online: the words go to the service, a found release is fetched for the preview, and
+    // its titles reach the assignment page.
+    void onlineSearchToAssignment() {
+        HttpTestServer server;
+        const QString id = "0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b";
+        server.setHandler([&id](const HttpTestServer::Request &r) {
+            HttpTestServer::Reply reply;
+            if (r.path.endsWith("/release/"))
+                reply.body = R"J({"count":1,"releases":[{"id":")J" + id.toLatin1() +
+                             R"J(","title":"Platte","date":"1999-05-10",
+                    "artist-credit":[{"name":"Die Band","joinphrase":""}],
+                    "release-group":{"primary-type":"Album"}}]})J";
+            else if (r.path.endsWith("/release/" + id))
+                reply.body = R"J({"id":")J" + id.toLatin1() +
+                             R"J(","title":"Platte","date":"1999",
+                    "artist-credit":[{"name":"Die Band","joinphrase":""}],
+                    "media":[{"tracks":[{"title":"Eins"},{"title":"Zwei"}]}]})J";
+            else
+                reply.status = 404;
+            return reply;
+        });
+        RecordingPrompter prompter;
+        TSettingsRecord settings;
+        TOrdnerVerwaltung folders;
+        TID3v1 v1;
+        TID3v2 v2;
+        TSearchLFreeDBContext context{settings, folders, {},      {"/x/a.mp3", "/x/b.mp3"},
+                                      v1,       v2,      prompter};
+        context.onlineBaseUrl = server.url("/ws/2/");
+        context.onlineMinIntervalMs = 0;
+        TSearchLFreeDBMain window(context);
+        window.show();
+        // No cover: its address is the real archive's.
+        window.findChild<QCheckBox *>("cbx_CoverView")->setChecked(true);
+        window.findChild<QLineEdit *>("ed_SearchTitel")->setText("platte band");
+        window.findChild<QPushButton *>("Btn_RunSearch")->click();
+        auto *found = window.findChild<QListWidget *>("clb_FoundItems");
+        QTRY_COMPARE(found->count(), 1);
+        QCOMPARE(found->item(0)->text(), QStringLiteral("[album] - Die Band / Platte"));
+        QVERIFY(server.requests.first().queryValue("query").contains("platte band"));
+        QTRY_VERIFY(found->isEnabled());
+        found->setCurrentRow(0);
+        auto *preview = window.findChild<QPlainTextEdit *>("FreeDB_Preview");
+        QTRY_VERIFY(preview->toPlainText().contains("TTITLE1=Zwei"));
+        window.findChild<QPushButton *>("btn_apply")->click();
+        QCOMPARE(window.findChild<QLineEdit *>("ed_Interpret")->text(), QStringLiteral("Die Band"));
+        QCOMPARE(window.findChild<QLineEdit *>("ed_album")->text(), QStringLiteral("Platte"));
+        QCOMPARE(window.findChild<QListWidget *>("clb_FreeDBDatei")->count(), 2);
+        QVERIFY(window.findChild<QPushButton *>("btn_autoselect")->isEnabled());
+        QCOMPARE(prompter.errors(), QStringList{});
+        QVERIFY(server.requests.size() == 2);
     }
 
     // Offline search, pick, "Übernehmen && Tag", "Auto Zuordnung", "ID3-Tags schreiben".
