@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -82,6 +82,11 @@ printf '[playlist]\nFile1=/musik/a.mp3\nTitle1=A\nLength1=60\nNumberOfEntries=1\
 printf '"Nr";"Datei";"Länge"\n1;"/musik/a.mp3";"1:00"\n' > "$out/playlist/list.csv"
 printf 'REM GENRE Rock\nREM DATE 1999\nPERFORMER "K\xf6nig"\nTITLE "Platte"\nFILE "input.bin" BINARY\n  TRACK 01 AUDIO\n    TITLE "Eins"\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    PREGAP 00:00:10\n    INDEX 00 00:00:20\n    INDEX 01 00:00:30\n  TRACK 03 MODE1/2352\n    INDEX 01 00:00:35\n' > "$out/cuesheet/latin1.cue"
 printf 'FILE "a.bin" MOTOROLA\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\nPOSTGAP 00:00:05\r\nFILE "b.wav" WAVE\r\nTRACK 02 AUDIO\r\nINDEX 01 00:00:00\r\n' > "$out/cuesheet/two-files.cue"
+
+# Replies of the MusicBrainz service: a search page, a release with its tracks, an error.
+printf '{"created":"2024-03-01T10:00:00.000Z","count":2,"offset":0,"releases":[{"id":"0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b","score":100,"title":"Platte","artist-credit":[{"name":"Band","joinphrase":" & ","artist":{"name":"Band"}},{"artist":{"name":"Gast"}}],"release-group":{"primary-type":"Album"},"date":"1999-05-10","country":"DE","track-count":24,"media":[{"format":"CD","track-count":12},{"format":"CD","track-count":12}]},{"id":"11111111-2222-4333-8444-555555555555","title":"Nur Titel"}]}\n' > "$out/musicbrainz/search.json"
+printf '{"id":"0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b","title":"Platte","artist-credit":[{"name":"Die \xc3\x84rzte","joinphrase":""}],"release-group":{"primary-type":"Single"},"date":"2001","country":"XE","media":[{"position":1,"format":"CD","track-count":2,"tracks":[{"title":"Eins"},{"recording":{"title":"Zwei"}}]},{"format":"DVD","tracks":[{"title":"Drei\\r\\nzeilig"}]}]}\n' > "$out/musicbrainz/release.json"
+printf '{"error":"Invalid mbid.","help":"For usage, please see: https://musicbrainz.org/development/mmd"}\n' > "$out/musicbrainz/error.json"
 
 # A local FreeDB database: data files of both layouts and an index file.
 /usr/bin/python3 - "$out/localfreedb" <<'PY'
