@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace AudioFixtures;
@@ -104,6 +106,48 @@ private Q_SLOTS:
         QVERIFY(window.findChild<QPushButton *>("btn_autoselect")->isEnabled());
         QCOMPARE(prompter.errors(), QStringList{});
         QVERIFY(server.requests.size() == 2);
+    }
+
+    // "Abbrechen" during the search asks, and Yes stops it before the next file.
+    void breakAsksAndStops_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("found");
+        QTest::newRow("yes") << true << 0;
+        QTest::newRow("no") << false << 2;
+    }
+    void breakAsksAndStops() {
+        QFETCH(bool, yes);
+        QFETCH(int, found);
+        QTemporaryDir dir;
+        FreeDBFixtures::Entry entry;
+        entry.discId = "a5000002";
+        entry.offsets = {150};
+        entry.title = "Band / Eins";
+        entry.tracks = {"Lied"};
+        FreeDBFixtures::Entry other = entry;
+        other.category = "blues";
+        other.discId = "b5000003";
+        QVERIFY(FreeDBFixtures::writeDatabase(dir.path(), {entry, other}, false));
+        RecordingPrompter prompter;
+        prompter.yesNoAnswers.enqueue(yes);
+        TSettingsRecord settings;
+        settings.freeDB.useUnixFreeDB = true;
+        TOrdnerVerwaltung folders;
+        folders.localFreeDBFolder = dir.path() + "/";
+        TID3v1 v1;
+        TID3v2 v2;
+        TSearchLFreeDBMain window({settings, folders, {}, {"/x/a.mp3"}, v1, v2, prompter});
+        window.show();
+        window.findChild<QLineEdit *>("ed_SearchTitel")->setText("lied");
+        auto *breakButton = window.findChild<QPushButton *>("Btn_Break");
+        QVERIFY(!breakButton->isEnabled());
+        // Pressed while the search lets the window work between files.
+        QTimer::singleShot(0, breakButton, &QPushButton::click);
+        window.findChild<QPushButton *>("Btn_RunSearch")->click();
+        QCOMPARE(prompter.questions(), QStringList{"Suche jetzt abbrechen?"});
+        QCOMPARE(window.findChild<QListWidget *>("clb_FoundItems")->count(), found);
+        QVERIFY(!breakButton->isEnabled());
+        QCOMPARE(window.findChild<QLabel *>("lbl_Status")->text(), QStringLiteral("Fertig."));
     }
 
     // Offline search, pick, "Übernehmen && Tag", "Auto Zuordnung", "ID3-Tags schreiben".
