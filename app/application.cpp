@@ -6,6 +6,7 @@
 #include "cd/ui/cdoptionpages.h"
 #include "cd/ui/freedbindexform.h"
 #include "cd/ui/freedboptionpage.h"
+#include "cd/ui/searchlfreedbmain.h"
 #include "core/basserrortext.h"
 #include "core/prompter.h"
 #include "core/ui/mainwindow.h"
@@ -22,6 +23,7 @@
 #include "filelist/filelist.h"
 #include "filelist/ui/filelistcontroller.h"
 #include "filelist/ui/filelistview.h"
+#include "metadata/genres.h"
 #include "metadata/ui/coverpanel.h"
 #include "metadata/ui/mp3infopanel.h"
 #include "metadata/ui/tageditorpage.h"
@@ -249,6 +251,20 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
     m_window->setCloseGuard([this] { return m_editorPanel->mayLeaveRow(); });
     m_window->setHandler(QStringLiteral("act_EditUserGenre"), [this] {
         EditUserGenres(m_session.userGenres(), m_prompter, m_window.get());
+    });
+    m_window->setHandler(QStringLiteral("act_SearchLocalFreeDB"), [this] {
+        QStringList mp3Files;
+        for (const int row : m_fileList->markedRows())
+            if (m_fileList->kind(row) == Mp3File)
+                mp3Files << m_fileList->fullPath(row);
+        const QList<TFreeDBRename> renames = TSearchLFreeDBMain::act_SearchLocalFreeDBExecute(
+            {m_settings, m_folders, GenreChoiceList(m_session.userGenres()), mp3Files,
+             m_session.id3v1(), m_session.id3v2(), m_prompter,
+             m_window->viewSwitch(gridLinesSwitch)},
+            m_window.get());
+        for (const TFreeDBRename &rename : renames)
+            m_fileList->fileMoved(rename.oldPath, rename.newPath);
+        m_editorPanel->followSelection();
     });
 
     connect(m_window.get(), &TForm1::viewSwitchToggled, this, [this](const QString &name, bool on) {

@@ -23,6 +23,7 @@ const QString secCoverView = QStringLiteral("CoverView");
 const QString secLame = QStringLiteral("LAMECommandLine");
 const QString secFreeDB = QStringLiteral("FreeDB");
 const QString secFreeDBServer = QStringLiteral("FreeDBServer");
+const QString secSearchLokalFreeDB = QStringLiteral("SearchLokalFreeDB");
 const QString secProxy = QStringLiteral("Proxy");
 const QString secWindow = QStringLiteral("Window");
 const QString secColumns = QStringLiteral("FileListColumns");
@@ -233,6 +234,12 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
     io(QStringLiteral("CommandLine"), rec.lameCommandLine.commandLine);
 
     visitFreeDB(io, rec.freeDB, ordner);
+
+    io.section(secSearchLokalFreeDB);
+    const QStringList &categories = TSettingsRecord::SearchLokalFreeDB::categories();
+    rec.searchLokalFreeDB.inGenre.resize(categories.size(), true);
+    for (qsizetype i = 0; i < categories.size(); ++i)
+        io(QStringLiteral("InGenre") + categories.at(i), rec.searchLokalFreeDB.inGenre[i]);
 
     io.section(secProxy);
     io(QStringLiteral("ProxyEnabled"), rec.proxy.proxyEnabled);

@@ -50,3 +50,12 @@ TSettingsRecord TSettingsRecord::defaults(const QSize &screenSize, int fileListT
     r.coverView.unDockPosY = fileListTop;
     return r;
 }
+
+const QStringList &TSettingsRecord::SearchLokalFreeDB::categories() {
+    static const QStringList names{
+        QStringLiteral("Newage"), QStringLiteral("Rock"),      QStringLiteral("Misc"),
+        QStringLiteral("Blues"),  QStringLiteral("Classical"), QStringLiteral("Country"),
+        QStringLiteral("Data"),   QStringLiteral("Folk"),      QStringLiteral("Jazz"),
+        QStringLiteral("Reggae"), QStringLiteral("Soundtrack")};
+    return names;
+}

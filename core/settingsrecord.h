@@ -131,6 +131,14 @@ struct TSettingsRecord {
         bool operator==(const FreeDB &) const = default;
     };
 
+    // The category boxes of the FreeDB tagging window, section `SearchLokalFreeDB`.
+    struct SearchLokalFreeDB {
+        // The boxes in the window's order, "Newage" ... "Soundtrack"; key "InGenre" + name.
+        static const QStringList &categories();
+        QList<bool> inGenre = QList<bool>(categories().size(), true);
+        bool operator==(const SearchLokalFreeDB &) const = default;
+    };
+
     struct Proxy {
         bool proxyEnabled = false;
         QString proxyUsername;
@@ -168,6 +176,7 @@ struct TSettingsRecord {
     DockPlacement coverView = SettingsDefaults::coverView();
     LameCommandLine lameCommandLine;
     FreeDB freeDB;
+    SearchLokalFreeDB searchLokalFreeDB;
     Proxy proxy;
     Window window;
     std::array<int, columnCount> fileListColumns{0, 1, 2, 3, 4, 5, 6}; // display order

@@ -1068,11 +1068,7 @@ bool TFileList::copyOrMoveMarked(const QString &target, bool move) {
         for (qsizetype i = 0; i < targets.size(); ++i) {
             if (targets.at(i).isEmpty())
                 continue;
-            const QFileInfo moved(targets.at(i));
-            const int r = marked.at(i);
-            m_model.setRowText(r, ColOrdner, withTrailingSlash(moved.absolutePath()));
-            m_model.setRowText(r, ColFile, moved.fileName()); // a collision renamed it
-            m_model.setRowKey(r, moved.canonicalFilePath());
+            setRowPath(marked.at(i), targets.at(i)); // a collision renamed it
         }
         m_keysValid = false;
         Q_EMIT playlistChanged();
@@ -1091,6 +1087,24 @@ bool TFileList::copyOrMoveMarked(const QString &target, bool move) {
     else
         m_prompter.showError(QStringLiteral("Fehler beim ") + word);
     return ok;
+}
+
+void TFileList::setRowPath(int row, const QString &path) {
+    const QFileInfo moved(path);
+    m_model.setRowText(row, ColOrdner, withTrailingSlash(moved.absolutePath()));
+    m_model.setRowText(row, ColFile, moved.fileName());
+    m_model.setRowKey(row, moved.canonicalFilePath());
+}
+
+bool TFileList::fileMoved(const QString &oldPath, const QString &newPath) {
+    for (int r = 0; r < rowCount(); ++r)
+        if (fullPath(r) == oldPath) {
+            setRowPath(r, newPath);
+            m_keysValid = false;
+            Q_EMIT playlistChanged();
+            return true;
+        }
+    return false;
 }
 
 bool TFileList::renameRow(int row, const QString &entered) {

@@ -271,6 +271,9 @@ public:
     // Renames one row keeping its extension; on disk unless in CD mode. False on failure.
     bool renameRow(int row, const QString &entered) override;
     void rowsEdited() override { Q_EMIT playlistChanged(); }
+    // The file of the row at `oldPath` was moved or renamed to `newPath` by another part:
+    // the row takes its folder and name. False when no row shows `oldPath`.
+    bool fileMoved(const QString &oldPath, const QString &newPath);
     void changeCaseOfMarked(NameCase mode);
 
     // --- quick filter ---
@@ -291,6 +294,7 @@ Q_SIGNALS:
 
 private:
     FileOperationResult trash(const QStringList &paths);
+    void setRowPath(int row, const QString &path);
     // The end of adding by kinds: the message when nothing was found, the question, the adding.
     bool addFound(const QStringList &found, const QList<SoundKind> &kinds, bool confirm);
     bool passesFilters(const TFileListRow &row) const;

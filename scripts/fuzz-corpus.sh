@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,musicbrainz}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -104,6 +104,11 @@ open(out + 'unix-data.txt', 'w').write(entry('0a0b0c03', [150, 20000, 40000], 'B
 open(out + 'index.ndx', 'w').write('00toff#0a0b0c03#150#20000#40000#\n'
                                    '00toff#0a0b0c04#150#20000#40000#50000#Disc length: 700 seconds\n../x#1#2#\n')
 PY
+
+# The text search reads the same data files; one entry continues its titles and holds a
+# data track.
+cp "$out/localfreedb/windows-data.txt" "$out/localfreedb/unix-data.txt" "$out/freedbtextsearch/"
+printf 'DISCID=0a0b0c05\nDISCID=0a0b0c06\nDTITLE=Die Band / Ein sehr lan\nDTITLE=ges Album\nDYEAR=1987\nTTITLE0=Lied mit la\nTTITLE0=ngem Namen\nTTITLE1=Data Track\nEXTD=\n' > "$out/freedbtextsearch/continued.txt"
 
 # lame's output: each piece gets a control byte (length 127, standard error).
 for f in tests/data/lame/*.stderr; do

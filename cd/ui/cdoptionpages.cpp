@@ -33,6 +33,14 @@ const QString trackTokens = QStringLiteral(
 const QString folderTokens = QStringLiteral(
     "%I  - Interpret\r\n%A - Album\r\n%C - Anzahl Tracks\r\n%J - Jahr\r\n%G - Genre");
 
+} // namespace
+
+QString TrackTemplateLegend() {
+    return trackTokens;
+}
+
+namespace {
+
 // Replaces what no file name may hold while the text is typed; the length stays.
 class FileNameCharsValidator : public QValidator {
 public:

@@ -19,6 +19,9 @@ class QTreeWidgetItem;
 class TOption;
 class Prompter;
 
+// The legend of the track name template's placeholders, lines separated by "\r\n".
+QString TrackTemplateLegend();
+
 // The CD pages of the options window: "CD-ROM" (the drive, what it can do, how reads
 // and the track list behave) and below it "Rippen" (folder, names and what a rip does).
 // Every change is written into the records at once.

@@ -131,10 +131,21 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
     QCOMPARE(ini.load(dataFolder() + QStringLiteral("Zelvanore.ini")), IniFile::LoadStatus::Ok);
     const QStringList sections = ini.sections();
     // Sections in the order they are written.
-    const QStringList expectedOrder = {
-        "Ordner",     "Profile",      "Options", "AutoUpdate",     "PlayList Optionen",
-        "EditWindow", "OptionView",   "Cover",   "CoverView",      "LAMECommandLine",
-        "FreeDB",     "FreeDBServer", "Proxy",   "FileListColumns"};
+    const QStringList expectedOrder = {"Ordner",
+                                       "Profile",
+                                       "Options",
+                                       "AutoUpdate",
+                                       "PlayList Optionen",
+                                       "EditWindow",
+                                       "OptionView",
+                                       "Cover",
+                                       "CoverView",
+                                       "LAMECommandLine",
+                                       "FreeDB",
+                                       "FreeDBServer",
+                                       "SearchLokalFreeDB",
+                                       "Proxy",
+                                       "FileListColumns"};
     QCOMPARE(sections.mid(0, expectedOrder.size()), expectedOrder);
     QCOMPARE(sections.last(), QStringLiteral("Window"));
     QCOMPARE(ini.readInteger("Window", "Show", -1), 1);

@@ -352,7 +352,7 @@ void TestSettingsFile::writingOrderInFreshFile() {
     QCOMPARE(ini.sections(),
              QStringList({"Ordner", "Profile", "Options", "AutoUpdate", "PlayList Optionen",
                           "EditWindow", "OptionView", "Cover", "CoverView", "LAMECommandLine",
-                          "FreeDB", "FreeDBServer", "Proxy", "FileListColumns", "Tools",
+                          "FreeDB", "FreeDBServer", "SearchLokalFreeDB", "Proxy", "FileListColumns", "Tools",
                           "UserDefGenre", "PlayList Favorites", "Window"}));
     // "RippToSave" joins its section when the options are written; "ToMyMusic" is unchanged.
     QCOMPARE(ini.keys("Ordner"), QStringList({"ToEncode", "LastOpenPath", "PlayListPath",
@@ -539,6 +539,11 @@ void TestSettingsFile::loadingRules_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("expected");
 
+    QTest::newRow("FreeDB search category box off")
+        << QByteArray("[SearchLokalFreeDB]\nInGenreRock=0\nInGenreJazz=1\n") << 1 << "InGenreRock"
+        << 0;
+    QTest::newRow("FreeDB search category box on by default")
+        << QByteArray("[SearchLokalFreeDB]\nInGenreRock=0\n") << 1 << "InGenreSoundtrack" << 1;
     QTest::newRow("tag editor docked beyond 3 goes left")
         << QByteArray("[EditWindow]\nDockedPos=9\n") << 1 << "EditWindow" << 0;
     QTest::newRow("overview docked beyond 3 goes right")
@@ -607,6 +612,8 @@ void TestSettingsFile::loadingRules() {
         {"MenuAlphaBlendinginProz", r.options.menuAlphaBlendingPercent},
         {"Col1", r.fileListColumns[1]},
         {"SectionCount", int(r.optionViewSectionExpanded.size())},
+        {"InGenreRock", int(r.searchLokalFreeDB.inGenre.at(1))},
+        {"InGenreSoundtrack", int(r.searchLokalFreeDB.inGenre.at(10))},
     };
     QVERIFY(values.contains(field));
     QCOMPARE(values.value(field), expected);

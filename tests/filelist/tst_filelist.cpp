@@ -40,6 +40,7 @@ private Q_SLOTS:
     void readerMessagesInTurn();
     void renameKeepsExtension_data();
     void renameKeepsExtension();
+    void fileMovedElsewhere();
     void summaryAndTotals();
     void markKindsAndRemove();
     void trashCopyMove();
@@ -531,6 +532,25 @@ void TestFileList::renameKeepsExtension() {
     QCOMPARE(prompter.errors(), ok ? QStringList() : QStringList{"Fehler beim Umbenannt..."});
     // The renamed file is still known: adding it again adds nothing.
     list.AddFilesToFileList({dir.filePath(expected)});
+    QCOMPARE(list.rowCount(), 1);
+}
+
+// Another part renamed a row's file into a sub-folder: the row follows it and stays known.
+void TestFileList::fileMovedElsewhere() {
+    QTemporaryDir dir;
+    const QString song = AudioFixtures::copyInto(m_mp3, dir.path(), "Song.mp3");
+    RecordingPrompter prompter;
+    TSettingsRecord::Options options;
+    TFileList list(prompter, options);
+    list.AddFilesToFileList({song});
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    const QString moved = dir.filePath("sub/01 - Lied.mp3");
+    QVERIFY(QFile::rename(song, moved));
+    QVERIFY(!list.fileMoved(dir.filePath("other.mp3"), moved));
+    QVERIFY(list.fileMoved(song, moved));
+    QCOMPARE(list.fullPath(0), moved);
+    QCOMPARE(list.columnText(0, ColFile), QStringLiteral("01 - Lied.mp3"));
+    list.AddFilesToFileList({moved});
     QCOMPARE(list.rowCount(), 1);
 }
 
