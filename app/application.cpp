@@ -253,6 +253,9 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
         EditUserGenres(m_session.userGenres(), m_prompter, m_window.get());
     });
     m_window->setHandler(QStringLiteral("act_SearchLocalFreeDB"), [this] {
+        // The window writes the files' tags: the editor's own unsaved edits are settled first.
+        if (!m_editorPanel->mayLeaveRow())
+            return;
         QStringList mp3Files;
         for (const int row : m_fileList->markedRows())
             if (m_fileList->kind(row) == Mp3File)
@@ -264,7 +267,7 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
             m_window.get());
         for (const TFreeDBRename &rename : renames)
             m_fileList->fileMoved(rename.oldPath, rename.newPath);
-        m_editorPanel->followSelection();
+        m_editorPanel->reloadSelection();
     });
 
     connect(m_window.get(), &TForm1::viewSwitchToggled, this, [this](const QString &name, bool on) {

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -67,7 +68,11 @@ TSearchLFreeDBMain::TSearchLFreeDBMain(TSearchLFreeDBContext context, QWidget *p
     m_offline->setEnabled(m_offlineAvailable);
     setOnline(!m_offlineAvailable);
     newSearch();
-    resize(820, 600);
+    // A screen with a large scale factor gets a window that still fits.
+    QSize size(960, 640);
+    if (const QScreen *shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() * 9 / 10);
+    resize(size);
 }
 
 TSearchLFreeDBMain::~TSearchLFreeDBMain() = default;
@@ -90,6 +95,8 @@ QWidget *TSearchLFreeDBMain::buildSearchPage() {
         m_fieldBoxes << box;
         m_fieldTexts << text;
         fieldGrid->addWidget(box, i, 0);
+        // Room for a few words; the field is where the search starts.
+        text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 22);
         fieldGrid->addWidget(text, i, 1);
         connect(box, &QCheckBox::toggled, this, &TSearchLFreeDBMain::updateSearchControls);
     }
@@ -563,6 +570,10 @@ void TSearchLFreeDBMain::showAssignment() {
         if (current >= 0 && current < m_pairs->topLevelItemCount())
             m_pairs->setCurrentItem(m_pairs->topLevelItem(current));
     }
+    // The names are what the user pairs by: their columns show them whole.
+    m_files->resizeColumnToContents(0);
+    m_pairs->resizeColumnToContents(0);
+    m_pairs->resizeColumnToContents(1);
     m_set->setEnabled(m_assignment.canAssign());
     m_auto->setEnabled(m_assignment.canAutoAssign());
     m_remove->setEnabled(m_pairs->currentItem() != nullptr);

@@ -44,6 +44,8 @@ public Q_SLOTS:
     void showRow(int row);
     // Follows the file list's selection (current row when selected, else the first marked).
     void followSelection();
+    // Shows the selected row anew: another part of the program wrote its file.
+    void reloadSelection() { showRow(selectedRow()); }
     // Empties the fields (ClearMP3Fenster); outside CD mode also artist, album, year, genre.
     void clearFields();
     // CD mode: the fields edit the disc's tracks, whose texts come from `tracks` (null
