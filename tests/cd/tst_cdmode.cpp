@@ -42,6 +42,16 @@ Disc namedDisc() {
     return d;
 }
 
+// The same disc without any texts: only a lookup can name it.
+Disc textlessDisc() {
+    Disc d = namedDisc();
+    d.title.clear();
+    d.performer.clear();
+    for (Track &t : d.tracks)
+        t.title.clear();
+    return d;
+}
+
 // The main window with the file list and the CD part wired as the program wires them.
 struct Window {
     QTemporaryDir dir;
@@ -104,11 +114,7 @@ private Q_SLOTS:
 // entry with fewer titles than the disc names only its tracks.
 void TestCdMode::localFreeDBNamesTracks() {
     Window w;
-    Disc d = namedDisc();
-    d.title.clear();
-    d.performer.clear();
-    for (Track &t : d.tracks)
-        t.title.clear();
+    const Disc d = textlessDisc();
     const QString cue = w.image(d);
     int error = 0;
     const std::unique_ptr<CdDisc> disc = CdDisc::open(cue, &error);
@@ -184,11 +190,7 @@ void TestCdMode::localFreeDBNamesTracks() {
 // second load of the disc takes the names from the cache without asking the server.
 void TestCdMode::freeDBNamesTracksThenTheCacheDoes() {
     Window w;
-    Disc d = namedDisc();
-    d.title.clear();
-    d.performer.clear();
-    for (Track &t : d.tracks)
-        t.title.clear();
+    const Disc d = textlessDisc();
     CddbTestServer server;
     w.settings.freeDB.emailAddress = QStringLiteral("hans@example.org");
     w.settings.freeDB.servers = {server.baseUrl()};
