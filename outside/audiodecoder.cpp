@@ -1,6 +1,7 @@
 #include "outside/audiodecoder.h"
 
 #include "outside/audiolength.h"
+#include "outside/audiolibrarylimits.h"
 #include "outside/audiotags.h"
 
 extern "C" {
@@ -122,6 +123,7 @@ struct AudioDecoder::Impl {
         frame = av_frame_alloc();
         if (!pkt || !frame)
             return AudioError::Memory;
+        limitAudioLibraryAllocations();
         const QByteArray name = QFile::encodeName(path);
         const int r = avformat_open_input(&fmt, name.constData(), nullptr, nullptr);
         if (r < 0)

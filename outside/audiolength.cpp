@@ -1,5 +1,7 @@
 #include "outside/audiolength.h"
 
+#include "outside/audiolibrarylimits.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -76,6 +78,7 @@ qint64 audioCountSampleFrames(const QString &path, int rate) {
     if (rate <= 0)
         return -1;
     Input in;
+    limitAudioLibraryAllocations();
     const QByteArray name = QFile::encodeName(path);
     if (avformat_open_input(&in.fmt, name.constData(), nullptr, nullptr) < 0)
         return -1;

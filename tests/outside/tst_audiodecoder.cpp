@@ -1,6 +1,6 @@
-#include "outside/audiorecorder.h"
 #include "outside/audiodecoder.h"
 #include "outside/audiolibrarycheck.h"
+#include "outside/audiorecorder.h"
 #include "outside/audiowavheader.h"
 #include "support/audiofixtures.h"
 
@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <sys/resource.h>
 
 class TestAudioDecoder : public QObject {
     Q_OBJECT
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void decodesEveryKind();
     void brokenFiles_data();
     void brokenFiles();
+    void hugeChunkSizeStaysSmall();
     void pcmHeaderLimits_data();
     void pcmHeaderLimits();
     void truncatedFileEndsEarly();
@@ -178,6 +180,27 @@ void TestAudioDecoder::brokenFiles() {
     int error = 0;
     QVERIFY(!AudioDecoder::open(path, &error));
     QCOMPARE(error, code);
+}
+
+// A WAV file of 90 bytes whose chunk sizes claim gigabytes: opening it must not allocate
+// them (FFmpeg reads a chunk it takes for a text into one buffer of the claimed size).
+void TestAudioDecoder::hugeChunkSizeStaysSmall() {
+    const QString path = fixture(QStringLiteral("huge-chunk.wav"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(
+        QByteArray::fromBase64("UklGRmYDAABXQVZFZm10IBAAAAABAAIAQAA+AIAAAAIfAAgATElTVBn///lJTkZP"
+                               "SVNGVA4AAABMYXZmMzguMjcuMTAwAGRhdGHw/3Z2eHh8fA=="));
+    f.close();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    int error = 0;
+    if (auto decoder = AudioDecoder::open(path, &error))
+        decoder->read(65536);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 512 * 1024,
+             qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
 }
 
 void TestAudioDecoder::pcmHeaderLimits_data() {
