@@ -2,8 +2,8 @@
 // begins at a DISCID line of the file, there are never more than such lines, and the
 // preview and the fields taken from it stay bounded by the entry's lines.
 #include "cd/freedbtextsearch.h"
-#include "core/prompter.h"
 #include "fuzzinput.h"
+#include "support/recordingprompter.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,17 +11,6 @@
 #include <cstdlib>
 
 namespace {
-class SilentPrompter final : public Prompter {
-public:
-    void showError(const QString &) override {}
-    void showInfo(const QString &) override {}
-    bool askYesNo(const QString &) override { return true; }
-    quint32 messageDlgPL(const QString &, const QString &, const QString &, const QString &,
-                         const QString &, const QString &) override {
-        return 1;
-    }
-};
-
 TFreeDBTextQuery query(bool title, bool album, bool year, bool discId) {
     TFreeDBTextQuery q;
     q.inTitle = title;
@@ -39,7 +28,7 @@ TFreeDBTextQuery query(bool title, bool album, bool year, bool discId) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QByteArray bytes = fuzzBytes(data, size);
     const QString path = fuzzFile(data, size, "txt");
-    SilentPrompter prompter;
+    RecordingPrompter prompter;
     TFreeDBTextSearch search(fuzzFolder(), FreeDBLayout::Unix, prompter);
     search.setMaxFound(50);
     const qsizetype discIdLines = bytes.count("DISCID");
