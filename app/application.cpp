@@ -16,6 +16,7 @@
 #include "core/updateschedule.h"
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/encoderoptionpages.h"
+#include "encoding/ui/normaction.h"
 #include "encoding/ui/normalizepage.h"
 #include "encoding/ui/profileactions.h"
 #include "encoding/ui/progresswindow.h"
@@ -172,6 +173,13 @@ void ZelvanoreApplication::createEncodeAction() {
         const QString action = QString::fromLatin1(name);
         m_window->setHandler(action, [this, action] { m_encodeAction->EncodeFileExecute(action); });
     }
+    m_normAction = new TNormAction({*m_fileList, m_settings, m_folders, m_profil, m_prompter},
+                                   m_window.get(), this);
+    m_normAction->setTaskList(&m_session.tasks());
+    m_window->setHandler(QStringLiteral("MM_WAVNormalisieren"),
+                         [this] { m_normAction->MM_WAVNormalisierenClick(); });
+    m_window->setHandler(QStringLiteral("MM_MP3Normalisieren"),
+                         [this] { m_normAction->MM_MP3NormalisierenClick(); });
 }
 
 void ZelvanoreApplication::showJobTitle(const QString &title) {

@@ -17,6 +17,7 @@ class TForm1;
 class TFileList;
 class FileListController;
 class TEncodeAction;
+class TNormAction;
 class TProfileActions;
 class TOption;
 class TEncoderOptionPages;
@@ -117,6 +118,7 @@ private:
     TrayController *m_tray = nullptr;
     FileListController *m_fileListController = nullptr;
     TEncodeAction *m_encodeAction = nullptr;
+    TNormAction *m_normAction = nullptr;
     TProfileActions *m_profileActions = nullptr;
     TOption *m_option = nullptr;
     TEncoderOptionPages *m_encoderPages = nullptr;

@@ -10,6 +10,7 @@
 #include "encoding/lameinstallation.h"
 #include "encoding/lamesettings.h"
 #include "encoding/profile.h"
+#include "encoding/ui/normaction.h"
 #include "encoding/ui/progresswindow.h"
 #include "filelist/filelist.h"
 
@@ -93,8 +94,27 @@ bool TEncodeAction::ensureEncodeFolder(JobKind kind) {
     return true;
 }
 
+bool TEncodeAction::normalizeStep(JobKind kind, bool beforeJob, const QStringList &files) {
+    const TNormalizeSettings &norm = m_ctx.profil.norm;
+    if (!norm.cbx_Norm || kind == JobReEncode || files.isEmpty())
+        return true;
+    // WAV files are normalised where they are WAV: the sources of an encode, the outputs of
+    // a decode; mp3gain works on the MP3 side.
+    const bool wavSide = (kind == JobEncode) == beforeJob;
+    if (wavSide == norm.UseMp3Gain)
+        return true;
+    TNormAction step({m_ctx.fileList, m_ctx.settings, m_ctx.folders, m_ctx.profil, m_ctx.prompter},
+                     m_mainWindow);
+    step.setTaskList(m_tasks);
+    return wavSide ? step.NormalizeWavFiles(files) : step.NormSongwithMp3Gain(files);
+}
+
 bool TEncodeAction::runJob(JobKind kind, const QString &taskName) {
     const TSettingsRecord::Options &options = m_ctx.settings.options;
+    if (!normalizeStep(kind, true, m_jobList.paths)) {
+        m_jobList.Clear();
+        return false;
+    }
     TEncodeJobSettings s = EncodeJobSettingsFor(kind, m_ctx.profil, m_ctx.lame, options,
                                                 m_ctx.flags.encodeCreateSubordner, m_ctx.folders);
     if (kind == JobEncode && m_discTags)
@@ -122,6 +142,8 @@ bool TEncodeAction::runJob(JobKind kind, const QString &taskName) {
     m_progress = nullptr;
 
     const TEncodeJobResult result = job.Result();
+    if (!result.cancelled && !result.errorFlag)
+        normalizeStep(kind, false, result.produced);
     m_ctx.settings.options.eraseFilesAfterEncode = window.eraseAfterEncode();
     carryOut(kind, result);
     Q_EMIT jobDone(result);

@@ -74,6 +74,9 @@ private:
     bool confirm(JobKind kind);
     bool ensureEncodeFolder(JobKind kind);
     bool runJob(JobKind kind, const QString &taskName);
+    // The normalising step before (`beforeJob`) or after the job over `files`, when the
+    // options ask for one at that point; false when it was cancelled.
+    bool normalizeStep(JobKind kind, bool beforeJob, const QStringList &files);
     void carryOut(JobKind kind, const TEncodeJobResult &result);
 
     Context m_ctx;
