@@ -109,8 +109,10 @@ bool TNormJob::Worker::stopRequested() const {
 }
 
 bool TNormJob::Worker::holdOn(const QString &question, const QString &stopText, bool *answeredNo) {
-    if (!m_control.proceed())
+    if (!m_control.proceed()) {
+        m_result.cancelled = true;
         return false;
+    }
     if (!m_job.m_cancelAsked.load())
         return true;
     auto yes = std::make_shared<bool>(false);
