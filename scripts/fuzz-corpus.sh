@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -119,6 +119,40 @@ out = bytearray()
 for i in range(0, len(data), 127):
     piece = data[i:i + 127]
     out += bytes([0x80 | len(piece)]) + piece
+open(sys.argv[2], 'wb').write(bytes(out))
+PY
+done
+# The normaliser's header reader: 8- and 16-bit files, a fact chunk, a LIST chunk in front of
+# the data (refused) and one after it (kept), a float file (refused).
+ff 0.02 -ac 2 -c:a pcm_s16le "$out/wavnormalize/s16.wav"
+ff 0.02 -ac 1 -c:a pcm_u8 "$out/wavnormalize/u8.wav"
+ff 0.02 -ac 1 -c:a pcm_f32le "$out/wavnormalize/float.wav"
+/usr/bin/python3 - "$out/wavnormalize" <<'PY'
+import struct, sys
+out = sys.argv[1] + '/'
+def chunk(id, body, size=None):
+    c = id + struct.pack('<I', len(body) if size is None else size) + body
+    return c + (b'\0' if len(body) % 2 else b'')
+fmt = chunk(b'fmt ', struct.pack('<HHIIHH', 1, 1, 8000, 16000, 2, 16))
+data = struct.pack('<8h', 0, 1000, -32768, 32767, 5, -5, 200, -300)
+riff = lambda body: b'RIFF' + struct.pack('<I', 4 + len(body)) + b'WAVE' + body
+open(out + 'fact.wav', 'wb').write(riff(fmt + chunk(b'fact', struct.pack('<I', 8)) + chunk(b'data', data)))
+open(out + 'list-before.wav', 'wb').write(riff(fmt + chunk(b'LIST', b'INFOtest') + chunk(b'data', data)))
+open(out + 'list-after-odd.wav', 'wb').write(riff(fmt + chunk(b'data', data + b'\x01') + chunk(b'LIST', b'INFOtest')))
+open(out + 'size-lies.wav', 'wb').write(riff(fmt + chunk(b'data', data, 0x7fffffff)))
+PY
+
+# mp3gain's recorded output, cut into pieces like lame's.
+for f in tests/data/mp3gain/*.stdout tests/data/mp3gain/*.stderr; do
+  [ -s "$f" ] || continue
+  /usr/bin/python3 - "$f" "$out/mp3gainoutput/$(basename "$f" | tr . -)" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()[:4000]
+err = sys.argv[1].endswith('.stderr')
+out = bytearray()
+for i in range(0, len(data), 61):
+    piece = data[i:i + 61]
+    out += bytes([(0x80 if err else 0) | len(piece)]) + piece
 open(sys.argv[2], 'wb').write(bytes(out))
 PY
 done
