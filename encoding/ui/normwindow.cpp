@@ -68,6 +68,7 @@ TNorm::TNorm(TNormJob &job, bool closeWhenDone, QWidget *parent)
             m_log->appendPlainText(line);
     });
     connect(&job, &TNormJob::normFinished, this, [this](const TNormResult &result) {
+        m_finished = true;
         if (result.cancelled)
             done(QDialog::Rejected);
         else if (m_closeWhenDone)
@@ -89,14 +90,14 @@ void TNorm::showEvent(QShowEvent *event) {
 }
 
 void TNorm::reject() {
-    if (m_job.isRunning())
+    if (m_started && !m_finished)
         m_job.requestCancel();
     else
         QDialog::reject();
 }
 
 void TNorm::buttonClicked() {
-    if (m_job.isRunning())
+    if (m_started && !m_finished)
         m_job.requestCancel();
     else
         done(m_job.result().cancelled ? QDialog::Rejected : QDialog::Accepted);

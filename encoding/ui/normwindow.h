@@ -34,6 +34,7 @@ private:
     TNormJob &m_job;
     bool m_closeWhenDone;
     bool m_started = false;
+    bool m_finished = false; // the run's end has come (its thread may still be winding down)
     QLabel *m_status;
     QLabel *m_parameter;
     QLabel *m_counter;
