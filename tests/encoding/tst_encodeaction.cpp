@@ -307,6 +307,67 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(mp3));
     }
 
+    // With "Normalisieren" on, WAV files are normalised where they are WAV (the sources
+    // before an encode, the outputs after a decode) and mp3gain works on the MP3 side
+    // (the outputs after an encode, the sources before a decode).
+    void normalisingStep_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("useMp3Gain");
+        QTest::newRow("encode: own normaliser on the sources") << "EncodeFile" << false;
+        QTest::newRow("encode: mp3gain on the outputs") << "EncodeFile" << true;
+        QTest::newRow("decode: mp3gain on the sources") << "DecodeFile" << true;
+        QTest::newRow("decode: own normaliser on the outputs") << "DecodeFile" << false;
+    }
+    void normalisingStep() {
+        QFETCH(QString, action);
+        QFETCH(bool, useMp3Gain);
+        const bool decode = action == QLatin1String("DecodeFile");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString out = dir.filePath(QStringLiteral("out/"));
+        QVERIFY(QDir().mkpath(out));
+        QString source;
+        if (decode) {
+            source = AudioFixtures::makeMp3(dir.path(), QStringLiteral("lied.mp3"), 2.0);
+        } else {
+            source = dir.filePath(QStringLiteral("lied.wav"));
+            QVERIFY(AudioFixtures::writeSineWav(source, 2.0));
+        }
+        QVERIFY(!source.isEmpty());
+        const QByteArray sourceBefore = AudioFixtures::readAll(source);
+
+        Fixture f(FLame, m_v1, m_v2, out, dir.path() + QLatin1Char('/'));
+        f.profil.norm.cbx_Norm = true;
+        f.profil.norm.UseMp3Gain = useMp3Gain;
+        f.list.AddFilesToFileList({source});
+        f.prompter.messageDlgPLAnswers << answer(2);
+        QVERIFY(f.action->EncodeFileExecute(action));
+
+        const QString output =
+            out + (decode ? QStringLiteral("lied.wav") : QStringLiteral("lied.mp3"));
+        const QByteArray sourceAfter = AudioFixtures::readAll(source);
+        const QByteArray outputAfter = AudioFixtures::readAll(output);
+        QVERIFY(outputAfter.size() > 1000);
+        const bool sourceSide = decode == useMp3Gain;
+        QCOMPARE(sourceAfter != sourceBefore, sourceSide);
+        if (useMp3Gain) {
+            // mp3gain leaves its APE tag behind in the file it worked on.
+            QVERIFY((sourceSide ? sourceAfter : outputAfter).contains("APETAGEX"));
+            QVERIFY(!(sourceSide ? outputAfter : sourceAfter).contains("APETAGEX"));
+        } else {
+            // The normalised WAV peaks at 98 % of full scale, as sox measures it.
+            const AudioFixtures::ProcessResult stat = AudioFixtures::run(
+                QStringLiteral("sox"),
+                {sourceSide ? source : output, QStringLiteral("-n"), QStringLiteral("stat")});
+            const QString text = QString::fromUtf8(stat.err);
+            const qsizetype at = text.indexOf(QStringLiteral("Maximum amplitude:"));
+            QVERIFY2(at >= 0, qPrintable(text));
+            const double peak =
+                text.mid(at + 18).section(QLatin1Char('\n'), 0, 0).trimmed().toDouble();
+            QVERIFY2(std::abs(peak * 32768 - 32111) <= 40, qPrintable(text));
+        }
+    }
+
     // Closing the progress window asks; Yes stops lame, keeps the sources and loads
     // nothing.
     void cancelFromWindow() {
