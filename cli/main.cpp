@@ -1,5 +1,6 @@
 #include "cli/cdcommands.h"
 #include "cli/commands.h"
+#include "cli/convertcommands.h"
 #include "cli/freedbcommands.h"
 #include "core/numberformat.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char *argv[]) {
         return RunTags(arguments);
     if (command == QLatin1String("encode") || command == QLatin1String("decode"))
         return RunEncode(arguments, command == QLatin1String("decode"));
+    if (command == QLatin1String("convert"))
+        return RunConvert(arguments);
     if (command == QLatin1String("playlist"))
         return RunPlaylist(arguments);
     if (command == QLatin1String("cd"))

@@ -99,6 +99,7 @@ void TConversionJob::Worker::run() {
     int converted = 0;
     QStringList outputs;
     QStringList sources;
+    QString cancelledOutput;
     for (int n = 1; n <= count && m_control.proceed(); ++n) {
         const QString input = m_inputs.at(n - 1);
         const QFileInfo in(input);
@@ -133,13 +134,13 @@ void TConversionJob::Worker::run() {
         const TFileConversion::Report report = TFileConversion::run(request, callbacks);
 
         using Outcome = TFileConversion::Outcome;
-        if (report.outcome == Outcome::Converted || report.outcome == Outcome::Cancelled)
-            outputs << request.output;
         if (report.outcome == Outcome::Converted) {
             ++converted;
+            outputs << request.output;
             sources << input;
             m_control.item(n - 1, JobItemOutcome::Ok);
         } else if (report.outcome == Outcome::Cancelled) {
+            cancelledOutput = request.output;
             m_control.item(n - 1, JobItemOutcome::Skipped, request.output);
         } else {
             m_control.item(n - 1, JobItemOutcome::Failed, input);
@@ -153,7 +154,8 @@ void TConversionJob::Worker::run() {
          QStringLiteral("Start          : ") + timeText(m_job.m_begin),
          QStringLiteral("Ende          : ") + timeText(end),
          QStringLiteral("Benötigte Zeit: ") + FormatJobTime(m_job.m_begin.secsTo(end)), QString()});
-    m_control.post([job = &m_job, converted, outputs, sources] {
+    m_control.post([job = &m_job, converted, outputs, sources, cancelledOutput] {
+        job->m_result.cancelledOutput = cancelledOutput;
         job->finishRun(converted, outputs, sources);
     });
 }

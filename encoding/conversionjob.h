@@ -28,8 +28,9 @@ struct TConversionResult {
     bool errorFlag = false; // not every entry was converted
     int converted = 0;
     int entries = 0;
-    QStringList outputs; // the files written, in job order (a cancelled one included)
-    QStringList toTrash; // the sources, when every file was converted and the option says so
+    QStringList outputs;     // the files converted, in job order
+    QString cancelledOutput; // the file cut short by the cancel, kept as far as it got
+    QStringList toTrash;     // the sources, when every file was converted and the option says so
     bool clearList = false;
     QStringList toLoad; // the outputs, when the option says so
     QString logFile;    // where the log was to be saved; empty without ProtokollCheck

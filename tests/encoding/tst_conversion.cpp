@@ -19,6 +19,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(JobKind)
 
 namespace {
@@ -113,6 +115,7 @@ private Q_SLOTS:
 
 void TstConversion::initTestCase() {
     QVERIFY(m_fixtures.isValid());
+    ::umask(022);
     m_lame = TLameInstallation::find(QString());
     if (!m_lame.installed())
         QSKIP("lame is not installed");
@@ -218,6 +221,10 @@ void TstConversion::everyKind() {
              qPrintable(QString::number(decoded->lengthSeconds())));
     if (!ConversionMakesMp3(kind))
         verifyWav(output, channels, rate, bits);
+    // A new file, made like any other: readable by all under the usual mask.
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(output).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0644);
 
     TID3v1 v1;
     TID3v2 v2;
