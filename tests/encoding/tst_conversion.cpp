@@ -137,6 +137,7 @@ void TstConversion::initTestCase() {
                            Tags},
         {"mono.m4a", QStringList{"-ac", "1", "-c:a", "aac"} + Tags, 2.0, 22050},
         {"stereo.mp4", stereo + QStringList{"-c:a", "aac"}},
+        {"surround.mp4", {"-ac", "6", "-c:a", "aac"}},
         {"stereo.aac", stereo + QStringList{"-c:a", "aac", "-f", "adts"}},
         {"u8mono.mp4", {"-ac", "1", "-c:a", "pcm_u8", "-f", "mov"}, 2.0, 11025},
         {"opus.ogg", stereo + QStringList{"-c:a", "libopus"}, 2.0, 48000},
@@ -177,6 +178,9 @@ void TstConversion::everyKind_data() {
         << JobMp4ToMp3 << "mono.m4a" << 22050 << 1 << 16 << false << "Eingabe AAC/MP4 Datei";
     QTest::newRow("MP4 to WAV") << JobMp4ToWav << "stereo.mp4" << 44100 << 2 << 16 << false
                                 << "Eingabe AAC/MP4 Datei";
+    // More than two channels are mixed down: WAV and lame take mono or stereo.
+    QTest::newRow("5.1 MP4 to WAV")
+        << JobMp4ToWav << "surround.mp4" << 44100 << 2 << 16 << false << "Eingabe AAC/MP4 Datei";
     QTest::newRow("AAC to WAV") << JobAacToWav << "stereo.aac" << 44100 << 2 << 16 << false
                                 << "Eingabe AAC/MP4 Datei";
     QTest::newRow("AAC to MP3") << JobAacToMp3 << "stereo.aac" << 44100 << 2 << 16 << false
