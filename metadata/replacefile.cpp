@@ -107,6 +107,15 @@ bool TReplaceFile::write(const QByteArray &bytes) {
         m_error = errno;
         m_ok = false;
     }
+    // A big file is handed to the disk while it is being written, so the sync of commit()
+    // has little left to wait for.
+    constexpr qint64 WritebackBytes = 4 * 1024 * 1024;
+    const qint64 end = m_temp.pos();
+    if (m_ok && end - m_writebackFrom >= WritebackBytes && m_temp.flush()) {
+        ::sync_file_range(m_temp.handle(), m_writebackFrom, end - m_writebackFrom,
+                          SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = end;
+    }
     return m_ok;
 }
 
