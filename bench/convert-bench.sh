@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times the conversion of ten minutes of Ogg Vorbis into WAV: zelvanore-cli convert against
-# ffmpeg doing the same (decode, write 16-bit PCM WAV). Each side runs three times; the best
-# run counts. Usage: bench/convert-bench.sh [BUILD_DIR]   (default: build; use a release
-# build). Needs ffmpeg and bc. Everything is made in a temporary folder, HOME included.
+# ffmpeg doing the same (decode, write 16-bit PCM WAV); prints their ratio.
+# Usage: bench/convert-bench.sh [BUILD_DIR]   (default: build; use a release build).
+# Needs ffmpeg and bc. Everything is made in a temporary folder, HOME included.
 set -euo pipefail
 
 build=${1:-build}
