@@ -14,6 +14,7 @@
 #include "core/ui/ordnermain.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
+#include "encoding/ui/conversionaction.h"
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/encoderoptionpages.h"
 #include "encoding/ui/normaction.h"
@@ -180,6 +181,24 @@ void ZelvanoreApplication::createEncodeAction() {
                          [this] { m_normAction->MM_WAVNormalisierenClick(); });
     m_window->setHandler(QStringLiteral("MM_MP3Normalisieren"),
                          [this] { m_normAction->MM_MP3NormalisierenClick(); });
+
+    auto *conversion = new TConversionAction(
+        {*m_fileList, m_settings, m_folders, m_flags, m_profil, m_session.lame(), m_prompter},
+        m_window.get(), this);
+    conversion->setStatusLine(m_window.get());
+    conversion->setTaskList(&m_session.tasks());
+    conversion->setQuickSaveFolder(quickSaveFolder);
+    conversion->setFolderChooser([this](const QString &start) {
+        QString chosen;
+        return m_window->GetOrdner(start, QStringLiteral("Bitte einen neuen Ordner wählen"), chosen,
+                                   true, 4);
+    });
+    for (const char *name : {"act_OGGtoWAV", "act_OGGtoMP3", "act_WMAtoWAV", "act_WMAtoMP3",
+                             "act_M4AtoWAV", "act_M4AtoMP3", "act_AACtoWAV", "act_AACtoMP3"}) {
+        const QString action = QString::fromLatin1(name);
+        m_window->setHandler(
+            action, [conversion, action] { conversion->act_OGGWMAtoMP3WAVExecute(action); });
+    }
 }
 
 void ZelvanoreApplication::showJobTitle(const QString &title) {

@@ -1,5 +1,6 @@
 #include "cli/cdcommands.h"
 #include "cli/commands.h"
+#include "cli/convertcommands.h"
 #include "cli/freedbcommands.h"
 #include "cli/normalizecommands.h"
 #include "core/numberformat.h"
@@ -33,6 +34,8 @@ int main(int argc, char *argv[]) {
         return RunEncode(arguments, command == QLatin1String("decode"));
     if (command == QLatin1String("normalize"))
         return RunNormalize(arguments);
+    if (command == QLatin1String("convert"))
+        return RunConvert(arguments);
     if (command == QLatin1String("playlist"))
         return RunPlaylist(arguments);
     if (command == QLatin1String("cd"))

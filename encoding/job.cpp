@@ -119,7 +119,11 @@ QString RecodeNameFor(const QString &output) {
 }
 
 QString JobLogFileName(const QString &logFolder, const QDateTime &when) {
-    return withSlash(logFolder) + QStringLiteral("Zelvanore_Encode_LogFile_") +
+    return LogFileNameFor(logFolder, QStringLiteral("Zelvanore_Encode_LogFile"), when);
+}
+
+QString LogFileNameFor(const QString &logFolder, const QString &baseName, const QDateTime &when) {
+    return withSlash(logFolder) + baseName + QLatin1Char('_') +
            when.toString(QStringLiteral("dd.MM.yyyy_HH.mm.ss")) + QStringLiteral(".log");
 }
 

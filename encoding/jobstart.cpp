@@ -1,6 +1,7 @@
 #include "encoding/jobstart.h"
 
 #include "core/ordnerverwaltung.h"
+#include "core/prompter.h"
 #include "encoding/lameinstallation.h"
 #include "encoding/lamesettings.h"
 #include "encoding/profile.h"
@@ -34,6 +35,27 @@ TJobQuestion EncodeJobQuestion(JobKind kind, bool besideSource, const QString &e
         q.checkBoxText =
             QStringLiteral("Im Zielordner, Subordner aus dem Ordner der Quelldatei erzeugen.");
     return q;
+}
+
+bool ConfirmJobStart(Prompter &prompter, const std::function<TJobQuestion()> &question,
+                     const std::function<void()> &changeFolder, bool &subFolder) {
+    for (;;) {
+        const TJobQuestion q = question();
+        const quint32 answer = prompter.messageDlgPL(
+            q.message, QStringLiteral("Abbrechen"), q.checkBoxText,
+            QStringLiteral("Ordner wechseln"), QString(), QStringLiteral("Ja"));
+        switch (messageDlgPLButton(answer)) {
+        case 2:
+            subFolder = !q.checkBoxText.isEmpty() && messageDlgPLChecked(answer);
+            return true;
+        case 4:
+            if (changeFolder)
+                changeFolder();
+            continue;
+        default:
+            return false;
+        }
+    }
 }
 
 QString EncodeFolderMissingText(const QString &encodeFolder) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct TLameInstallation;
 struct TLameSettings;
 struct TOrdnerVerwaltung;
@@ -22,6 +24,12 @@ struct TJobQuestion {
     QString checkBoxText;
 };
 TJobQuestion EncodeJobQuestion(JobKind kind, bool besideSource, const QString &encodeFolder);
+
+// The confirmation before a job, asked again after each "Ordner wechseln" (which runs
+// `changeFolder`, so `question` is made anew): buttons "Abbrechen" (1), "Ja" (2) and
+// "Ordner wechseln" (4). True for "Ja", with the sub-folder box's state in `subFolder`.
+bool ConfirmJobStart(Prompter &prompter, const std::function<TJobQuestion()> &question,
+                     const std::function<void()> &changeFolder, bool &subFolder);
 
 // The question when the encode folder is missing, and the error when it cannot be made.
 QString EncodeFolderMissingText(const QString &encodeFolder);

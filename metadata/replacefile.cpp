@@ -41,6 +41,26 @@ void removeStaleTempFiles(const QString &folder) {
     }
 }
 
+// The permission bits a file made by open() would get: the temporary file is made
+// owner-only, which must not stay on a new file. The mask is read from /proc because
+// umask() can only be read by changing it, which races with other threads.
+mode_t newFileMode() {
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line; !(line = status.readLine()).isEmpty();) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value);
+                break;
+            }
+        }
+    }
+    return 0666 & ~mask;
+}
+
 } // namespace
 
 TReplaceFile::TReplaceFile(const QString &path) {
@@ -64,7 +84,12 @@ bool TReplaceFile::open() {
     // Marks the file as being written for the clean-up above, until the process ends.
     ::flock(m_temp.handle(), LOCK_EX | LOCK_NB);
     struct stat st {};
-    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+    if (::stat(QFile::encodeName(m_target).constData(), &st) != 0) {
+        if (::fchmod(m_temp.handle(), newFileMode()) != 0) {
+            m_error = errno;
+            m_ok = false;
+        }
+    } else {
         // Owner first: a change of owner clears set-id bits that the mode then restores.
         // Refused unless root; the file then belongs to its writer, as with any editor.
         [[maybe_unused]] const int ignored = ::fchown(m_temp.handle(), st.st_uid, st.st_gid);
@@ -81,6 +106,15 @@ bool TReplaceFile::write(const QByteArray &bytes) {
     if (m_ok && m_temp.write(bytes) != bytes.size()) {
         m_error = errno;
         m_ok = false;
+    }
+    // A big file is handed to the disk while it is being written, so the sync of commit()
+    // has little left to wait for.
+    constexpr qint64 WritebackBytes = 4 * 1024 * 1024;
+    const qint64 end = m_temp.pos();
+    if (m_ok && end - m_writebackFrom >= WritebackBytes && m_temp.flush()) {
+        ::sync_file_range(m_temp.handle(), m_writebackFrom, end - m_writebackFrom,
+                          SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = end;
     }
     return m_ok;
 }

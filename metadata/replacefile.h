@@ -51,4 +51,5 @@ private:
     QTemporaryFile m_temp;
     bool m_ok = false; // open and every write so far complete
     int m_error = 0;
+    qint64 m_writebackFrom = 0; // bytes before this are on their way to the disk
 };

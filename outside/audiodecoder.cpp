@@ -29,6 +29,13 @@ bool isPcm(AVCodecID id) {
     return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
+// PCM in a container whose samples follow the header up to the end of the file, so that
+// the file's size tells the length (PCM in an MP4 is packetised like any other codec).
+bool isPcmFile(const AVFormatContext *fmt, AVCodecID id) {
+    const QByteArray name(fmt->iformat->name);
+    return isPcm(id) && (name == "wav" || name == "w64" || name == "aiff");
+}
+
 AudioStreamType streamTypeOf(const AVFormatContext *fmt, AVCodecID codec) {
     const QByteArray name(fmt->iformat->name);
     if (name == "wav" || name == "w64")
@@ -85,6 +92,7 @@ struct AudioDecoder::Impl {
     bool ended = false;
     int consecutiveErrors = 0;
     bool anyFrame = false;
+    bool damaged = false;
 
     // After a seek: frames of the first decoded frame to drop to land on the target.
     bool needFirstPts = false;
@@ -130,7 +138,8 @@ struct AudioDecoder::Impl {
             return (r == AVERROR(ENOENT) || r == AVERROR(EACCES)) ? AudioError::FileOpen
                                                                   : AudioError::FileForm;
         stream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        const bool plainPcm = stream >= 0 && isPcm(fmt->streams[stream]->codecpar->codec_id) &&
+        const bool plainPcm = stream >= 0 &&
+                              isPcmFile(fmt, fmt->streams[stream]->codecpar->codec_id) &&
                               fmt->streams[stream]->codecpar->sample_rate > 0 &&
                               fmt->streams[stream]->codecpar->ch_layout.nb_channels > 0;
         if (plainPcm) {
@@ -164,7 +173,7 @@ struct AudioDecoder::Impl {
         return AudioError::Ok;
     }
 
-    bool pcmSource() const { return isPcm(fmt->streams[stream]->codecpar->codec_id); }
+    bool pcmSource() const { return isPcmFile(fmt, fmt->streams[stream]->codecpar->codec_id); }
 
     // Length of a PCM file from its header, but never more than the file holds:
     // a truncated WAV promises more than it has.
@@ -280,6 +289,7 @@ struct AudioDecoder::Impl {
                 break;
             }
             if (got != AVERROR(EAGAIN)) {
+                damaged = true;
                 if (++consecutiveErrors > MaxConsecutiveErrors)
                     return giveUp();
                 continue;
@@ -292,12 +302,16 @@ struct AudioDecoder::Impl {
             if (r < 0) {
                 // End of file, or the file went away or was cut short: the stream ends
                 // with what could be read, as a player would.
+                if (r != AVERROR_EOF)
+                    damaged = true;
                 demuxEnded = true;
                 avcodec_send_packet(dec, nullptr);
                 continue;
             }
             if (pkt->stream_index == stream) {
                 const int sent = avcodec_send_packet(dec, pkt);
+                if (sent < 0 && sent != AVERROR(EAGAIN))
+                    damaged = true;
                 if (sent < 0 && sent != AVERROR(EAGAIN) &&
                     ++consecutiveErrors > MaxConsecutiveErrors) {
                     av_packet_unref(pkt);
@@ -315,7 +329,23 @@ struct AudioDecoder::Impl {
         return available() > 0;
     }
 
+    // The frames an MP4 container's header declares (its sample tables give the exact
+    // length, so fewer frames mean lost data); -1 where the container only estimates.
+    qint64 declaredFrames() const {
+        const AVStream *st = fmt->streams[stream];
+        if (!QByteArray(fmt->iformat->name).startsWith("mov") || st->duration <= 0 ||
+            info.freq <= 0)
+            return -1;
+        return av_rescale_q(st->duration, st->time_base, AVRational{1, info.freq});
+    }
+
     void markEnded() {
+        // A frame of slack: decoders trim encoder delay and padding by whole frames.
+        constexpr qint64 slackFrames = 2048;
+        const qint64 declared = fmt && stream >= 0 ? declaredFrames() : -1;
+        if (declared > 0 && info.blockAlign() > 0 &&
+            pos / info.blockAlign() + slackFrames < declared)
+            damaged = true;
         ended = true;
         length = pos; // from now on the length is what was really delivered
         lengthExact = true;
@@ -485,6 +515,10 @@ qint64 AudioDecoder::read(char *buffer, qint64 maxBytes) {
 
 bool AudioDecoder::isActive() const {
     return !d->ended;
+}
+
+bool AudioDecoder::damaged() const {
+    return d->damaged;
 }
 
 QList<QByteArray> AudioDecoder::tags() const {

@@ -47,6 +47,10 @@ public:
 
     // False once the end was reached (the library's "IsActive == 0").
     bool isActive() const;
+    // True once data of the file was lost: a packet did not decode, the file could not be
+    // read to its end, or it ended before the length its container declares. A player
+    // goes on over such gaps; a conversion must not pass the result off as complete.
+    bool damaged() const;
 
     // The file's tags as "NAME=value" UTF-8 strings with Vorbis comment names
     // (ARTIST, TITLE, ALBUM, DATE, TRACKNUMBER, GENRE, COMMENT, ...): for Ogg Vorbis the

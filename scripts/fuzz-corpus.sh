@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput,conversion}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -58,6 +58,12 @@ ff 0.1 -ac 1 -c:a wmav2 -b:a 32k -metadata title="Titel" -metadata artist="Inter
   -metadata album="Album" -metadata track=4 "$out/asfheader/short.wma"
 ff 0.1 -ac 1 -c:a libvorbis -metadata title="Titel" "$out/ogginfo/short.ogg"
 ff 0.2 -ac 1 -c:a aac -b:a 16k -f adts "$out/aacinfo/short.aac"
+# Conversions: a selector byte (0 Ogg, 1 WMA, 2 M4A, 3 AAC), then the source.
+{ printf '\000'; cat "$out/ogginfo/short.ogg"; } > "$out/conversion/short.ogg"
+{ printf '\001'; cat "$out/asfheader/short.wma"; } > "$out/conversion/short.wma"
+ff 0.1 -ac 2 -c:a aac -b:a 16k "$work/short.m4a"
+{ printf '\002'; cat "$work/short.m4a"; } > "$out/conversion/short.m4a"
+{ printf '\003'; cat "$out/aacinfo/short.aac"; } > "$out/conversion/short.aac"
 ff 0.05 -ac 1 -c:a pcm_s16le "$work/s.wav"
 { printf '\000'; cat "$work/s.wav"; } > "$out/wavinfo/s16.wav"
 ff 0.05 -ac 2 -c:a pcm_u8 "$work/u8.wav"

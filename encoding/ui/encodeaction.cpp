@@ -53,25 +53,13 @@ bool TEncodeAction::EncodeFileExecute(const QString &actionName) {
 }
 
 bool TEncodeAction::confirm(JobKind kind) {
-    for (;;) {
-        const bool beside = m_ctx.settings.options.toSaveNoUse && kind != JobReEncode;
-        const TJobQuestion q = EncodeJobQuestion(kind, beside, m_ctx.folders.encodeFolder);
-        const quint32 answer = m_ctx.prompter.messageDlgPL(
-            q.message, QStringLiteral("Abbrechen"), q.checkBoxText,
-            QStringLiteral("Ordner wechseln"), QString(), QStringLiteral("Ja"));
-        switch (messageDlgPLButton(answer)) {
-        case 2:
-            m_ctx.flags.encodeCreateSubordner =
-                !q.checkBoxText.isEmpty() && messageDlgPLChecked(answer);
-            return true;
-        case 4:
-            if (m_quickSaveFolder)
-                m_quickSaveFolder();
-            continue;
-        default:
-            return false;
-        }
-    }
+    return ConfirmJobStart(
+        m_ctx.prompter,
+        [this, kind] {
+            const bool beside = m_ctx.settings.options.toSaveNoUse && kind != JobReEncode;
+            return EncodeJobQuestion(kind, beside, m_ctx.folders.encodeFolder);
+        },
+        m_quickSaveFolder, m_ctx.flags.encodeCreateSubordner);
 }
 
 bool TEncodeAction::ensureEncodeFolder(JobKind kind) {
