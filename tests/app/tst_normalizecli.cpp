@@ -19,30 +19,6 @@ using namespace CliRunner;
 
 namespace {
 
-bool makeWav(const QString &path, double seconds, const QString &volume) {
-    return run(QStringLiteral("sox"),
-               {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
-                QStringLiteral("16"), path, QStringLiteral("synth"), QString::number(seconds),
-                QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("vol"), volume})
-        .ok;
-}
-
-// Sox's peak of a 16-bit file in sample steps (the larger of |Maximum| and |Minimum|
-// amplitude); -1 when sox cannot read it.
-double soxPeak(const QString &path) {
-    const ProcessResult r =
-        run(QStringLiteral("sox"), {path, QStringLiteral("-n"), QStringLiteral("stat")});
-    const QString text = QString::fromUtf8(r.err);
-    const auto mx =
-        QRegularExpression(QStringLiteral("Maximum amplitude:\\s+(-?[0-9.]+)")).match(text);
-    const auto mn =
-        QRegularExpression(QStringLiteral("Minimum amplitude:\\s+(-?[0-9.]+)")).match(text);
-    if (!r.ok || !mx.hasMatch() || !mn.hasMatch())
-        return -1;
-    return qMax(std::abs(mx.captured(1).toDouble()), std::abs(mn.captured(1).toDouble())) * 32768.0;
-}
-
 QByteArray hashOf(const QString &path) {
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -70,7 +46,7 @@ void TestNormalizeCli::wavAndMp3() {
     const QString folder = m_dir.filePath(QStringLiteral("mixed"));
     QVERIFY(QDir().mkpath(folder));
     const QString wav = folder + QStringLiteral("/leise.wav");
-    QVERIFY(makeWav(wav, 1, QStringLiteral("0.2")));
+    QVERIFY(makeSoxSineWav(wav, 1, 0.2));
     const QString mp3 = makeMp3(folder, QStringLiteral("lied.mp3"), 2.0);
     QVERIFY(!mp3.isEmpty());
     const QByteArray mp3Before = readAll(mp3);
@@ -97,7 +73,7 @@ void TestNormalizeCli::backupsWithProfile() {
     const QString saved = folder + QStringLiteral("/alt");
     QVERIFY(QDir().mkpath(saved));
     const QString wav = folder + QStringLiteral("/laut.wav");
-    QVERIFY(makeWav(wav, 1, QStringLiteral("0.9")));
+    QVERIFY(makeSoxSineWav(wav, 1, 0.9));
     const QByteArray before = readAll(wav);
     const QString profile = folder + QStringLiteral("/halb.zvs");
     QVERIFY(writeAll(
@@ -124,7 +100,7 @@ void TestNormalizeCli::stoppedRunKeepsOriginal() {
     // 400 MB of samples, one of them loud, the rest a hole of the file system: long enough
     // to stop the run in pass 2, yet taking no room on disk.
     const QString wav = folder + QStringLiteral("/lang.wav");
-    QVERIFY(makeWav(wav, 0.01, QStringLiteral("0.03")));
+    QVERIFY(makeSoxSineWav(wav, 0.01, 0.03));
     QByteArray head = readAll(wav).left(44);
     const quint32 dataSize = 400u * 1024 * 1024;
     qToLittleEndian<quint32>(dataSize + 36, head.data() + 4);

@@ -10,13 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-class RecordingStatus final : public StatusLine {
-public:
-    void ShowStatus(const QString &text) override { texts << text; }
-    QStringList texts;
-};
-} // namespace
+namespace {} // namespace
 
 class TestFreeDBIndexForm : public QObject {
     Q_OBJECT

@@ -93,12 +93,6 @@ QStringList categoriesOf(const QList<TLocalFreeDBMatch> &matches) {
     return categories;
 }
 
-class RecordingStatus final : public StatusLine {
-public:
-    void ShowStatus(const QString &text) override { texts << text; }
-    QStringList texts;
-};
-
 qint64 peakMemoryKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -24,17 +24,6 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
-struct RecordingStatus final : StatusLine {
-    QStringList texts;
-    void ShowStatus(const QString &text) override { texts << text; }
-};
-
-quint32 answer(int button, bool checked = false) {
-    return messageDlgPLResult(button, checked);
-}
-} // namespace
-
 // The conversion actions over a real file list, with their questions and window.
 class TstConversionAction : public QObject {
     Q_OBJECT
@@ -97,7 +86,8 @@ private Q_SLOTS:
         QVERIFY(AudioFixtures::writeSineWav(wav, 0.5));
         f.list.AddFilesToFileList({ogg, wav});
         QCOMPARE(f.list.rowCount(), 2);
-        f.prompter.messageDlgPLAnswers << answer(2) << answer(3); // "Ja", "Ordner angelegt"
+        f.prompter.messageDlgPLAnswers << messageDlgPLResult(2, false)
+                                       << messageDlgPLResult(3, false); // "Ja", "Ordner angelegt"
 
         QString objectName, caption, counter, fileName, memo, buttonDuring, buttonAfter;
         connect(f.action.get(), &TConversionAction::windowShown, this,
@@ -157,19 +147,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
 
         QTest::newRow("no AAC rows")
-            << "act_AACtoWAV" << QList<quint32>{answer(2), answer(3)} << false << 0 << false
+            << "act_AACtoWAV"
+            << QList<quint32>{messageDlgPLResult(2, false), messageDlgPLResult(3, false)} << false
+            << 0 << false
             << "Keine Dateien für diese Funktion gefunden!\rEs müssen *.AAC-Dateien in der Liste "
                "enthalten sein!";
-        QTest::newRow("Abbrechen")
-            << "act_OGGtoWAV" << QList<quint32>{answer(1)} << false << 0 << false << QString();
-        QTest::newRow("Ordner wählen") << "act_OGGtoWAV" << QList<quint32>{answer(2), answer(2)}
-                                       << false << 1 << true << QString();
+        QTest::newRow("Abbrechen") << "act_OGGtoWAV" << QList<quint32>{messageDlgPLResult(1, false)}
+                                   << false << 0 << false << QString();
+        QTest::newRow("Ordner wählen")
+            << "act_OGGtoWAV"
+            << QList<quint32>{messageDlgPLResult(2, false), messageDlgPLResult(2, false)} << false
+            << 1 << true << QString();
         QTest::newRow("Ordner wählen, none chosen")
-            << "act_OGGtoWAV" << QList<quint32>{answer(2), answer(2)} << false << 2 << false
-            << QString();
+            << "act_OGGtoWAV"
+            << QList<quint32>{messageDlgPLResult(2, false), messageDlgPLResult(2, false)} << false
+            << 2 << false << QString();
         QTest::newRow("folder cannot be made")
-            << "act_OGGtoWAV" << QList<quint32>{answer(2), answer(3)} << true << 0 << false
-            << "Kann Verzeichnis nicht anlegen!";
+            << "act_OGGtoWAV"
+            << QList<quint32>{messageDlgPLResult(2, false), messageDlgPLResult(3, false)} << true
+            << 0 << false << "Kann Verzeichnis nicht anlegen!";
     }
 
     void beforeTheWindow() {

@@ -24,17 +24,6 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
-struct RecordingStatus final : StatusLine {
-    QStringList texts;
-    void ShowStatus(const QString &text) override { texts << text; }
-};
-
-quint32 answer(int button, bool checked = false) {
-    return messageDlgPLResult(button, checked);
-}
-} // namespace
-
 // The program's encode actions over a real file list, real lame and the progress window.
 class TstEncodeAction : public QObject {
     Q_OBJECT
@@ -100,7 +89,8 @@ private Q_SLOTS:
         f.list.AddFilesToFileList(wavs + QStringList{mp3});
         QCOMPARE(f.list.rowCount(), 4);
 
-        f.prompter.messageDlgPLAnswers << answer(2) << answer(2); // "Ja", "Ordner anlegen"
+        f.prompter.messageDlgPLAnswers << messageDlgPLResult(2, false)
+                                       << messageDlgPLResult(2, false); // "Ja", "Ordner anlegen"
         QStringList label22, label303, label30;
         connect(f.action.get(), &TEncodeAction::progressShown, this, [&](TProgress *window) {
             auto *poll = new QTimer(window);
@@ -155,19 +145,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("subFolder");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("Abbrechen")
-            << QList<quint32>{answer(1)} << false << false << 0 << false << QString();
+        QTest::newRow("Abbrechen") << QList<quint32>{messageDlgPLResult(1, false)} << false << false
+                                   << 0 << false << QString();
         QTest::newRow("Ordner wechseln, then Abbrechen")
-            << QList<quint32>{answer(4), answer(1)} << false << false << 1 << false << QString();
-        QTest::newRow("Ja with the sub-folder box") << QList<quint32>{answer(2, true), answer(2)}
-                                                    << false << true << 0 << true << QString();
+            << QList<quint32>{messageDlgPLResult(4, false), messageDlgPLResult(1, false)} << false
+            << false << 1 << false << QString();
+        QTest::newRow("Ja with the sub-folder box")
+            << QList<quint32>{messageDlgPLResult(2, true), messageDlgPLResult(2, false)} << false
+            << true << 0 << true << QString();
         QTest::newRow("folder missing, Abbrechen")
-            << QList<quint32>{answer(2), answer(1)} << false << false << 0 << false << QString();
+            << QList<quint32>{messageDlgPLResult(2, false), messageDlgPLResult(1, false)} << false
+            << false << 0 << false << QString();
         QTest::newRow("folder missing, Ordner wechsel, made")
-            << QList<quint32>{answer(2), answer(3)} << false << true << 1 << false << QString();
+            << QList<quint32>{messageDlgPLResult(2, false), messageDlgPLResult(3, false)} << false
+            << true << 1 << false << QString();
         QTest::newRow("folder cannot be made")
-            << QList<quint32>{answer(2), answer(2)} << true << false << 0 << false
-            << QStringLiteral("konnte nicht angelegt werden!");
+            << QList<quint32>{messageDlgPLResult(2, false), messageDlgPLResult(2, false)} << true
+            << false << 0 << false << QStringLiteral("konnte nicht angelegt werden!");
     }
 
     void questions() {
@@ -261,7 +255,7 @@ private Q_SLOTS:
         }
         QVERIFY(!path.isEmpty());
         f.list.AddFilesToFileList({path});
-        f.prompter.messageDlgPLAnswers << answer(2);
+        f.prompter.messageDlgPLAnswers << messageDlgPLResult(2, false);
 
         const bool ran = f.action->EncodeFileExecute(actionName);
         QCOMPARE(ran, error.isEmpty());
@@ -288,7 +282,7 @@ private Q_SLOTS:
         Fixture decode(FLame, m_v1, m_v2, out, dir.path() + QLatin1Char('/'));
         decode.settings.options.toSaveNoUse = true;
         decode.list.AddFilesToFileList({mp3});
-        decode.prompter.messageDlgPLAnswers << answer(2);
+        decode.prompter.messageDlgPLAnswers << messageDlgPLResult(2, false);
         QVERIFY(decode.action->EncodeFileExecute(QStringLiteral("DecodeFile")));
         QCOMPARE(decode.prompter.texts(RecordingPrompter::Kind::MessageDlgPL).value(0),
                  EncodeJobQuestion(JobDecode, true, out).message);
@@ -300,7 +294,7 @@ private Q_SLOTS:
         Fixture recode(FLame, m_v1, m_v2, out, dir.path() + QLatin1Char('/'));
         recode.settings.options.toSaveNoUse = true; // a re-encode still goes to `out`
         recode.list.AddFilesToFileList({mp3, wav});
-        recode.prompter.messageDlgPLAnswers << answer(2);
+        recode.prompter.messageDlgPLAnswers << messageDlgPLResult(2, false);
         QVERIFY(recode.action->EncodeFileExecute(QStringLiteral("ReEncodeFile")));
         QVERIFY(QFileInfo(out + QStringLiteral("Lied ö_Recode.MP3")).size() > 0);
         QCOMPARE(recode.status.texts, QStringList{QStringLiteral("MP3-ReEncodierung beendet.")});
@@ -340,7 +334,7 @@ private Q_SLOTS:
         f.profil.norm.cbx_Norm = true;
         f.profil.norm.UseMp3Gain = useMp3Gain;
         f.list.AddFilesToFileList({source});
-        f.prompter.messageDlgPLAnswers << answer(2);
+        f.prompter.messageDlgPLAnswers << messageDlgPLResult(2, false);
         QVERIFY(f.action->EncodeFileExecute(action));
 
         const QString output =
@@ -380,7 +374,7 @@ private Q_SLOTS:
         const QString wav = dir.filePath(QStringLiteral("lang.wav"));
         QVERIFY(AudioFixtures::writeSineWav(wav, 120.0));
         f.list.AddFilesToFileList({wav});
-        f.prompter.messageDlgPLAnswers << answer(2);
+        f.prompter.messageDlgPLAnswers << messageDlgPLResult(2, false);
         f.prompter.yesNoAnswers << true;
         connect(f.action.get(), &TEncodeAction::progressShown, this, [](TProgress *window) {
             QPointer<TProgress> w(window);

@@ -172,14 +172,7 @@ void TestMp3Gain::realRun() {
     } else {
         // A quiet sine, so that track mode has to raise it.
         const QString wav = folder + QStringLiteral("/leise.wav");
-        QVERIFY(
-            AudioFixtures::run(QStringLiteral("sox"),
-                               {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
-                                QStringLiteral("16"), wav, QStringLiteral("synth"),
-                                QStringLiteral("4"), QStringLiteral("sine"), QStringLiteral("440"),
-                                QStringLiteral("vol"), QStringLiteral("0.1")})
-                .ok);
+        QVERIFY(AudioFixtures::makeSoxSineWav(wav, 4, 0.1));
         path = folder + QStringLiteral("/Lied.mp3");
         QVERIFY(AudioFixtures::run(QStringLiteral("lame"),
                                    {QStringLiteral("--quiet"), QStringLiteral("-b"),

@@ -32,16 +32,6 @@ Finished runJob(TNormJob &job, const std::function<void()> &whileRunning = {}) {
     return f;
 }
 
-bool makeWav(const QString &path, double seconds) {
-    return AudioFixtures::run(QStringLiteral("sox"),
-                              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                               QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
-                               QStringLiteral("16"), path, QStringLiteral("synth"),
-                               QString::number(seconds), QStringLiteral("sine"),
-                               QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.2")})
-        .ok;
-}
-
 } // namespace
 
 class TestNormJob : public QObject {
@@ -91,7 +81,7 @@ void TestNormJob::backupsThenNormalise() {
     QVERIFY(QDir().mkpath(saved));
     const QString a = folder + QStringLiteral("/a.wav");
     const QString b = folder + QStringLiteral("/b.wav");
-    QVERIFY(makeWav(a, 1) && makeWav(b, 2.5));
+    QVERIFY(AudioFixtures::makeSoxSineWav(a, 1) && AudioFixtures::makeSoxSineWav(b, 2.5));
     const QByteArray aBefore = AudioFixtures::readAll(a);
     const QByteArray bBefore = AudioFixtures::readAll(b);
     // An older backup is replaced.
@@ -133,7 +123,7 @@ void TestNormJob::failedBackupTouchesNothing() {
     const QString folder = m_dir.filePath(QStringLiteral("nobackup"));
     QVERIFY(QDir().mkpath(folder));
     const QString a = folder + QStringLiteral("/a.wav");
-    QVERIFY(makeWav(a, 1));
+    QVERIFY(AudioFixtures::makeSoxSineWav(a, 1));
     const QByteArray before = AudioFixtures::readAll(a);
 
     TNormRunSettings s;
@@ -164,7 +154,7 @@ void TestNormJob::cancelQuestion() {
     // Long enough that the request comes while the first file is still being worked on.
     const QString a = folder + QStringLiteral("/a.wav");
     const QString b = folder + QStringLiteral("/b.wav");
-    QVERIFY(makeWav(a, 120) && makeWav(b, 1));
+    QVERIFY(AudioFixtures::makeSoxSineWav(a, 120) && AudioFixtures::makeSoxSineWav(b, 1));
     const QByteArray aBefore = AudioFixtures::readAll(a);
     const QByteArray bBefore = AudioFixtures::readAll(b);
 

@@ -14,18 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-bool makeWav(const QString &path, int seconds) {
-    return AudioFixtures::run(QStringLiteral("sox"),
-                              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                               QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
-                               QStringLiteral("16"), path, QStringLiteral("synth"),
-                               QString::number(seconds), QStringLiteral("sine"),
-                               QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.2")})
-        .ok;
-}
-} // namespace
-
 class TestNormWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -46,7 +34,7 @@ void TestNormWindow::closesAfterTheRun_data() {
 void TestNormWindow::closesAfterTheRun() {
     QFETCH(bool, insideJob);
     const QString wav = m_dir.filePath(QStringLiteral("a%1.wav").arg(insideJob));
-    QVERIFY(makeWav(wav, 1));
+    QVERIFY(AudioFixtures::makeSoxSineWav(wav, 1));
     RecordingPrompter prompter;
     TNormJob job({wav}, TNormRunSettings(), prompter);
     TNorm window(job, insideJob);
@@ -78,7 +66,7 @@ void TestNormWindow::closesAfterTheRun() {
 
 void TestNormWindow::buttonAsksForTheCancel() {
     const QString wav = m_dir.filePath(QStringLiteral("lang.wav"));
-    QVERIFY(makeWav(wav, 120));
+    QVERIFY(AudioFixtures::makeSoxSineWav(wav, 120));
     const QByteArray before = AudioFixtures::readAll(wav);
     RecordingPrompter prompter;
     prompter.yesNoAnswers.enqueue(true);

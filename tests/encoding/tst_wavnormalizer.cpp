@@ -79,21 +79,6 @@ QList<int> ramp(int count, int peak) {
     return values;
 }
 
-// Sox's view of the peak: the larger of |Maximum| and |Minimum| amplitude in sample steps.
-double soxPeak(const QString &path, int bits) {
-    const AudioFixtures::ProcessResult r = AudioFixtures::run(
-        QStringLiteral("sox"), {path, QStringLiteral("-n"), QStringLiteral("stat")});
-    const QString text = QString::fromUtf8(r.err);
-    const QRegularExpression max(QStringLiteral("Maximum amplitude:\\s+(-?[0-9.]+)"));
-    const QRegularExpression min(QStringLiteral("Minimum amplitude:\\s+(-?[0-9.]+)"));
-    const auto mx = max.match(text);
-    const auto mn = min.match(text);
-    if (!r.ok || !mx.hasMatch() || !mn.hasMatch())
-        return -1;
-    const double full = bits == 8 ? 128.0 : 32768.0;
-    return qMax(std::abs(mx.captured(1).toDouble()), std::abs(mn.captured(1).toDouble())) * full;
-}
-
 struct Run {
     NormFileResult result = NormFailed;
     QStringList log;
@@ -171,7 +156,8 @@ void TestWavNormalizer::peakMatchesSox() {
 
     // The peak lands where the target puts it: trunc(percent × full scale / 100).
     const double full = bits == 8 ? 127.0 : 32767.0;
-    QVERIFY(std::abs(soxPeak(path, bits) - std::floor(percent * full / 100.0)) <= 1.0);
+    QVERIFY(std::abs(AudioFixtures::soxPeak(path, bits) - std::floor(percent * full / 100.0)) <=
+            1.0);
 
     // Only the samples changed, and each by the same factor: the shape is kept.
     const QByteArray after = AudioFixtures::readAll(path);

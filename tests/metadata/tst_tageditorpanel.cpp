@@ -26,12 +26,6 @@ using namespace AudioFixtures;
 using namespace Id3v2Fixtures;
 
 namespace {
-class RecordingStatus final : public StatusLine {
-public:
-    void ShowStatus(const QString &text) override { texts.append(text); }
-    QStringList texts;
-};
-
 QByteArray imageBytes(const char *format, QColor colour) {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(colour);

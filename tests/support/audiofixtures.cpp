@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cmath>
@@ -108,6 +109,30 @@ bool writeAll(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() &&
            f.flush();
+}
+
+bool makeSoxSineWav(const QString &path, double seconds, double volume) {
+    return run(QStringLiteral("sox"),
+               {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+                QStringLiteral("16"), path, QStringLiteral("synth"), QString::number(seconds),
+                QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("vol"),
+                QString::number(volume)})
+        .ok;
+}
+
+double soxPeak(const QString &path, int bits) {
+    const ProcessResult r =
+        run(QStringLiteral("sox"), {path, QStringLiteral("-n"), QStringLiteral("stat")});
+    const QString text = QString::fromUtf8(r.err);
+    const auto mx =
+        QRegularExpression(QStringLiteral("Maximum amplitude:\\s+(-?[0-9.]+)")).match(text);
+    const auto mn =
+        QRegularExpression(QStringLiteral("Minimum amplitude:\\s+(-?[0-9.]+)")).match(text);
+    if (!r.ok || !mx.hasMatch() || !mn.hasMatch())
+        return -1;
+    const double full = bits == 8 ? 128.0 : 32768.0;
+    return qMax(std::abs(mx.captured(1).toDouble()), std::abs(mn.captured(1).toDouble())) * full;
 }
 
 } // namespace AudioFixtures

@@ -11,6 +11,14 @@ namespace AudioFixtures {
 // A 16-bit PCM WAV file with a 440 Hz sine. False when it could not be written.
 bool writeSineWav(const QString &path, double seconds = 1.0, int rate = 44100, int channels = 2);
 
+// A 16-bit stereo 44.1 kHz WAV with a 440 Hz sine at `volume` of full scale, made by sox
+// (the normalising tests want a file whose peak sox itself measures).
+bool makeSoxSineWav(const QString &path, double seconds, double volume = 0.2);
+
+// The peak sox's "stat" measures in sample steps of a `bits`-bit file (the larger of
+// |Maximum| and |Minimum amplitude|); -1 when sox cannot read the file.
+double soxPeak(const QString &path, int bits = 16);
+
 // A short MP3 made by lame (128 kbit/s) in `folder`; the path, or empty on failure.
 QString makeMp3(const QString &folder, const QString &name = QStringLiteral("sine.mp3"),
                 double seconds = 1.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "core/statusline.h"
 
 #include <QList>
 #include <QQueue>
@@ -34,4 +35,10 @@ public:
     QStringList errors() const { return texts(Kind::Error); }
     QStringList infos() const { return texts(Kind::Info); }
     QStringList questions() const { return texts(Kind::YesNo); }
+};
+
+// A status line for tests: keeps every text shown, in order.
+struct RecordingStatus final : StatusLine {
+    QStringList texts;
+    void ShowStatus(const QString &text) override { texts << text; }
 };
