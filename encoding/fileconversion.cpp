@@ -115,6 +115,12 @@ private:
         log(errorLines(path, why));
         return {};
     }
+    // The source broke off or could not be decoded whole: what was made of it is dropped.
+    TFileConversion::Report sourceDamaged(const AudioDecoder &decoder) {
+        log(errorLines(m_request.source, decodeFailureText(decoder)) +
+            QStringList{discardedLine(m_output)});
+        return {};
+    }
     // An Ogg window takes Ogg Vorbis only; anything else ends the batch.
     bool typeAccepted(const AudioDecoder &decoder) {
         if (!m_texts.oggVorbisOnly || decoder.info().ctype == AudioStreamType::OggVorbis)
@@ -192,9 +198,7 @@ TFileConversion::Report Conversion::toWav(AudioDecoder &decoder) {
         return {};
     }
     if (!cancelled && (readFailed || decoder.damaged())) {
-        log(errorLines(m_request.source, decodeFailureText(decoder)) +
-            QStringList{discardedLine(m_output)});
-        return {};
+        return sourceDamaged(decoder);
     }
     if (!file.commit())
         return failed(m_output, FileWriteErrorText(file.error(), m_output));
@@ -263,9 +267,7 @@ TFileConversion::Report Conversion::toMp3(AudioDecoder &decoder) {
         // lame ends the file with what it got: the part stays, as a WAV's does.
         feed.stop();
     } else if (fed < 0 && decoder.errorGetCode() != AudioError::Ok) {
-        log(errorLines(m_request.source, decodeFailureText(decoder)) +
-            QStringList{discardedLine(m_output)});
-        return {};
+        return sourceDamaged(decoder);
     } else if (fed < 0 || !feed.finish()) {
         const QString why = lameComplaint(feed.childErrorOutput());
         log(errorLines(m_output, QStringLiteral("lame wurde vorzeitig beendet.") +
@@ -273,9 +275,7 @@ TFileConversion::Report Conversion::toMp3(AudioDecoder &decoder) {
             QStringList{discardedLine(m_output)});
         return {};
     } else if (decoder.damaged()) {
-        log(errorLines(m_request.source, decodeFailureText(decoder)) +
-            QStringList{discardedLine(m_output)});
-        return {};
+        return sourceDamaged(decoder);
     }
     if (!file.commit())
         return failed(m_output, FileWriteErrorText(file.error(), m_output));
