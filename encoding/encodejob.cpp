@@ -131,6 +131,13 @@ bool TEncodeJob::AnyRunning() const {
                        [](const std::unique_ptr<Slot> &slot) { return slot->number != 0; });
 }
 
+bool TEncodeJob::RunsOutput(const QString &output) const {
+    return std::any_of(m_slots.cbegin(), m_slots.cend(),
+                       [&output](const std::unique_ptr<Slot> &slot) {
+                           return slot->number != 0 && slot->output == output;
+                       });
+}
+
 int TEncodeJob::CurrentNumber() const {
     const QList<TRunningFile> running = RunningFiles();
     return running.isEmpty() ? 0 : running.constFirst().number;
@@ -173,20 +180,25 @@ void TEncodeJob::NextFile() {
             continue;
         }
 
-        const QDateTime now = QDateTime::currentDateTime();
-        m_state.StartFile(QFileInfo(input).size() / 1000, now);
         QString output =
             OutputNameFor(input, m_settings.kind, m_settings.besideSource, m_settings.encodeFolder);
         if (m_settings.subFolder)
             output = MirrorSourceFolder(output, input);
+        if (m_settings.kind == JobReEncode && !output.isEmpty() && QFileInfo::exists(output))
+            output = RecodeNameFor(output);
+        // Two sources of the same name end in the same output: the later one waits for the
+        // earlier, so it overwrites a whole file as with one encoder, never one being
+        // written.
+        if (!output.isEmpty() && RunsOutput(output))
+            return;
 
+        const QDateTime now = QDateTime::currentDateTime();
+        m_state.StartFile(QFileInfo(input).size() / 1000, now);
         slot->tag = TEncodeID3Tag();
         if (m_settings.kind == JobEncode && !output.isEmpty()) {
             Set_LAME_ID3Tag_Parameter(output, number, m_settings.noHeaderWrite, slot->tag,
                                       &m_settings.discTags);
         } else if (m_settings.kind == JobReEncode && !output.isEmpty()) {
-            if (QFileInfo::exists(output))
-                output = RecodeNameFor(output);
             slot->tag.Tag = ReadTags(input, false, m_v1, m_v2);
             slot->tag.SourcePath = input;
             slot->tag.TargetPath = output;

@@ -159,6 +159,7 @@ private:
     void NextFile();
     Slot *FreeSlot() const;
     bool AnyRunning() const;
+    bool RunsOutput(const QString &output) const;
     void FileEnded(Slot &slot);
     void Conclude(int number, Ended ended);
     void PassOnEnded(bool all);

@@ -541,19 +541,23 @@ private Q_SLOTS:
     // Four encoders give what one gives: the same bytes (lame writes no date, the tags are
     // the same), the same items and results in the list's order and the same log lines in
     // the same order, also when files fail in the middle (junk, a file gone after the list
-    // was built) while the others around them are made. The first file is the longest, so
-    // the files after it end first.
+    // was built) while the others around them are made, and when two sources have the same
+    // name (the later output wins whole). The first file is the longest, so the files after
+    // it end first.
     void sameAsOneEncoder_data() {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("failures");
-        QTest::newRow("encode") << int(JobEncode) << false;
-        QTest::newRow("encode with failures") << int(JobEncode) << true;
-        QTest::newRow("decode") << int(JobDecode) << false;
+        QTest::addColumn<QString>("variant"); // "clean", "failures" or "same names"
+        QTest::newRow("encode") << int(JobEncode) << "clean";
+        QTest::newRow("encode with failures") << int(JobEncode) << "failures";
+        QTest::newRow("encode two of the same name") << int(JobEncode) << "same names";
+        QTest::newRow("decode") << int(JobDecode) << "clean";
     }
 
     void sameAsOneEncoder() {
         QFETCH(int, kind);
-        QFETCH(bool, failures);
+        QFETCH(QString, variant);
+        const bool failures = variant == QLatin1String("failures");
+        const bool sameNames = variant == QLatin1String("same names");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const double seconds[] = {20.0, 1.0, 0.5, 1.5, 0.5, 1.0};
@@ -566,12 +570,14 @@ private Q_SLOTS:
                 QVERIFY(!inputs.last().isEmpty());
                 continue;
             }
-            inputs << dir.filePath(name + QStringLiteral(".wav"));
+            // The fifth source is named as the first, in a folder of its own.
+            inputs << (sameNames && i == 4 ? dir.filePath(QStringLiteral("zwei/lied1.wav"))
+                                           : dir.filePath(name + QStringLiteral(".wav")));
+            QVERIFY(QDir().mkpath(QFileInfo(inputs[i]).path()));
             if (failures && i == 1) // lame reads anything as raw samples, but refuses nine channels
                 QVERIFY(AudioFixtures::writeSineWav(inputs[i], 0.5, 44100, 9));
             else
-                QVERIFY(AudioFixtures::writeSineWav(inputs[i], seconds[i], 32000 + 4000 * i,
-                                                    1 + i % 2));
+                QVERIFY(AudioFixtures::writeSineWav(inputs[i], seconds[i], 44100, 1 + i % 2));
         }
         const qint64 total = sizeKb(inputs);
         if (failures) // gone after the list was built
@@ -655,9 +661,12 @@ private Q_SLOTS:
             for (int i = 0; i < 6; ++i) {
                 if (!one.result.files[i].ok)
                     continue;
-                const QString path = dir.filePath(QStringLiteral("out4/lied%1.mp3").arg(i + 1));
+                const int last = sameNames && i == 0 ? 4 : i; // the later of the same name
+                const QString path =
+                    QString(four.result.files[i].output)
+                        .replace(QStringLiteral("<out>"), dir.filePath(QStringLiteral("out4/")));
                 const TTagRecord tag = ReadTags(path, true, m_v1, m_v2);
-                QCOMPARE(tag.V2Track.section(QLatin1Char('/'), 0, 0), QString::number(i + 1));
+                QCOMPARE(tag.V2Track.section(QLatin1Char('/'), 0, 0), QString::number(last + 1));
             }
         }
     }
