@@ -37,6 +37,36 @@ bool ParseCliArguments(const QStringList &arguments, const QStringList &switchNa
     return true;
 }
 
+bool takeJobsOption(QStringList &args, int &jobs, QString &error) {
+    static const QString name = QStringLiteral("--jobs");
+    for (qsizetype i = 0; i < args.size() && args.at(i) != QLatin1String("--");) {
+        QString value;
+        if (args.at(i) == name) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("Die Option %1 braucht einen Wert.").arg(name);
+                return false;
+            }
+            value = args.at(i + 1);
+            args.remove(i, 2);
+        } else if (args.at(i).startsWith(name + QLatin1Char('='))) {
+            value = args.at(i).mid(name.size() + 1);
+            args.removeAt(i);
+        } else {
+            ++i;
+            continue;
+        }
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok || number < 1 || number > 32) {
+            error =
+                QStringLiteral("%1 braucht eine Zahl von 1 bis 32, nicht \"%2\".").arg(name, value);
+            return false;
+        }
+        jobs = number;
+    }
+    return true;
+}
+
 QStringList ExpandFolders(const QStringList &paths, const QStringList &kindNames, bool subFolders,
                           bool &failed) {
     QStringList files;

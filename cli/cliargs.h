@@ -22,6 +22,12 @@ struct CliArguments {
 bool ParseCliArguments(const QStringList &arguments, const QStringList &switchNames,
                        const QStringList &optionNames, CliArguments &parsed, QString &error);
 
+// Takes "--jobs N" (or "--jobs=N") out of `args` before a "--": how many encoders a batch
+// job runs at once, 1..32. `jobs` keeps its value when the option is not given (the last
+// one counts when given twice). False with `error` (German) when N is missing or out of
+// range.
+bool takeJobsOption(QStringList &args, int &jobs, QString &error);
+
 // The paths as given, each folder replaced by the files the folder search finds in it
 // (kinds by their scan names, sub-folders with `subFolders`). The search takes its start
 // folders as one text split at ";", so a folder with ";" in its name is reported and left

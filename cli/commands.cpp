@@ -331,7 +331,11 @@ bool LoadCliProfile(const QString &profile, ProgramSession &session, Prompter &p
 int RunEncode(const QStringList &arguments, bool decode) {
     CliArguments args;
     QString error;
-    if (!ParseCliArguments(arguments, {subFoldersSwitch, overwriteSwitch, recursiveSwitch},
+    QStringList rest = arguments;
+    int jobs = 0; // 0: the setting's number
+    if (!takeJobsOption(rest, jobs, error))
+        return usageError(error);
+    if (!ParseCliArguments(rest, {subFoldersSwitch, overwriteSwitch, recursiveSwitch},
                            {profileOption, outOption}, args, error))
         return usageError(error);
     if (args.paths.isEmpty())
@@ -398,6 +402,8 @@ int RunEncode(const QStringList &arguments, bool decode) {
     // Sources stay where they are: a script cannot see the window's box that would send them
     // to the trash.
     settings.eraseAfterEncode = false;
+    if (jobs > 0)
+        settings.encoderCount = jobs;
     TProzessVar state;
     TEncodeJob job(jobList, settings, state, prompter, session.id3v1(), session.id3v2());
     job.setTaskList(&session.tasks(), decode ? QStringLiteral("Decode") : QStringLiteral("Encode"));
@@ -479,7 +485,7 @@ QString CliUsageText() {
         "        zelvanore-cli tags [-r] PFAD...\n"
         "        zelvanore-cli tags --set FELD=WERT... [--v1] [--v2] [-r] PFAD...\n"
         "        zelvanore-cli encode|decode [--profile DATEI] [--out ORDNER] [--subfolders]\n"
-        "                      [--overwrite] [-r] PFAD...\n"
+        "                      [--overwrite] [--jobs N] [-r] PFAD...\n"
         "        zelvanore-cli normalize [--backup] [--profile DATEI] [-r] PFAD...\n"
         "        zelvanore-cli convert --to wav|mp3 [--profile DATEI] [--out ORDNER]\n"
         "                      [--subfolders] [--overwrite] [-r] PFAD...\n"
@@ -526,6 +532,8 @@ QString CliHelpText() {
                "      --out ORDNER     Zielordner statt des Ordners der Einstellungen\n"
                "      --subfolders     die Ordner der Quellen unter dem Zielordner nachbilden\n"
                "      --overwrite      vorhandene Zieldateien überschreiben (sonst Fehler)\n"
+               "      --jobs N         N Dateien zugleich codieren, 1 bis 32 (sonst die\n"
+               "                       Einstellung \"Gleichzeitige Encoder\")\n"
                "      Einstellungen und Protokoll wie im Programm (Zelvanore.ini im Datenordner);\n"
                "      die Quelldateien werden nie in den Papierkorb verschoben. Am Ende stehen "
                "die\n"

@@ -124,6 +124,7 @@ template <class Io> void visitOptions(Io &io, TSettingsRecord::Options &o) {
     io(QStringLiteral("Protokoll"), o.protokoll);
     io(QStringLiteral("Language"), o.language);
     io(QStringLiteral("LamePrio"), o.lamePrio);
+    io(QStringLiteral("GleichzeitigeEncoder"), o.encoderCount);
     io(QStringLiteral("AutoProfil"), o.autoProfil);
     io(QStringLiteral("SearchSubOrdner"), o.searchSubOrdner);
     io(QStringLiteral("AfterRipWork"), o.afterRipWork);
@@ -307,6 +308,7 @@ void applyLoadingRules(TSettingsRecord &rec, TOrdnerVerwaltung &ordner, int cdDr
         ordner.ripFolder = ordner.myMusicFolder;
 
     TSettingsRecord::Options &o = rec.options;
+    o.encoderCount = ClampEncoderCount(o.encoderCount);
     // The translucency value is kept only while translucency is on.
     if (!o.menuAlphaBlendingEnabled)
         o.menuAlphaBlendingPercent = TSettingsRecord::Options().menuAlphaBlendingPercent;

@@ -1,5 +1,7 @@
 #include "core/settingsrecord.h"
 
+#include <QThread>
+
 namespace SettingsDefaults {
 
 QString freeDBEmail() {
@@ -39,7 +41,15 @@ DockPlacement coverView() {
     return panel(true, DockPlacement::Right, 230, 140, 230);
 }
 
+int encoderCount() {
+    return ClampEncoderCount(QThread::idealThreadCount());
+}
+
 } // namespace SettingsDefaults
+
+int ClampEncoderCount(int count) {
+    return qBound(1, count, 32);
+}
 
 TSettingsRecord TSettingsRecord::defaults(const QSize &screenSize, int fileListTop) {
     TSettingsRecord r;

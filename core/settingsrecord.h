@@ -19,7 +19,12 @@ QStringList freeDBServers();
 DockPlacement editWindow();
 DockPlacement optionView();
 DockPlacement coverView();
+// Encoders a job runs at once: one per core, 1..32.
+int encoderCount();
 } // namespace SettingsDefaults
+
+// Encoders a job may run at once are held to 1..32.
+int ClampEncoderCount(int count);
 
 // Everything Zelvanore.ini holds, as values with their defaults. The folders of the
 // `Ordner` and `Profile` sections and `FreeDB`/`LocalOrdner` are not repeated here: they
@@ -52,6 +57,7 @@ struct TSettingsRecord {
         bool viewIconsinFilelist = true;
         bool sysTray = false;
         int lamePrio = 1;
+        int encoderCount = SettingsDefaults::encoderCount(); // GleichzeitigeEncoder
         bool autoProfil = false;
         bool searchSubOrdner = true;
         int afterRipWork = 2;

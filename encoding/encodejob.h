@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 class Prompter;
 class TID3v1;
@@ -37,6 +39,7 @@ struct TEncodeJobSettings {
     bool protokoll = false;        // Protokoll: save the log even without error
     bool shutdownAfterJob = false; // the progress window's shut-down box
     QString logFolder;
+    int encoderCount = 1; // GleichzeitigeEncoder: files run at once, 1..32
     // The ripped disc's texts when the job encodes a rip (rip kind 2): the outputs are
     // tagged from them, file n with entry n.
     TDiscTags discTags;
@@ -70,6 +73,13 @@ struct TEncodeJobResult {
 QString EncodeJobSwitches(JobKind kind, const TLameSettings &s, const TLameVersion &version,
                           QStringList &summary);
 
+// A file the job runs now, for the progress window's line of it.
+struct TRunningFile {
+    int number = 0; // 1-based place in the job list
+    QString input;
+    int percent = 0;
+};
+
 // The tag of an encode output: unarmed when lame writes no header (`noHeaderWrite`),
 // else ID3v2. After a rip to MP3 (`disc` holds tracks) it carries the disc's texts with
 // entry `number`; otherwise the output's name without its extension as title and the
@@ -77,14 +87,17 @@ QString EncodeJobSwitches(JobKind kind, const TLameSettings &s, const TLameVersi
 void Set_LAME_ID3Tag_Parameter(const QString &target, int number, bool noHeaderWrite,
                                TEncodeID3Tag &tag, const TDiscTags *disc = nullptr);
 
-// Runs the job list file by file, one lame each, as child processes of the thread that
-// owns it (it needs that thread's event loop). start() resets the job state, writes the
-// log head and starts the first file once the event loop runs; pause() stops lame
-// (SIGSTOP) and holds the next file back; cancel() ends the job and removes the partial
-// output. Each file of the list is an item: Ok, Failed ("Datei ... wurde nicht
-// erzeugt.") or Skipped when it is no input of this kind of job; the progress is the
-// job's percentage with "Encode: n/count name" as text. A progress window connects to the
-// signals and forwards its buttons to RequestCancel and SetPriority.
+// Runs the job list with up to `encoderCount` lame processes at once, each a child
+// process of the thread that owns the job (it needs that thread's event loop). start()
+// resets the job state, writes the log head and starts the first files once the event
+// loop runs; pause() stops every lame (SIGSTOP) and holds the next files back; cancel()
+// ends the job and removes the partial outputs. Each file of the list is an item: Ok,
+// Failed ("Datei ... wurde nicht erzeugt.") or Skipped when it is no input of this kind of
+// job. Files may end in any order, but their log lines, items and results are passed on
+// in the list's order, so the log reads as if one lame had run after the other. The
+// progress is the job's percentage over all files with "Encode: n/count name" of the
+// last started file as text. A progress window connects to the signals and forwards its
+// buttons to RequestCancel and SetPriority.
 class TEncodeJob : public BackgroundJob {
     Q_OBJECT
 
@@ -104,9 +117,12 @@ public:
     void SetShutdownAfterJob(bool on) { m_settings.shutdownAfterJob = on; }
     const TEncodeJobSettings &Settings() const { return m_settings; }
 
-    // Number of the file running now (1-based) and its output; 0 / empty between files.
-    int CurrentNumber() const { return m_currentNumber; }
-    QString CurrentOutput() const { return m_currentOutput; }
+    // Number of the first file running now (1-based) and its output; 0 / empty when none
+    // runs.
+    int CurrentNumber() const;
+    QString CurrentOutput() const;
+    // The files running now, by number.
+    QList<TRunningFile> RunningFiles() const;
     const QStringList &Log() const { return m_log; }
     const TEncodeJobResult &Result() const { return m_result; }
     const TLameDisplay &Display() const { return m_display; }
@@ -119,6 +135,8 @@ Q_SIGNALS:
     // Label22, Label23, Label24 and Label303 ("Encode:"/"Decode:").
     void fileStarted(int number, int count, const QString &input, const QString &output);
     void displayChanged(const TLameDisplay &display);
+    // A file started or ended, or its percentage changed: RunningFiles() has news.
+    void runningFilesChanged();
     // The job is over (also after a cancel); the window closes. Comes just before
     // BackgroundJob::finished.
     void jobFinished(const TEncodeJobResult &result);
@@ -130,12 +148,27 @@ protected:
     void cancelWork() override;
 
 private:
+    struct Slot;
+    // A file's end, held back until the files before it have ended.
+    struct Ended {
+        TEncodeFileResult result;
+        QStringList log;
+        bool skipped = false;
+    };
+
     void NextFile();
-    void FileEnded();
+    Slot *FreeSlot() const;
+    bool AnyRunning() const;
+    bool RunsOutput(const QString &output) const;
+    void FileEnded(Slot &slot);
+    void Conclude(int number, Ended ended);
+    void PassOnEnded(bool all);
     void EndFile(int number, const TEncodeFileResult &result);
+    // done = the finished files' kilobytes + each running file's share.
+    void SumUpDone();
     void PublishDisplay();
     void Finish();
-    void OnOutput(const QByteArray &bytes, bool standardError);
+    void OnOutput(Slot &slot, const QByteArray &bytes, bool standardError);
     bool HandlesInput(const QString &path) const;
 
     TJobList &m_jobList;
@@ -145,17 +178,12 @@ private:
     TID3v1 &m_v1;
     TID3v2 &m_v2;
 
-    TRedirector m_runner;
-    std::unique_ptr<TLameOutputReader> m_reader;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::map<int, Ended> m_ended; // by number
+    int m_nextToPass = 1;         // number of the next file whose end is passed on
     TLameDisplay m_display;
-    TEncodeID3Tag m_tag;
     QStringList m_log;
     TEncodeJobResult m_result;
     bool m_running = false; // files are being worked through; false from the job's end on
-    int m_currentNumber = 0;
-    QString m_currentInput;
-    QString m_currentOutput;
-    QString m_progressText;    // "Encode: n/count name" of the file running
-    QDateTime m_oldOutputTime; // the output as it was before lame ran
-    qint64 m_oldOutputSize = -1;
+    QString m_progressText; // "Encode: n/count name" of the file started last
 };

@@ -96,6 +96,7 @@ TEncodeJobSettings EncodeJobSettingsFor(JobKind kind, const TProfil &profil,
     s.encodeFolder = folders.encodeFolder;
     s.noHeaderWrite = profil.lame.chk_MP3NoHeaderWrite;
     s.priority = options.lamePrio;
+    s.encoderCount = ClampEncoderCount(options.encoderCount);
     s.eraseAfterEncode = options.eraseFilesAfterEncode;
     s.eraseList = options.eraseList;
     s.codeFilesLoad = options.codeFilesLoad;

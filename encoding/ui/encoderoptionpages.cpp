@@ -6,6 +6,9 @@
 #include "encoding/ui/profilefields.h"
 #include "encoding/ui/savefoldergroup.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
@@ -17,6 +20,7 @@ TEncoderOptionPages::TEncoderOptionPages(TOption &window, const TOptionContext &
     QTreeWidgetItem *encoder = window.addPage(QStringLiteral("Encoder"), m_lame->encoderPage());
     window.addPage(QStringLiteral("Filter"), m_lame->filterPage(), encoder);
     window.addPage(QStringLiteral("Schalter"), m_lame->schalterPage(), encoder);
+    addEncoderCount(window);
 
     auto *normPage = new QWidget;
     auto *normLayout = new QVBoxLayout(normPage);
@@ -47,6 +51,31 @@ TEncoderOptionPages::TEncoderOptionPages(TOption &window, const TOptionContext &
     connect(&window, &TOption::pagesRefresh, m_profileFields, &TProfileFields::refresh);
     connect(&window, &TOption::profileChosen, this, &TEncoderOptionPages::setProfileName);
     window.showEntry(0);
+}
+
+// How many lame processes a job runs at once is a program option, not part of a profile:
+// it sits on the "Encoder" page above the page's closing stretch.
+void TEncoderOptionPages::addEncoderCount(TOption &window) {
+    auto *row = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("Gleichzeitige Encoder"));
+    auto *count = new QSpinBox;
+    count->setObjectName(QStringLiteral("EncoderCount"));
+    count->setRange(1, 32);
+    caption->setBuddy(count);
+    row->addWidget(caption);
+    row->addWidget(count);
+    row->addStretch(1);
+    auto *page = qobject_cast<QVBoxLayout *>(m_lame->encoderPage()->layout());
+    page->insertLayout(page->count() - 1, row);
+
+    TSettingsRecord::Options &options = m_context.settings.options;
+    const auto refresh = [count, &options] {
+        count->setValue(ClampEncoderCount(options.encoderCount));
+    };
+    refresh();
+    connect(count, &QSpinBox::valueChanged, this,
+            [&options](int value) { options.encoderCount = value; });
+    connect(&window, &TOption::pagesRefresh, count, refresh);
 }
 
 void TEncoderOptionPages::showQuickSaveFolder(QWidget *center) {

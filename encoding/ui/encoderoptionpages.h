@@ -61,6 +61,8 @@ Q_SIGNALS:
     void useEAOrdnerChanged(bool on);
 
 private:
+    void addEncoderCount(TOption &window);
+
     TOptionContext m_context;
     TLameOptions *m_lame = nullptr;
     TSaveFolderGroup *m_saveFolder = nullptr;

@@ -54,6 +54,21 @@ TProgress::TProgress(TEncodeJob &job, QWidget *parent) : QDialog(parent), m_job(
     addValue(fileGrid, 4, 0, QStringLiteral("Speichern in:"), QStringLiteral("Label24"), 3);
     layout->addWidget(file);
 
+    if (m_job.Settings().encoderCount > 1) {
+        // Several files run at once: the file part above follows the one started last,
+        // these lines show each of them.
+        auto *running = new QGroupBox(QStringLiteral("Laufende Dateien"));
+        running->setObjectName(QStringLiteral("RunningFilesBox"));
+        auto *runningLayout = new QVBoxLayout(running);
+        m_running = new QLabel;
+        m_running->setObjectName(QStringLiteral("RunningFiles"));
+        m_running->setTextFormat(Qt::PlainText);
+        m_running->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        runningLayout->addWidget(m_running);
+        layout->addWidget(running);
+        connect(&m_job, &TEncodeJob::runningFilesChanged, this, &TProgress::showRunningFiles);
+    }
+
     auto *lame = new QGroupBox(QStringLiteral("Lame Info"));
     auto *lameGrid = new QGridLayout(lame);
     addValue(lameGrid, 0, 0, QStringLiteral("Version:"), QStringLiteral("Label30"), 3);
@@ -163,6 +178,18 @@ void TProgress::showDisplay(const TLameDisplay &d) {
     showPercent(QStringLiteral("LabelGes"), m_totalBar, d.totalPercentText, d.totalBar);
     if (!d.title.isEmpty())
         Q_EMIT titleChanged(d.title);
+    growToFitTexts();
+}
+
+void TProgress::showRunningFiles() {
+    QStringList lines;
+    const QList<TRunningFile> files = m_job.RunningFiles();
+    for (const TRunningFile &file : files)
+        lines << QStringLiteral("%1  %2  %3%")
+                     .arg(file.number)
+                     .arg(QFileInfo(file.input).fileName())
+                     .arg(file.percent);
+    m_running->setText(lines.join(QLatin1Char('\n')));
     growToFitTexts();
 }
 

@@ -41,6 +41,7 @@ protected:
 
 private:
     void showDisplay(const TLameDisplay &d);
+    void showRunningFiles();
     void fileStarted(int number, int count, const QString &input, const QString &output);
     void showPercent(const QString &labelName, QProgressBar *bar, const QString &text, int value);
     void growToFitTexts();
@@ -53,5 +54,6 @@ private:
     QCheckBox *m_shutdown = nullptr;    // CheckBox1
     QCheckBox *m_erase = nullptr;       // chk_Enc_EraseAfterEncode
     QComboBox *m_priority = nullptr;    // ComboBox1
+    QLabel *m_running = nullptr;        // one line per running file; with several encoders
     bool m_finished = false;
 };

@@ -253,7 +253,10 @@ t.save(sys.argv[1], v2_version=3)
         const QString profile = dir.path() + QStringLiteral("/cbr96.zvs");
         QVERIFY(SaveProfil(profile, profil, prompter));
 
+        // Two encoders at once: the outputs are still listed in the inputs' order.
         const QStringList args = {QStringLiteral("encode"),
+                                  QStringLiteral("--jobs"),
+                                  QStringLiteral("2"),
                                   QStringLiteral("--profile"),
                                   profile,
                                   QStringLiteral("--out"),
@@ -465,6 +468,20 @@ t.save(sys.argv[1], v2_version=3)
         QTest::newRow("option without value")
             << QStringList{QStringLiteral("encode"), QStringLiteral("--out")} << 2
             << QStringLiteral("--out");
+        QTest::newRow("no encoders")
+            << QStringList{QStringLiteral("encode"), QStringLiteral("--jobs"), QStringLiteral("0"),
+                           missing}
+            << 2 << QStringLiteral("1 bis 32");
+        QTest::newRow("too many encoders")
+            << QStringList{QStringLiteral("decode"), QStringLiteral("--jobs=33"), missing} << 2
+            << QStringLiteral("1 bis 32");
+        QTest::newRow("encoders no number")
+            << QStringList{QStringLiteral("encode"), QStringLiteral("--jobs"), QStringLiteral("x"),
+                           missing}
+            << 2 << QStringLiteral("1 bis 32");
+        QTest::newRow("encoders without value")
+            << QStringList{QStringLiteral("encode"), QStringLiteral("--jobs")} << 2
+            << QStringLiteral("--jobs");
     }
     void exitStatus() {
         QFETCH(QStringList, arguments);
@@ -482,7 +499,7 @@ t.save(sys.argv[1], v2_version=3)
         const QString help = QString::fromUtf8(r.out);
         for (const char *command :
              {"info", "tags", "--set", "--v1", "--v2", "encode", "decode", "--profile", "--out",
-              "--subfolders", "--overwrite", "-r", "playlist"})
+              "--subfolders", "--overwrite", "--jobs", "-r", "playlist"})
             QVERIFY2(help.contains(QLatin1String(command)), command);
     }
 };

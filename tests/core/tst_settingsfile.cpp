@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -137,6 +138,7 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
     o.viewIconsinFilelist = false;
     o.sysTray = true;
     o.lamePrio = 3;
+    o.encoderCount = 3;
     o.autoProfil = true;
     o.searchSubOrdner = false;
     o.afterRipWork = 1;
@@ -352,8 +354,8 @@ void TestSettingsFile::writingOrderInFreshFile() {
     QCOMPARE(ini.sections(),
              QStringList({"Ordner", "Profile", "Options", "AutoUpdate", "PlayList Optionen",
                           "EditWindow", "OptionView", "Cover", "CoverView", "LAMECommandLine",
-                          "FreeDB", "FreeDBServer", "SearchLokalFreeDB", "Proxy", "FileListColumns", "Tools",
-                          "UserDefGenre", "PlayList Favorites", "Window"}));
+                          "FreeDB", "FreeDBServer", "SearchLokalFreeDB", "Proxy", "FileListColumns",
+                          "Tools", "UserDefGenre", "PlayList Favorites", "Window"}));
     // "RippToSave" joins its section when the options are written; "ToMyMusic" is unchanged.
     QCOMPARE(ini.keys("Ordner"), QStringList({"ToEncode", "LastOpenPath", "PlayListPath",
                                               "LastPlayListPath", "RippToSave"}));
@@ -372,6 +374,7 @@ void TestSettingsFile::writingOrderInFreshFile() {
                                       "Protokoll",
                                       "Language",
                                       "LamePrio",
+                                      "GleichzeitigeEncoder",
                                       "AutoProfil",
                                       "SearchSubOrdner",
                                       "AfterRipWork",
@@ -584,6 +587,15 @@ void TestSettingsFile::loadingRules_data() {
         << QByteArray("[OptionView]\nSectionCount=2\nSectionState0=1\nSectionState1=0\n"
                       "SectionState2=1\n")
         << 1 << "SectionCount" << 2;
+    QTest::newRow("encoders kept")
+        << QByteArray("[Options]\nGleichzeitigeEncoder=4\n") << 1 << "GleichzeitigeEncoder" << 4;
+    QTest::newRow("no encoders become one")
+        << QByteArray("[Options]\nGleichzeitigeEncoder=0\n") << 1 << "GleichzeitigeEncoder" << 1;
+    QTest::newRow("too many encoders become 32")
+        << QByteArray("[Options]\nGleichzeitigeEncoder=99\n") << 1 << "GleichzeitigeEncoder" << 32;
+    QTest::newRow("missing encoders: one per core")
+        << QByteArray("[Options]\nLamePrio=2\n") << 1 << "GleichzeitigeEncoder"
+        << qBound(1, QThread::idealThreadCount(), 32);
 }
 
 void TestSettingsFile::loadingRules() {
@@ -608,6 +620,7 @@ void TestSettingsFile::loadingRules() {
         {"CoverView", r.coverView.dockedPos},
         {"AfterRipWork", r.options.afterRipWork},
         {"CDROMNum", r.options.cdromNum},
+        {"GleichzeitigeEncoder", r.options.encoderCount},
         {"LocalFreeDBEnabled", r.freeDB.localFreeDBEnabled},
         {"MenuAlphaBlendinginProz", r.options.menuAlphaBlendingPercent},
         {"Col1", r.fileListColumns[1]},

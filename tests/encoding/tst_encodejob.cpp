@@ -37,6 +37,44 @@ qint64 sizeKb(const QStringList &paths) {
     return total;
 }
 
+// The job log without its clock lines and with the output folder as "<out>", so the logs
+// of two runs into two folders can be compared line by line.
+QStringList comparableLog(const QStringList &log, const QString &outFolder) {
+    static const QStringList clock{QStringLiteral("Erz. Datum: "), QStringLiteral("Start Zeit: "),
+                                   QStringLiteral("Ende Zeit: "),
+                                   QStringLiteral("Benötigt Zeit: ")};
+    QStringList lines;
+    for (QString line : log) {
+        if (std::any_of(clock.cbegin(), clock.cend(),
+                        [&line](const QString &head) { return line.startsWith(head); }))
+            continue;
+        lines << line.replace(outFolder, QStringLiteral("<out>"));
+    }
+    return lines;
+}
+
+// Process ids whose parent is this test program.
+QList<int> childProcesses() {
+    QList<int> children;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so count from its ")".
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == self.toLatin1())
+            children << pid;
+    }
+    return children;
+}
+
 } // namespace
 
 class TstEncodeJob : public QObject {
@@ -498,6 +536,185 @@ private Q_SLOTS:
                      s.discTags.TrackNumbers.at(i + 1));
             QCOMPARE(tag.V2Comment, s.discTags.Comments.at(i + 1));
         }
+    }
+
+    // Four encoders give what one gives: the same bytes (lame writes no date, the tags are
+    // the same), the same items and results in the list's order and the same log lines in
+    // the same order, also when files fail in the middle (junk, a file gone after the list
+    // was built) while the others around them are made, and when two sources have the same
+    // name (the later output wins whole). The first file is the longest, so the files after
+    // it end first.
+    void sameAsOneEncoder_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("variant"); // "clean", "failures" or "same names"
+        QTest::newRow("encode") << int(JobEncode) << "clean";
+        QTest::newRow("encode with failures") << int(JobEncode) << "failures";
+        QTest::newRow("encode two of the same name") << int(JobEncode) << "same names";
+        QTest::newRow("decode") << int(JobDecode) << "clean";
+    }
+
+    void sameAsOneEncoder() {
+        QFETCH(int, kind);
+        QFETCH(QString, variant);
+        const bool failures = variant == QLatin1String("failures");
+        const bool sameNames = variant == QLatin1String("same names");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const double seconds[] = {20.0, 1.0, 0.5, 1.5, 0.5, 1.0};
+        QStringList inputs;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("lied%1").arg(i + 1);
+            if (kind == JobDecode) {
+                inputs << AudioFixtures::makeMp3(dir.path(), name + QStringLiteral(".mp3"),
+                                                 seconds[i]);
+                QVERIFY(!inputs.last().isEmpty());
+                continue;
+            }
+            // The fifth source is named as the first, in a folder of its own.
+            inputs << (sameNames && i == 4 ? dir.filePath(QStringLiteral("zwei/lied1.wav"))
+                                           : dir.filePath(name + QStringLiteral(".wav")));
+            QVERIFY(QDir().mkpath(QFileInfo(inputs[i]).path()));
+            if (failures && i == 1) // lame reads anything as raw samples, but refuses nine channels
+                QVERIFY(AudioFixtures::writeSineWav(inputs[i], 0.5, 44100, 9));
+            else
+                QVERIFY(AudioFixtures::writeSineWav(inputs[i], seconds[i], 44100, 1 + i % 2));
+        }
+        const qint64 total = sizeKb(inputs);
+        if (failures) // gone after the list was built
+            QVERIFY(QFile::remove(inputs[3]));
+
+        struct Run {
+            TEncodeJobResult result;
+            QStringList log;
+            QList<JobItemResult> items;
+            QList<QByteArray> outputs;
+        };
+        const auto runWith = [&](int encoders, Run &into) {
+            const QString out = dir.filePath(QStringLiteral("out%1/").arg(encoders));
+            QVERIFY(QDir().mkpath(out));
+            TJobList list;
+            list.paths = inputs;
+            list.total = total;
+            TProzessVar state;
+            RecordingPrompter prompter;
+            TEncodeJobSettings s = settingsFor(JobKind(kind), out, dir.path());
+            s.encoderCount = encoders;
+            s.codeFilesLoad = true;
+            TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
+            QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+            int mostRunning = 0;
+            connect(&job, &TEncodeJob::runningFilesChanged, this,
+                    [&] { mostRunning = std::max(mostRunning, int(job.RunningFiles().size())); });
+            into.result = run(job, finished);
+            QCOMPARE(finished.size(), 1);
+            QVERIFY(mostRunning <= encoders);
+            if (encoders > 1)
+                QVERIFY(mostRunning > 1);
+            into.log = comparableLog(job.Log(), out);
+            into.items = job.itemResults();
+            for (TEncodeFileResult &file : into.result.files) {
+                into.outputs << AudioFixtures::readAll(file.output);
+                file.output.replace(out, QStringLiteral("<out>"));
+            }
+            for (QStringList *paths : {&into.result.produced, &into.result.toLoad})
+                for (QString &path : *paths)
+                    path.replace(out, QStringLiteral("<out>"));
+            for (JobItemResult &item : into.items)
+                item.message.replace(out, QStringLiteral("<out>"));
+        };
+        Run one;
+        Run four;
+        runWith(1, one);
+        runWith(4, four);
+
+        QCOMPARE(one.result.files.size(), 6);
+        QStringList made;
+        for (int i = 0; i < 6; ++i) {
+            const bool good = !(failures && (i == 1 || i == 3));
+            QCOMPARE(one.result.files[i].ok, good);
+            if (good) {
+                QVERIFY(one.outputs[i].size() > 1000);
+                made << one.result.files[i].output;
+            }
+        }
+        QCOMPARE(one.result.produced, made);
+        QCOMPARE(one.result.errorFlag, failures);
+        if (kind == JobEncode && !failures)
+            QCOMPARE(one.result.toLoad, one.result.produced);
+
+        QCOMPARE(four.outputs, one.outputs);
+        QCOMPARE(four.result.produced, one.result.produced);
+        QCOMPARE(four.result.toLoad, one.result.toLoad);
+        QCOMPARE(four.result.errorFlag, one.result.errorFlag);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(four.result.files[i].input, one.result.files[i].input);
+            QCOMPARE(four.result.files[i].output, one.result.files[i].output);
+            QCOMPARE(four.result.files[i].ok, one.result.files[i].ok);
+            QCOMPARE(four.result.files[i].tagged, one.result.files[i].tagged);
+            QCOMPARE(four.items[i].index, one.items[i].index);
+            QCOMPARE(four.items[i].outcome, one.items[i].outcome);
+            QCOMPARE(four.items[i].message, one.items[i].message);
+        }
+        QCOMPARE(four.log, one.log);
+        if (kind == JobEncode) {
+            // The same bytes also mean the same tags: each made file carries its number.
+            for (int i = 0; i < 6; ++i) {
+                if (!one.result.files[i].ok)
+                    continue;
+                const int last = sameNames && i == 0 ? 4 : i; // the later of the same name
+                const QString path =
+                    QString(four.result.files[i].output)
+                        .replace(QStringLiteral("<out>"), dir.filePath(QStringLiteral("out4/")));
+                const TTagRecord tag = ReadTags(path, true, m_v1, m_v2);
+                QCOMPARE(tag.V2Track.section(QLatin1Char('/'), 0, 0), QString::number(last + 1));
+            }
+        }
+    }
+
+    // Cancel while four files run: every lame is gone, no output is left, the files after
+    // them never start.
+    void cancelFourRunning() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString out = dir.filePath(QStringLiteral("out/"));
+        QVERIFY(QDir().mkpath(out));
+        QStringList inputs;
+        for (int i = 0; i < 5; ++i) {
+            inputs << dir.filePath(QStringLiteral("lang%1.wav").arg(i + 1));
+            QVERIFY(AudioFixtures::writeSineWav(inputs[i], i < 4 ? 120.0 : 1.0));
+        }
+        TJobList list;
+        list.paths = inputs;
+        list.total = sizeKb(inputs);
+        TProzessVar state;
+        RecordingPrompter prompter;
+        prompter.yesNoAnswers.enqueue(true);
+        TEncodeJobSettings s = settingsFor(JobEncode, out, dir.path());
+        s.encoderCount = 4;
+        s.shutdownAfterJob = true;
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        QVERIFY(job.start());
+        const auto allWriting = [&] {
+            for (int i = 0; i < 4; ++i)
+                if (QFileInfo(out + QStringLiteral("lang%1.mp3").arg(i + 1)).size() == 0)
+                    return false;
+            return job.RunningFiles().size() == 4;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allWriting(), 60000);
+        QCOMPARE(childProcesses().size(), 4);
+        QVERIFY(job.RequestCancel());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        const TEncodeJobResult r = finished.constFirst().constFirst().value<TEncodeJobResult>();
+        QVERIFY(r.cancelled);
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+        QCOMPARE(childProcesses(), QList<int>());
+        QCOMPARE(r.files.size(), 4);
+        for (const TEncodeFileResult &file : r.files)
+            QVERIFY(!file.ok);
+        QVERIFY(r.produced.isEmpty());
+        QVERIFY(!r.shutdownRequested);
+        QVERIFY(job.RunningFiles().isEmpty());
     }
 
     // A pause holds lame and the files after it; resume lets the job run to its end.

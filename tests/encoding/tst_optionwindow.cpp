@@ -159,6 +159,7 @@ private Q_SLOTS:
     void profileActions();
     void profileFields();
     void normalizeAndCut();
+    void encoderCount();
 };
 
 void TestOptionWindow::frame() {
@@ -689,4 +690,22 @@ void TestOptionWindow::normalizeAndCut() {
 }
 
 QTEST_MAIN(TestOptionWindow)
+// "Gleichzeitige Encoder" on the Encoder page shows the option, writes every change into
+// it at once and follows a refresh; it offers 1..32 only.
+void TestOptionWindow::encoderCount() {
+    Options o;
+    o.settings.options.encoderCount = 3;
+    o.open();
+    auto *count = o.find<QSpinBox>("EncoderCount");
+    QVERIFY(o.find<QWidget>("LAMEPage")->isAncestorOf(count));
+    QCOMPARE(count->value(), 3);
+    QCOMPARE(count->minimum(), 1);
+    QCOMPARE(count->maximum(), 32);
+    count->setValue(7);
+    QCOMPARE(o.settings.options.encoderCount, 7);
+    o.settings.options.encoderCount = 2;
+    o.window->refreshPages();
+    QCOMPARE(count->value(), 2);
+}
+
 #include "tst_optionwindow.moc"

@@ -114,6 +114,48 @@ private Q_SLOTS:
         QCOMPARE(window.findChild<QProgressBar *>(QStringLiteral("ProgressBar2"))->value(), 100);
     }
 
+    // With several encoders allowed, a line per running file (number, name, percent) joins
+    // the window while the files run; with one the window stays as it was.
+    void runningFileLines_data() {
+        QTest::addColumn<int>("encoders");
+        QTest::newRow("one encoder") << 1;
+        QTest::newRow("two encoders") << 2;
+    }
+
+    void runningFileLines() {
+        QFETCH(int, encoders);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TJobList list;
+        for (int i = 0; i < 2; ++i) {
+            const QString wav = dir.filePath(QStringLiteral("lied%1.wav").arg(i + 1));
+            QVERIFY(AudioFixtures::writeSineWav(wav, 30.0));
+            list.paths << wav;
+            list.total += QFileInfo(wav).size() / 1000;
+        }
+        TEncodeJobSettings s = settingsFor(JobEncode, dir.path());
+        s.encoderCount = encoders;
+        TProzessVar state;
+        RecordingPrompter prompter;
+        TEncodeJob job(list, s, state, prompter, m_v1, m_v2);
+        TProgress window(job);
+        QLabel *running = window.findChild<QLabel *>(QStringLiteral("RunningFiles"));
+        QCOMPARE(running != nullptr, encoders > 1);
+        QSignalSpy finished(&job, &TEncodeJob::jobFinished);
+        window.show();
+        QVERIFY(job.start());
+        if (running) {
+            static const QRegularExpression line(QStringLiteral("^([12])  lied\\1\\.wav  \\d+%$"));
+            QTRY_COMPARE_WITH_TIMEOUT(running->text().count(QLatin1Char('\n')), 1, 60000);
+            for (const QString &text : running->text().split(QLatin1Char('\n')))
+                QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+        }
+        QVERIFY(finished.wait(120000));
+        if (running)
+            QCOMPARE(running->text(), QString());
+        QCOMPARE(window.label(QStringLiteral("LabelGes"))->text(), QStringLiteral("100%"));
+    }
+
     // Decoding shows lame's two filter lines and a long path: every wrapped text gets the
     // lines it needs.
     void wrappedTextsFit() {
