@@ -149,7 +149,7 @@ public:
 
     AudioChannelInfo info() const override { return m_info; }
     qint64 lengthBytes() override { return m_length; }
-    int errorGetCode() const override { return m_aborted ? AudioError::Unknown : AudioError::Ok; }
+    int errorGetCode() const override { return aborted() ? AudioError::Unknown : AudioError::Ok; }
 
     // The encoder's side: waits for PCM; 0 once the track is read to its end, -1 when its
     // rest will not come.
@@ -619,10 +619,12 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
     if (!file.open())
         return ended(TrackEnd::Fatal, writeErrorText(path, file.error()));
     if (m_settings.direct) {
+        if (m_settings.lamePath.isEmpty())
+            return ended(TrackEnd::Fatal, QString::fromLatin1(FatalRipText));
         track.encoder = std::make_unique<TrackEncoder>(m_pool, info, length, m_control);
         const QStringList args =
             lameStreamJobArguments(m_settings.lamePath, m_settings.switches, file.temporaryPath());
-        if (m_settings.lamePath.isEmpty() || !track.encoder->start(args.first(), args.mid(1)))
+        if (!track.encoder->start(args.first(), args.mid(1)))
             return ended(TrackEnd::Fatal, QString::fromLatin1(FatalRipText));
     } else {
         file.write(audioWavHeader(info, 0));

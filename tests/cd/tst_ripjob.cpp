@@ -679,9 +679,11 @@ void TestRipJob::directMp3() {
 void TestRipJob::lameFails_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<int>("encoders");
+    QTest::newRow("none set") << QString() << 1;
     QTest::newRow("missing") << "/nicht/da/lame" << 1;
     // Starts and dies at once, without reading anything.
     const QString dies = QStandardPaths::findExecutable(QStringLiteral("false"));
+    QVERIFY(!dies.isEmpty());
     QTest::newRow("dies") << dies << 1;
     // The later tracks' lames die too, but the rip has ended with the first: one message.
     QTest::newRow("dies, three at once") << dies << 3;
@@ -690,7 +692,6 @@ void TestRipJob::lameFails_data() {
 void TestRipJob::lameFails() {
     QFETCH(QString, program);
     QFETCH(int, encoders);
-    QVERIFY(!program.isEmpty());
     auto disc = openImage(threeTracks());
     QVERIFY(disc);
     TRipSettings s = settings();
