@@ -82,7 +82,7 @@ private:
 
     // On the batch's thread.
     Event nextEvent();
-    bool startFile(int index);
+    void startFile(int index);
     void handle(const Event &event);
     void progress(const Event &event);
     void fileEnded(int index, TFileConversion::Outcome outcome);
@@ -171,7 +171,7 @@ TConversionJob::Worker::Event TConversionJob::Worker::nextEvent() {
     return e;
 }
 
-bool TConversionJob::Worker::startFile(int index) {
+void TConversionJob::Worker::startFile(int index) {
     const QString input = m_inputs.at(index);
     const QFileInfo in(input);
     m_display.counterText = QStringLiteral("%1/%2").arg(index + 1).arg(m_inputs.size());
@@ -195,14 +195,13 @@ bool TConversionJob::Worker::startFile(int index) {
             QString(), QString()};
         file.ended = true;
         flush();
-        return false;
+        return;
     }
     m_running << index;
     m_display.runningFiles << TConversionRunningFile{in.fileName(), 0};
     publish();
     file.thread.reset(QThread::create([this, index, request] { convert(index, request); }));
     file.thread->start();
-    return true;
 }
 
 void TConversionJob::Worker::handle(const Event &event) {
