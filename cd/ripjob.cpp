@@ -19,6 +19,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
 
 #include <memory>
 
@@ -123,13 +130,202 @@ QString writeErrorText(const QString &path, int error) {
         .arg(path, FileWriteErrorText(error, path));
 }
 
+// What the PCM of all tracks still waiting for their lame may take together: a disc read
+// faster than lame encodes waits here instead of filling the memory.
+struct PcmPool {
+    static constexpr qint64 Limit = 256 * 1024 * 1024;
+    std::mutex mutex;
+    std::condition_variable changed;
+    qint64 buffered = 0;
+};
+
+// One track's PCM on its way from the disc reader to the track's lame: the source the
+// encoder feed reads from on the encoder's thread.
+class TrackPcmQueue final : public AudioPcmSource {
+public:
+    TrackPcmQueue(PcmPool &pool, const AudioChannelInfo &info, qint64 length)
+        : m_pool(pool), m_info(info), m_length(length) {}
+    ~TrackPcmQueue() override { drop(); }
+
+    AudioChannelInfo info() const override { return m_info; }
+    qint64 lengthBytes() override { return m_length; }
+    int errorGetCode() const override { return aborted() ? AudioError::Unknown : AudioError::Ok; }
+
+    // The encoder's side: waits for PCM; 0 once the track is read to its end, -1 when its
+    // rest will not come.
+    qint64 read(char *buffer, qint64 maxBytes) override {
+        std::unique_lock lock(m_pool.mutex);
+        m_pool.changed.wait(lock, [this] { return !m_blocks.empty() || m_closed || m_aborted; });
+        if (m_aborted)
+            return -1;
+        qint64 got = 0;
+        while (got < maxBytes && !m_blocks.empty()) {
+            const QByteArray &front = m_blocks.front();
+            const qint64 n = qMin<qint64>(maxBytes - got, front.size() - m_offset);
+            memcpy(buffer + got, front.constData() + m_offset, size_t(n));
+            got += n;
+            m_offset += n;
+            if (m_offset == front.size()) {
+                m_blocks.pop_front();
+                m_offset = 0;
+            }
+        }
+        m_held -= got;
+        m_pool.buffered -= got;
+        m_pool.changed.notify_all();
+        return got;
+    }
+
+    // The reader's side. False once the encoder takes no more (lame did not start or died).
+    bool push(const QByteArray &pcm) {
+        std::unique_lock lock(m_pool.mutex);
+        // A queue that holds nothing may always take a block: the pool is then held by
+        // tracks whose lames are working it off.
+        m_pool.changed.wait(lock, [this, &pcm] {
+            return m_gone || m_held == 0 || m_pool.buffered + pcm.size() <= PcmPool::Limit;
+        });
+        if (m_gone)
+            return false;
+        // A copy: the reader's block is read into again.
+        m_blocks.emplace_back(pcm.constData(), pcm.size());
+        m_held += pcm.size();
+        m_pool.buffered += pcm.size();
+        m_pool.changed.notify_all();
+        return true;
+    }
+    // The track is read to its end.
+    void close() { setFlag(m_closed); }
+    // The rest of the track will not come: the encoder stops its lame.
+    void abort() { setFlag(m_aborted); }
+    // The encoder has ended and reads no more.
+    void encoderGone() {
+        setFlag(m_gone);
+        drop();
+    }
+    bool aborted() const {
+        std::lock_guard lock(m_pool.mutex);
+        return m_aborted;
+    }
+
+private:
+    void setFlag(bool &flag) {
+        {
+            std::lock_guard lock(m_pool.mutex);
+            flag = true;
+        }
+        m_pool.changed.notify_all();
+    }
+    void drop() {
+        {
+            std::lock_guard lock(m_pool.mutex);
+            m_pool.buffered -= m_held;
+            m_held = 0;
+            m_blocks.clear();
+        }
+        m_pool.changed.notify_all();
+    }
+
+    PcmPool &m_pool;
+    const AudioChannelInfo m_info;
+    const qint64 m_length;
+    std::deque<QByteArray> m_blocks; // guarded by the pool's mutex, as are the fields below
+    qint64 m_offset = 0;             // into the first block
+    qint64 m_held = 0;
+    bool m_closed = false;
+    bool m_aborted = false;
+    bool m_gone = false;
+};
+
+// One track's lame, fed from its queue on a thread of its own (a QProcess belongs to the
+// thread that made it). Pause and cancel reach it through the job's control.
+class TrackEncoder {
+public:
+    enum class End { Done, Failed, Cancelled };
+
+    TrackEncoder(PcmPool &pool, const AudioChannelInfo &info, qint64 length,
+                 WorkerJob::Control &control)
+        : m_queue(pool, info, length), m_control(control) {}
+    ~TrackEncoder() {
+        if (m_thread) {
+            m_queue.abort();
+            m_thread->wait();
+        }
+    }
+
+    // Starts lame on the encoder's thread; false when it could not be started.
+    bool start(const QString &program, const QStringList &arguments) {
+        m_thread.reset(QThread::create([this, program, arguments] { run(program, arguments); }));
+        m_thread->start();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_startKnown; });
+        return m_started;
+    }
+    TrackPcmQueue &queue() { return m_queue; }
+    bool ended() const { return m_ended.load(); }
+    End wait() {
+        m_thread->wait();
+        return m_end;
+    }
+
+private:
+    void run(const QString &program, const QStringList &arguments) {
+        AudioEncoderFeed feed(m_queue);
+        const bool started = feed.start(program, arguments);
+        {
+            std::lock_guard lock(m_mutex);
+            m_started = started;
+            m_startKnown = true;
+        }
+        m_changed.notify_all();
+        m_end = started ? encode(feed) : End::Failed;
+        m_queue.encoderGone();
+        m_ended = true;
+    }
+    End encode(AudioEncoderFeed &feed) {
+        for (;;) {
+            if (!m_control.proceed()) {
+                feed.stop();
+                return End::Cancelled;
+            }
+            const qint64 fed = feed.feedBlock(64 * 1024);
+            if (fed == 0)
+                return feed.finish() ? End::Done : End::Failed;
+            if (fed < 0)
+                return m_queue.aborted() ? End::Cancelled : End::Failed;
+        }
+    }
+
+    TrackPcmQueue m_queue;
+    WorkerJob::Control &m_control;
+    std::unique_ptr<QThread> m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_startKnown = false;
+    bool m_started = false;
+    End m_end = End::Failed;
+    std::atomic_bool m_ended{false};
+};
+
+// A track read from the disc, waiting for its turn to be finished.
+struct ReadTrack {
+    int row = 0;
+    QString path;
+    TrackEnd end = TrackEnd::Done; // as far as the reading knows
+    QString message;               // shown when it is finished
+    std::unique_ptr<TReplaceFile> file;
+    std::unique_ptr<TrackEncoder> encoder; // the direct mode
+};
+
 } // namespace
 
 class TRipJob::Worker {
 public:
     Worker(TRipJob &job, Control &control)
         : m_job(job), m_control(control), m_disc(job.m_disc), m_rows(job.m_rows),
-          m_settings(job.m_settings), m_tags(job.m_tags) {
+          m_settings(job.m_settings), m_tags(job.m_tags),
+          m_encoders(m_settings.direct && !m_settings.oneFile
+                         ? qBound(1, m_settings.encoderCount, 32)
+                         : 1) {
         m_settings.direct = m_settings.direct && !m_settings.oneFile;
         m_toc = m_disc.toc();
     }
@@ -137,11 +333,19 @@ public:
     void run();
 
 private:
-    TrackEnd ripTrack(int row, const QString &path);
+    // Reads a track into its WAV file or its lame; finishTrack completes it in rip order.
+    ReadTrack readTrack(int row, const QString &path);
+    TrackEnd finishTrack(ReadTrack &track);
+    // Finishes the tracks read, in rip order, until at most `keep` are left (those whose
+    // lame has ended go too); false once the rip ends (a cancel or a fatal error).
+    bool finishTracks(qsizetype keep);
+    // What a track's end adds to the rip: the ripped list, the texts, its item.
+    void trackEnded(int row, const QString &path, TrackEnd end);
     TrackEnd ripStream(const QString &path, int count);
     // The bytes of a track to rip: its length, without the next track's pause with no-gap.
     qint64 ripLength(int tocIndex, qint64 length) const;
-    std::unique_ptr<CdTrackReader> openTrack(int row);
+    // Null with the message in `failure`.
+    std::unique_ptr<CdTrackReader> openTrack(int row, QString *failure);
     // Why a track ended early: the drive's read error, or too few bytes.
     QString readErrorText(int row, const CdTrackReader &reader, qint64 done, qint64 length) const;
 
@@ -167,6 +371,12 @@ private:
     qint64 m_totalKb = 0;
     qint64 m_currentKb = 0;
     int m_totalAtFileStart = 0;
+
+    const qsizetype m_encoders = 1;
+    PcmPool m_pool;
+    std::deque<ReadTrack> m_read; // read, not yet finished, in rip order
+    QStringList m_ripped;
+    bool m_over = false; // a cancel or a fatal error ended the rip
 };
 
 void TRipJob::Worker::showError(const QString &text) {
@@ -222,12 +432,12 @@ qint64 TRipJob::Worker::ripLength(int tocIndex, qint64 length) const {
     return qMax<qint64>(0, length);
 }
 
-std::unique_ptr<CdTrackReader> TRipJob::Worker::openTrack(int row) {
+std::unique_ptr<CdTrackReader> TRipJob::Worker::openTrack(int row, QString *failure) {
     int error = 0;
     std::unique_ptr<CdTrackReader> reader =
         m_disc.openTrack(m_rows.at(row).tocIndex, m_settings.read, &error);
     if (!reader)
-        showError(QStringLiteral("Fehlermeldung: ") + BassErrorText(error));
+        *failure = QStringLiteral("Fehlermeldung: ") + BassErrorText(error);
     return reader;
 }
 
@@ -260,7 +470,6 @@ void TRipJob::Worker::run() {
 
     bool overwriteAll = false;
     bool skipAll = false;
-    QStringList ripped;
     int ticked = 0;
     for (int p = 0; p < m_rows.size() && m_control.proceed(); ++p) {
         if (!m_rows.at(p).ticked)
@@ -291,37 +500,26 @@ void TRipJob::Worker::run() {
         if (m_control.cancelFlag()->load())
             break;
 
-        const TrackEnd end = skip                 ? TrackEnd::Skipped
-                             : m_settings.oneFile ? ripStream(path, count)
-                                                  : ripTrack(p, path);
-        if (end == TrackEnd::Fatal)
-            m_control.post([job = &m_job] { job->cancel(); });
-        if (end == TrackEnd::Done || end == TrackEnd::Skipped) {
-            ripped << path;
-            if (m_settings.kind == RipToMp3) {
-                // Entry k describes the k-th listed file; entries above it are still unread.
-                const int k = int(ripped.size());
-                for (QStringList *list : {&m_tags.Titles, &m_tags.TrackNumbers, &m_tags.Comments})
-                    if (p + 1 < list->size())
-                        (*list)[k] = list->at(p + 1);
-            }
+        if (skip || m_settings.oneFile) {
+            ReadTrack track;
+            track.row = p;
+            track.path = path;
+            track.end = skip ? TrackEnd::Skipped : ripStream(path, count);
+            m_read.push_back(std::move(track));
+        } else {
+            m_read.push_back(readTrack(p, path));
         }
-        const int item = m_settings.oneFile ? 0 : p;
-        if (end == TrackEnd::Skipped)
-            m_control.item(item, JobItemOutcome::Skipped);
-        else if (end == TrackEnd::Done)
-            m_control.item(item, JobItemOutcome::Ok);
-        else if (end != TrackEnd::Cancelled)
-            m_control.item(item, JobItemOutcome::Failed, path);
         m_totalAtFileStart = m_display.totalBar;
-        if (end == TrackEnd::Fatal || end == TrackEnd::Cancelled || m_settings.oneFile)
+        // The next track needs a free lame.
+        if (!finishTracks(m_encoders - 1) || m_settings.oneFile)
             break;
     }
+    finishTracks(0);
 
     m_display.totalBar = 100;
     m_display.totalPercentText = QStringLiteral("100%");
     publish();
-    m_control.post([job = &m_job, ripped, tags = m_tags] {
+    m_control.post([job = &m_job, ripped = m_ripped, tags = m_tags] {
         job->m_result.rippedFiles = ripped;
         job->m_result.discTags = tags;
         job->m_result.cancelled = job->cancelRequested();
@@ -329,32 +527,109 @@ void TRipJob::Worker::run() {
     });
 }
 
-TrackEnd TRipJob::Worker::ripTrack(int row, const QString &path) {
-    const std::unique_ptr<CdTrackReader> reader = openTrack(row);
+bool TRipJob::Worker::finishTracks(qsizetype keep) {
+    while (!m_read.empty() && (qsizetype(m_read.size()) > keep ||
+                               (m_read.front().encoder && m_read.front().encoder->ended()))) {
+        ReadTrack track = std::move(m_read.front());
+        m_read.pop_front();
+        // After the end of the rip the tracks still encoding are dropped unseen.
+        if (m_over) {
+            if (track.encoder)
+                track.encoder->queue().abort();
+            continue;
+        }
+        const TrackEnd end = finishTrack(track);
+        if (end == TrackEnd::Fatal)
+            m_control.post([job = &m_job] { job->cancel(); });
+        trackEnded(track.row, track.path, end);
+        m_over = end == TrackEnd::Fatal || end == TrackEnd::Cancelled;
+    }
+    return !m_over;
+}
+
+void TRipJob::Worker::trackEnded(int row, const QString &path, TrackEnd end) {
+    if (end == TrackEnd::Done || end == TrackEnd::Skipped) {
+        m_ripped << path;
+        if (m_settings.kind == RipToMp3) {
+            // Entry k describes the k-th listed file; entries above it are still unread.
+            const int k = int(m_ripped.size());
+            for (QStringList *list : {&m_tags.Titles, &m_tags.TrackNumbers, &m_tags.Comments})
+                if (row + 1 < list->size())
+                    (*list)[k] = list->at(row + 1);
+        }
+    }
+    const int item = m_settings.oneFile ? 0 : row;
+    if (end == TrackEnd::Skipped)
+        m_control.item(item, JobItemOutcome::Skipped);
+    else if (end == TrackEnd::Done)
+        m_control.item(item, JobItemOutcome::Ok);
+    else if (end != TrackEnd::Cancelled)
+        m_control.item(item, JobItemOutcome::Failed, path);
+}
+
+TrackEnd TRipJob::Worker::finishTrack(ReadTrack &track) {
+    if (track.encoder) {
+        if (track.end != TrackEnd::Done)
+            track.encoder->queue().abort();
+        const TrackEncoder::End encoded = track.encoder->wait();
+        if (track.end == TrackEnd::Done && encoded == TrackEncoder::End::Cancelled) {
+            track.end = TrackEnd::Cancelled;
+        } else if (track.end == TrackEnd::Done && encoded == TrackEncoder::End::Failed) {
+            track.end = TrackEnd::Fatal;
+            track.message = QString::fromLatin1(FatalRipText);
+        }
+    }
+    if (track.end == TrackEnd::Done && track.file && !track.file->commit()) {
+        track.end = TrackEnd::Fatal;
+        track.message = writeErrorText(track.path, track.file->error());
+    }
+    if (!track.message.isEmpty())
+        showError(track.message);
+    if (track.end == TrackEnd::Done && track.encoder) {
+        // The row's own entry: the texts are reordered only after its track.
+        TEncodeID3Tag tag;
+        Set_LAME_ID3Tag_Parameter(track.path, track.row + 1, m_settings.noHeaderWrite, tag,
+                                  &m_tags);
+        TID3v1 v1;
+        TID3v2 v2;
+        WriteJobTags(tag, v1, v2);
+    }
+    return track.end;
+}
+
+ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
+    ReadTrack track;
+    track.row = row;
+    track.path = path;
+    const auto ended = [&track](TrackEnd end, const QString &message = QString()) {
+        track.end = end;
+        track.message = message;
+        return std::move(track);
+    };
+    QString failure;
+    const std::unique_ptr<CdTrackReader> reader = openTrack(row, &failure);
     if (!reader)
-        return TrackEnd::Failed;
+        return ended(TrackEnd::Failed, failure);
     const qint64 length = ripLength(m_rows.at(row).tocIndex, reader->lengthBytes());
     const AudioChannelInfo info = reader->info();
     const qint64 bytesPerSecond = info.bytesPerSecond();
 
-    TReplaceFile file(path);
-    if (!file.open()) {
-        showError(writeErrorText(path, file.error()));
-        return TrackEnd::Fatal;
-    }
-    std::unique_ptr<AudioEncoderFeed> feed;
+    track.file = std::make_unique<TReplaceFile>(path);
+    TReplaceFile &file = *track.file;
+    if (!file.open())
+        return ended(TrackEnd::Fatal, writeErrorText(path, file.error()));
     if (m_settings.direct) {
-        feed = std::make_unique<AudioEncoderFeed>(*reader);
+        if (m_settings.lamePath.isEmpty())
+            return ended(TrackEnd::Fatal, QString::fromLatin1(FatalRipText));
+        track.encoder = std::make_unique<TrackEncoder>(m_pool, info, length, m_control);
         const QStringList args =
             lameStreamJobArguments(m_settings.lamePath, m_settings.switches, file.temporaryPath());
-        if (m_settings.lamePath.isEmpty() || !feed->start(args.first(), args.mid(1))) {
-            showError(QString::fromLatin1(FatalRipText));
-            return TrackEnd::Fatal;
-        }
+        if (!track.encoder->start(args.first(), args.mid(1)))
+            return ended(TrackEnd::Fatal, QString::fromLatin1(FatalRipText));
     } else {
         file.write(audioWavHeader(info, 0));
     }
-
+    TrackEncoder *const encoder = track.encoder.get();
     if (m_settings.lockTray)
         m_disc.door(CdDisc::Door::Lock);
     QByteArray block(bytesPerSecond, Qt::Uninitialized);
@@ -382,7 +657,7 @@ TrackEnd TRipJob::Worker::ripTrack(int row, const QString &path) {
             dropping = done >= length - (m_settings.endCutSeconds - 1) * bytesPerSecond;
         if (!pending && !dropping) {
             const QByteArray pcm = QByteArray::fromRawData(block.constData(), got);
-            if (feed ? !feed->writePcm(pcm) : !file.write(pcm)) {
+            if (encoder ? !encoder->queue().push(pcm) : !file.write(pcm)) {
                 outputFailed = true;
                 break;
             }
@@ -393,38 +668,18 @@ TrackEnd TRipJob::Worker::ripTrack(int row, const QString &path) {
     if (m_settings.lockTray)
         m_disc.door(CdDisc::Door::Unlock);
 
-    if (cancelled) {
-        if (feed)
-            feed->stop();
-        return TrackEnd::Cancelled;
-    }
-    const bool complete = !readFailed && done >= length;
-    if (feed && !outputFailed && complete && !feed->finish())
-        outputFailed = true;
-    if (feed && outputFailed) {
-        showError(QString::fromLatin1(FatalRipText));
-        return TrackEnd::Fatal;
-    }
-    if (!outputFailed && !complete) {
-        if (feed)
-            feed->stop();
-        showError(readErrorText(row, *reader, done, length));
-        return TrackEnd::Failed;
-    }
-    if (outputFailed || (!feed && !file.writeAt(0, audioWavHeader(info, written))) ||
-        !file.commit()) {
-        showError(writeErrorText(path, file.error()));
-        return TrackEnd::Fatal;
-    }
-    if (feed) {
-        // The row's own entry: the texts are reordered only after its track.
-        TEncodeID3Tag tag;
-        Set_LAME_ID3Tag_Parameter(path, row + 1, m_settings.noHeaderWrite, tag, &m_tags);
-        TID3v1 v1;
-        TID3v2 v2;
-        WriteJobTags(tag, v1, v2);
-    }
-    return TrackEnd::Done;
+    if (cancelled)
+        return ended(TrackEnd::Cancelled);
+    if (outputFailed)
+        return ended(TrackEnd::Fatal, encoder ? QString::fromLatin1(FatalRipText)
+                                              : writeErrorText(path, file.error()));
+    if (readFailed || done < length)
+        return ended(TrackEnd::Failed, readErrorText(row, *reader, done, length));
+    if (encoder)
+        encoder->queue().close();
+    else if (!file.writeAt(0, audioWavHeader(info, written)))
+        return ended(TrackEnd::Fatal, writeErrorText(path, file.error()));
+    return track;
 }
 
 TrackEnd TRipJob::Worker::ripStream(const QString &path, int count) {
@@ -434,9 +689,12 @@ TrackEnd TRipJob::Worker::ripStream(const QString &path, int count) {
     qint64 written = 0;
     bool cancelled = false;
     for (int t = 0; t < count && !cancelled; ++t) {
-        const std::unique_ptr<CdTrackReader> reader = openTrack(t);
-        if (!reader)
+        QString failure;
+        const std::unique_ptr<CdTrackReader> reader = openTrack(t, &failure);
+        if (!reader) {
+            showError(failure);
             return TrackEnd::Failed;
+        }
         if (!headerWritten) {
             info = reader->info();
             if (!file.open() || !file.write(audioWavHeader(info, 0))) {

@@ -47,6 +47,7 @@ struct TRipSettings {
     QString lamePath;           // the direct mode's encoder
     QString switches;           // lame's switch text of the current settings
     bool noHeaderWrite = false; // chk_MP3NoHeaderWrite: direct MP3s stay untagged
+    int encoderCount = 1;       // direct mode: lames encoding read tracks at once (1..32)
 };
 
 // The settings of a rip as the options, the profile (cuts, lame's switches) and the disc
@@ -98,6 +99,12 @@ struct TRipResult {
 // (the direct mode). Each output is written to a temporary file beside it and renamed at its
 // end, so a cancelled or failed track never leaves a cut-off file and a file it overwrites
 // stays whole until the new one is complete.
+//
+// The disc is read one track at a time (drives hate seeking). In the direct mode each track's
+// PCM goes to a lame of its own on its own thread, so the next track is read while the
+// earlier ones are still encoding, up to encoderCount lames at once; each track is finished
+// (renamed, tagged, counted, its message shown) in rip order. A cancel stops every lame; the
+// tracks still encoding end as cancelled.
 //
 // Items: one per ticked row (index = row position), Ok, Skipped (the overwrite question's
 // "Überspringen", or "skip all") or Failed (with the message shown). With one-file on the

@@ -60,6 +60,7 @@ struct TConversionSettings {
     bool loadOutputs = false; // EnCodeFileladenCheckBox
     bool protokoll = false;   // ProtokollCheck
     QString logFolder;
+    int encoderCount = 1; // files converted at once (1..32)
 };
 
 TConversionSettings ConversionSettingsFor(JobKind kind, const TProfil &profil,

@@ -9,6 +9,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <memory>
 
@@ -30,11 +37,34 @@ constexpr qint64 DisplayIntervalMs = 200;
 class TConversionJob::Worker {
 public:
     Worker(TConversionJob &job, Control &control)
-        : m_job(job), m_control(control), m_inputs(job.m_inputs), m_settings(job.m_settings) {}
+        : m_job(job), m_control(control), m_inputs(job.m_inputs), m_settings(job.m_settings),
+          m_encoders(qBound(1, job.m_settings.encoderCount, 32)) {}
 
     void run();
 
 private:
+    // What a file's thread tells the batch; the batch's thread handles it in the order sent.
+    struct Event {
+        enum class Kind { Log, Progress, Error, Done };
+        Kind kind = Kind::Log;
+        int index = 0;
+        QStringList lines;
+        qint64 position = 0;
+        qint64 length = 0;
+        qint64 block = 0;
+        QString text;
+        std::shared_ptr<bool> answered; // Error: set once the box was closed
+        TFileConversion::Report report;
+    };
+    struct File {
+        QString output;
+        bool ended = false;
+        QStringList heldLog; // lines that wait for the files before it in the job order
+        TFileConversion::Outcome outcome = TFileConversion::Outcome::Failed;
+        int percent = 0;
+        std::unique_ptr<QThread> thread;
+    };
+
     void log(const QStringList &lines) {
         m_control.post([job = &m_job, lines] { job->appendLog(lines); });
     }
@@ -44,16 +74,37 @@ private:
             job->showDisplay(d, done, total);
         });
     }
-    void progress(qint64 position, qint64 length, qint64 block);
-    void showError(const QString &text) {
-        m_control.callAndWait([job = &m_job, text] { job->m_prompter.showError(text); });
-    }
     QString outputFor(const QString &input) const;
+
+    // On a file's thread.
+    void send(Event event);
+    void convert(int index, const TFileConversion::Request &request);
+
+    // On the batch's thread.
+    Event nextEvent();
+    void startFile(int index);
+    void handle(const Event &event);
+    void progress(const Event &event);
+    void fileEnded(int index, TFileConversion::Outcome outcome);
+    void showCurrent(int index);
+    // Passes on the held lines and the items of the files whose turn in the log has come.
+    void flush();
 
     TConversionJob &m_job;
     Control &m_control;
     const QStringList m_inputs;
     const TConversionSettings m_settings;
+    const int m_encoders;
+
+    std::mutex m_mutex;
+    std::condition_variable m_eventSent;
+    std::condition_variable m_errorAnswered;
+    std::deque<Event> m_events;
+
+    std::vector<File> m_files;
+    QList<int> m_running; // in job order, as files start in it
+    int m_logHead = 0;    // the first file whose log and item are not all passed on
+    int m_current = -1;   // the file the bar and labels show
 
     TConversionDisplay m_display;
     QElapsedTimer m_sinceDisplay;
@@ -68,17 +119,181 @@ QString TConversionJob::Worker::outputFor(const QString &input) const {
                                                             : output;
 }
 
-void TConversionJob::Worker::progress(qint64 position, qint64 length, qint64 block) {
-    m_done += block;
-    const int file = length > 0 ? int(qBound(qint64(0), position * 100 / length, qint64(100))) : 0;
+void TConversionJob::Worker::send(Event event) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::move(event));
+    }
+    m_eventSent.notify_one();
+}
+
+void TConversionJob::Worker::convert(int index, const TFileConversion::Request &request) {
+    TFileConversion::Callbacks callbacks;
+    callbacks.proceed = [this] { return m_control.proceed(); };
+    callbacks.log = [this, index](const QStringList &lines) {
+        Event e;
+        e.index = index;
+        e.lines = lines;
+        send(std::move(e));
+    };
+    callbacks.progress = [this, index](qint64 position, qint64 length, qint64 block) {
+        Event e;
+        e.kind = Event::Kind::Progress;
+        e.index = index;
+        e.position = position;
+        e.length = length;
+        e.block = block;
+        send(std::move(e));
+    };
+    // The box is shown by the batch's thread, after the lines sent before it.
+    callbacks.showError = [this, index](const QString &text) {
+        Event e;
+        e.kind = Event::Kind::Error;
+        e.index = index;
+        e.text = text;
+        const std::shared_ptr<bool> answered = e.answered = std::make_shared<bool>(false);
+        send(std::move(e));
+        std::unique_lock lock(m_mutex);
+        m_errorAnswered.wait(lock, [&answered] { return *answered; });
+    };
+    Event done;
+    done.kind = Event::Kind::Done;
+    done.index = index;
+    done.report = TFileConversion::run(request, callbacks);
+    send(std::move(done));
+}
+
+TConversionJob::Worker::Event TConversionJob::Worker::nextEvent() {
+    std::unique_lock lock(m_mutex);
+    m_eventSent.wait(lock, [this] { return !m_events.empty(); });
+    Event e = std::move(m_events.front());
+    m_events.pop_front();
+    return e;
+}
+
+void TConversionJob::Worker::startFile(int index) {
+    const QString input = m_inputs.at(index);
+    const QFileInfo in(input);
+    m_display.counterText = QStringLiteral("%1/%2").arg(index + 1).arg(m_inputs.size());
+    m_display.folderText = in.absolutePath() + QLatin1Char('/');
+    m_display.fileText = in.fileName();
+    m_display.fileBar = 0;
+    m_display.filePercentText = percentText(0);
+    m_current = index;
+
+    File &file = m_files[size_t(index)];
+    TFileConversion::Request request;
+    request.kind = m_settings.kind;
+    request.source = input;
+    request.output = file.output = outputFor(input);
+    request.lamePath = m_settings.lamePath;
+    request.switches = m_settings.switches;
+    if (request.output.isEmpty()) {
+        publish();
+        file.heldLog = {
+            QStringLiteral("Fehler: \"%1\". Der Zielordner kann nicht angelegt werden.").arg(input),
+            QString(), QString()};
+        file.ended = true;
+        flush();
+        return;
+    }
+    m_running << index;
+    m_display.runningFiles << TConversionRunningFile{in.fileName(), 0};
+    publish();
+    file.thread.reset(QThread::create([this, index, request] { convert(index, request); }));
+    file.thread->start();
+}
+
+void TConversionJob::Worker::handle(const Event &event) {
+    File &file = m_files[size_t(event.index)];
+    switch (event.kind) {
+    case Event::Kind::Log:
+        if (event.index == m_logHead)
+            log(event.lines);
+        else
+            file.heldLog += event.lines;
+        break;
+    case Event::Kind::Progress:
+        progress(event);
+        break;
+    case Event::Kind::Error:
+        m_control.callAndWait(
+            [job = &m_job, text = event.text] { job->m_prompter.showError(text); });
+        {
+            std::lock_guard lock(m_mutex);
+            *event.answered = true;
+        }
+        m_errorAnswered.notify_all();
+        break;
+    case Event::Kind::Done:
+        file.thread->wait();
+        file.thread.reset();
+        fileEnded(event.index, event.report.outcome);
+        break;
+    }
+}
+
+void TConversionJob::Worker::progress(const Event &event) {
+    m_done += event.block;
+    File &file = m_files[size_t(event.index)];
+    const int percent =
+        event.length > 0 ? int(qBound(qint64(0), event.position * 100 / event.length, qint64(100)))
+                         : 0;
     const int total = m_total > 0 ? int(qBound(qint64(0), m_done * 100 / m_total, qint64(100))) : 0;
-    const bool moved = file != m_display.fileBar || total != m_display.totalBar;
-    m_display.fileBar = file;
+    const bool moved = percent != file.percent || total != m_display.totalBar;
+    file.percent = percent;
+    m_display.runningFiles[m_running.indexOf(event.index)].percent = percent;
+    if (event.index == m_current) {
+        m_display.fileBar = percent;
+        m_display.filePercentText = percentText(percent);
+    }
     m_display.totalBar = total;
-    m_display.filePercentText = percentText(file);
     m_display.totalPercentText = percentText(total);
     if (moved || m_sinceDisplay.elapsed() >= DisplayIntervalMs)
         publish();
+}
+
+void TConversionJob::Worker::fileEnded(int index, TFileConversion::Outcome outcome) {
+    File &file = m_files[size_t(index)];
+    file.ended = true;
+    file.outcome = outcome;
+    const qsizetype at = m_running.indexOf(index);
+    m_running.removeAt(at);
+    m_display.runningFiles.removeAt(at);
+    // The labels go on with the latest file still running.
+    if (index == m_current && !m_running.isEmpty())
+        showCurrent(m_running.last());
+    flush();
+}
+
+void TConversionJob::Worker::showCurrent(int index) {
+    const QFileInfo in(m_inputs.at(index));
+    const int percent = m_files[size_t(index)].percent;
+    m_current = index;
+    m_display.folderText = in.absolutePath() + QLatin1Char('/');
+    m_display.fileText = in.fileName();
+    m_display.fileBar = percent;
+    m_display.filePercentText = percentText(percent);
+    publish();
+}
+
+void TConversionJob::Worker::flush() {
+    using Outcome = TFileConversion::Outcome;
+    const int count = int(m_files.size());
+    for (; m_logHead < count && m_files[size_t(m_logHead)].ended; ++m_logHead) {
+        File &file = m_files[size_t(m_logHead)];
+        if (!file.heldLog.isEmpty())
+            log(std::exchange(file.heldLog, {}));
+        if (file.outcome == Outcome::Converted)
+            m_control.item(m_logHead, JobItemOutcome::Ok);
+        else if (file.outcome == Outcome::Cancelled)
+            m_control.item(m_logHead, JobItemOutcome::Skipped, file.output);
+        else
+            m_control.item(m_logHead, JobItemOutcome::Failed, m_inputs.at(m_logHead));
+    }
+    // From here on the new head's lines go out as they come.
+    if (m_logHead < count && !m_files[size_t(m_logHead)].heldLog.isEmpty())
+        log(std::exchange(m_files[size_t(m_logHead)].heldLog, {}));
 }
 
 void TConversionJob::Worker::run() {
@@ -96,57 +311,41 @@ void TConversionJob::Worker::run() {
         log(m_settings.switchSummary + QStringList{QString()});
 
     const int count = int(m_inputs.size());
+    m_files.resize(size_t(count));
+    int next = 0;
+    // After a cancel or an error box that ends the batch no file starts; the running ones
+    // end as they do.
+    bool starting = true;
+    for (;;) {
+        while (starting && next < count && m_running.size() < m_encoders) {
+            if (!m_control.proceed())
+                starting = false;
+            else
+                startFile(next++);
+        }
+        if (m_running.isEmpty())
+            break;
+        const Event event = nextEvent();
+        handle(event);
+        if (event.kind == Event::Kind::Done &&
+            (event.report.outcome == TFileConversion::Outcome::Stop ||
+             event.report.outcome == TFileConversion::Outcome::Cancelled))
+            starting = false;
+    }
+
     int converted = 0;
     QStringList outputs;
     QStringList sources;
-    QString cancelledOutput;
-    for (int n = 1; n <= count && m_control.proceed(); ++n) {
-        const QString input = m_inputs.at(n - 1);
-        const QFileInfo in(input);
-        m_display.counterText = QStringLiteral("%1/%2").arg(n).arg(count);
-        m_display.folderText = in.absolutePath() + QLatin1Char('/');
-        m_display.fileText = in.fileName();
-        m_display.fileBar = 0;
-        m_display.filePercentText = percentText(0);
-        publish();
-
-        TFileConversion::Request request;
-        request.kind = m_settings.kind;
-        request.source = input;
-        request.output = outputFor(input);
-        request.lamePath = m_settings.lamePath;
-        request.switches = m_settings.switches;
-        if (request.output.isEmpty()) {
-            log({QStringLiteral("Fehler: \"%1\". Der Zielordner kann nicht angelegt werden.")
-                     .arg(input),
-                 QString(), QString()});
-            m_control.item(n - 1, JobItemOutcome::Failed, input);
-            continue;
-        }
-
-        TFileConversion::Callbacks callbacks;
-        callbacks.proceed = [this] { return m_control.proceed(); };
-        callbacks.log = [this](const QStringList &lines) { log(lines); };
-        callbacks.progress = [this](qint64 position, qint64 length, qint64 block) {
-            progress(position, length, block);
-        };
-        callbacks.showError = [this](const QString &text) { showError(text); };
-        const TFileConversion::Report report = TFileConversion::run(request, callbacks);
-
-        using Outcome = TFileConversion::Outcome;
-        if (report.outcome == Outcome::Converted) {
+    QStringList cancelledOutputs;
+    for (int n = 0; n < next; ++n) {
+        const File &file = m_files[size_t(n)];
+        if (file.outcome == TFileConversion::Outcome::Converted) {
             ++converted;
-            outputs << request.output;
-            sources << input;
-            m_control.item(n - 1, JobItemOutcome::Ok);
-        } else if (report.outcome == Outcome::Cancelled) {
-            cancelledOutput = request.output;
-            m_control.item(n - 1, JobItemOutcome::Skipped, request.output);
-        } else {
-            m_control.item(n - 1, JobItemOutcome::Failed, input);
+            outputs << file.output;
+            sources << m_inputs.at(n);
+        } else if (file.outcome == TFileConversion::Outcome::Cancelled) {
+            cancelledOutputs << file.output;
         }
-        if (report.outcome == Outcome::Stop || report.outcome == Outcome::Cancelled)
-            break;
     }
 
     const QDateTime end = QDateTime::currentDateTime();
@@ -154,8 +353,8 @@ void TConversionJob::Worker::run() {
          QStringLiteral("Start          : ") + timeText(m_job.m_begin),
          QStringLiteral("Ende          : ") + timeText(end),
          QStringLiteral("Benötigte Zeit: ") + FormatJobTime(m_job.m_begin.secsTo(end)), QString()});
-    m_control.post([job = &m_job, converted, outputs, sources, cancelledOutput] {
-        job->m_result.cancelledOutput = cancelledOutput;
+    m_control.post([job = &m_job, converted, outputs, sources, cancelledOutputs] {
+        job->m_result.cancelledOutputs = cancelledOutputs;
         job->finishRun(converted, outputs, sources);
     });
 }

@@ -4,10 +4,17 @@
 #include "encoding/conversion.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class Prompter;
+
+// A file being converted while others run beside it: its line in the window.
+struct TConversionRunningFile {
+    QString fileText;
+    int percent = 0;
+};
 
 // What the conversion window shows; every field is ready for its control.
 struct TConversionDisplay {
@@ -20,6 +27,9 @@ struct TConversionDisplay {
     QString fileText;                            // and its file name
     QString estimateText = QStringLiteral("00:00:00");
     QString elapsedText = QStringLiteral("00:00:00");
+    // The files converting now, in job order; the bar and labels above show the one started
+    // last.
+    QList<TConversionRunningFile> runningFiles;
 };
 
 // The end of a conversion job and the after-job actions the caller carries out.
@@ -28,9 +38,9 @@ struct TConversionResult {
     bool errorFlag = false; // not every entry was converted
     int converted = 0;
     int entries = 0;
-    QStringList outputs;     // the files converted, in job order
-    QString cancelledOutput; // the file cut short by the cancel, kept as far as it got
-    QStringList toTrash;     // the sources, when every file was converted and the option says so
+    QStringList outputs;          // the files converted, in job order
+    QStringList cancelledOutputs; // the files cut short by the cancel, kept as far as they got
+    QStringList toTrash; // the sources, when every file was converted and the option says so
     bool clearList = false;
     QStringList toLoad; // the outputs, when the option says so
     QString logFile;    // where the log was to be saved; empty without ProtokollCheck
@@ -38,13 +48,15 @@ struct TConversionResult {
 };
 
 // The batch of one conversion kind over its job list, on a worker thread: each entry is
-// converted by a TFileConversion, with the log, the progress and the end the conversion
-// window shows. The total is the decoded length of all entries; the progress counts the
-// decoded bytes.
+// converted by a TFileConversion on a thread of its own, up to the settings' encoderCount
+// at once, with the log, the progress and the end the conversion window shows. The log
+// keeps the job order whatever order the files end in. The total is the decoded length of
+// all entries; the progress counts the decoded bytes of every running file.
 //
-// Items: one per entry, Ok (converted) or Failed; a cancelled file is reported Skipped.
-// The error boxes that end the batch are shown through the prompter on the owning thread
-// while the worker waits.
+// Items: one per entry started, in job order, Ok (converted) or Failed; a cancelled file is
+// reported Skipped. The error boxes that end the batch are shown through the prompter on the
+// owning thread while the worker waits; after one no further file starts, the running ones
+// finish.
 class TConversionJob : public WorkerJob {
     Q_OBJECT
 public:
@@ -53,8 +65,8 @@ public:
     ~TConversionJob() override;
 
     // The window's "Abbrechen": holds the job and asks "Wirklich Abbrechen?"; Yes logs the
-    // cancel lines and cancels (the current file ends after its block, the batch after the
-    // file). The time the question was open does not count as elapsed. True when cancelled.
+    // cancel lines and cancels (every running file ends after its block, the batch after
+    // them). The time the question was open does not count as elapsed. True when cancelled.
     bool requestCancel();
 
     const TConversionSettings &settings() const { return m_settings; }

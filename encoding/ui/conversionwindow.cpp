@@ -51,6 +51,12 @@ TConversionMain::TConversionMain(TConversionJob &job, QWidget *parent)
              QStringLiteral("00:00:00"));
     grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
+    // One line per file while several convert at once.
+    m_running = new QLabel;
+    m_running->setObjectName(QStringLiteral("lbl_Running"));
+    m_running->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_running->hide();
+    layout->addWidget(m_running);
 
     m_log = new QPlainTextEdit;
     m_log->setObjectName(QStringLiteral("Memo1"));
@@ -96,6 +102,13 @@ void TConversionMain::showDisplay(const TConversionDisplay &d) {
     label(QStringLiteral("lbl_File"))->setText(d.fileText);
     label(QStringLiteral("lbl_Estimate"))->setText(d.estimateText);
     label(QStringLiteral("lbl_Elapsed"))->setText(d.elapsedText);
+    QStringList lines;
+    if (d.runningFiles.size() > 1) {
+        for (const TConversionRunningFile &file : d.runningFiles)
+            lines << QStringLiteral("%1  %2%").arg(file.fileText).arg(file.percent);
+    }
+    m_running->setText(lines.join(QLatin1Char('\n')));
+    m_running->setVisible(!lines.isEmpty());
 }
 
 void TConversionMain::showEvent(QShowEvent *event) {

@@ -37,6 +37,7 @@ private:
     TConversionJob &m_job;
     QProgressBar *m_totalBar = nullptr;
     QProgressBar *m_fileBar = nullptr;
+    QLabel *m_running = nullptr; // the files converting at once, when more than one
     QPlainTextEdit *m_log = nullptr;
     QPushButton *m_button = nullptr;
     bool m_started = false;

@@ -6,6 +6,7 @@
 
 #include "support/audiofixtures.h"
 #include "support/cdimagefixtures.h"
+#include "support/childprocesses.h"
 #include "support/folderguards.h"
 #include "support/recordingprompter.h"
 
@@ -40,20 +41,30 @@ Disc threeTracks() {
     return d;
 }
 
+// The three tracks and a fourth.
+Disc fourTracks() {
+    Disc d = threeTracks();
+    d.tracks << Track{150, 770, true, 0, QStringLiteral("Vier"), {}};
+    return d;
+}
+
 TDiscTags discTags() {
     TDiscTags t;
     t.Artist = QStringLiteral("Band");
     t.Album = QStringLiteral("Platte");
     t.Year = QStringLiteral("1999");
     t.Genre = QStringLiteral("Rock");
-    t.Titles = {QString(), QStringLiteral("Eins"), QStringLiteral("Zwei"), QStringLiteral("Drei")};
-    t.TrackNumbers = {QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    t.Comments = {QString(), QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3")};
+    t.Titles = {QString(), QStringLiteral("Eins"), QStringLiteral("Zwei"), QStringLiteral("Drei"),
+                QStringLiteral("Vier")};
+    t.TrackNumbers = {QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                      QStringLiteral("4")};
+    t.Comments = {QString(), QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"),
+                  QStringLiteral("k4")};
     return t;
 }
 
 QString cellName(int row) {
-    static const char *titles[] = {"Eins", "Zwei", "Drei"};
+    static const char *titles[] = {"Eins", "Zwei", "Drei", "Vier"};
     return QStringLiteral("Band - [0%1] - %2.wav").arg(row + 1).arg(QLatin1String(titles[row]));
 }
 
@@ -177,9 +188,15 @@ private Q_SLOTS:
     void directMp3();
     void lameFails_data();
     void lameFails();
+    void severalLamesSameMp3s();
+    void cancelStopsEveryLame();
 
 private:
     std::unique_ptr<CdDisc> openImage(const Disc &d);
+    // The real lame behind a gate: it starts encoding once the file `gate` exists, so a
+    // test can see several lames waiting at once.
+    QString gatedLame(const QString &gate) const;
+    TRipSettings directSettings(const QString &lame, int encoders, const QString &folder) const;
     TRipSettings settings() const;
     // Runs the job to its end; false when it did not end in time.
     bool run(TRipJob &job);
@@ -205,6 +222,31 @@ TRipSettings TestRipJob::settings() const {
     TRipSettings s;
     s.kind = RipToMp3;
     s.ripFolder = m_rips;
+    return s;
+}
+
+QString TestRipJob::gatedLame(const QString &gate) const {
+    const TLameInstallation lame = TLameInstallation::find(QString());
+    if (!lame.installed())
+        return {};
+    const QString script = m_dir->filePath(QStringLiteral("gated-lame"));
+    const QString text = QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.02; done\n"
+                                        "exec '%2' \"$@\"\n")
+                             .arg(gate, lame.path);
+    if (!AudioFixtures::writeAll(script, text.toUtf8()) ||
+        !QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return script;
+}
+
+TRipSettings TestRipJob::directSettings(const QString &lame, int encoders,
+                                        const QString &folder) const {
+    TRipSettings s = settings();
+    s.direct = true;
+    s.lamePath = lame;
+    s.switches = QStringLiteral("-b 128 --nohist");
+    s.encoderCount = encoders;
+    s.ripFolder = folder;
     return s;
 }
 
@@ -636,19 +678,26 @@ void TestRipJob::directMp3() {
 
 void TestRipJob::lameFails_data() {
     QTest::addColumn<QString>("program");
-    QTest::newRow("missing") << "/nicht/da/lame";
+    QTest::addColumn<int>("encoders");
+    QTest::newRow("none set") << QString() << 1;
+    QTest::newRow("missing") << "/nicht/da/lame" << 1;
     // Starts and dies at once, without reading anything.
-    QTest::newRow("dies") << QStandardPaths::findExecutable(QStringLiteral("false"));
+    const QString dies = QStandardPaths::findExecutable(QStringLiteral("false"));
+    QVERIFY(!dies.isEmpty());
+    QTest::newRow("dies") << dies << 1;
+    // The later tracks' lames die too, but the rip has ended with the first: one message.
+    QTest::newRow("dies, three at once") << dies << 3;
 }
 
 void TestRipJob::lameFails() {
     QFETCH(QString, program);
-    QVERIFY(!program.isEmpty());
+    QFETCH(int, encoders);
     auto disc = openImage(threeTracks());
     QVERIFY(disc);
     TRipSettings s = settings();
     s.direct = true;
     s.lamePath = program;
+    s.encoderCount = encoders;
     s.switches = QStringLiteral("-b 128");
     RecordingPrompter prompter;
     TRipJob job(*disc, rowsOf(*disc, QStringLiteral("111")), s, discTags(), prompter);
@@ -659,6 +708,98 @@ void TestRipJob::lameFails() {
     QVERIFY(job.result().cancelled);
     QVERIFY(job.result().rippedFiles.isEmpty());
     QCOMPARE(filesIn(m_rips), QStringList());
+}
+
+// A direct rip of four tracks with one lame and with three: the same MP3 files byte for
+// byte (tags included), the same items and texts. With three, the disc is read on while the
+// earlier tracks' lames still wait: three run at once when the third track is read.
+void TestRipJob::severalLamesSameMp3s() {
+    const QString gate = m_dir->filePath(QStringLiteral("gate"));
+    const QString lame = gatedLame(gate);
+    if (lame.isEmpty())
+        QSKIP("lame is not installed");
+    const Disc d = fourTracks();
+    auto image = openImage(d);
+    QVERIFY(image);
+
+    struct Rip {
+        QStringList ripped, items, titles, errors;
+        QMap<QString, QByteArray> files;
+        bool ran = false;
+    };
+    const auto ripWith = [&](CdDisc &disc, int encoders, const QString &name) {
+        Rip rip;
+        const QString folder = m_dir->filePath(name) + QLatin1Char('/');
+        RecordingPrompter prompter;
+        TRipJob job(disc, rowsOf(disc, QStringLiteral("1111")),
+                    directSettings(lame, encoders, folder), discTags(), prompter);
+        rip.ran = run(job);
+        for (const QString &path : job.result().rippedFiles)
+            rip.ripped << QFileInfo(path).fileName();
+        for (const JobItemResult &item : job.itemResults())
+            rip.items << QStringLiteral("%1 %2").arg(item.index).arg(int(item.outcome));
+        rip.titles = job.result().discTags.Titles;
+        rip.errors = prompter.errors();
+        for (const QString &file : filesIn(folder))
+            rip.files.insert(file, AudioFixtures::readAll(folder + file));
+        return rip;
+    };
+
+    QVERIFY(AudioFixtures::writeAll(gate, QByteArray()));
+    const Rip one = ripWith(*image, 1, QStringLiteral("one"));
+    QVERIFY(QFile::remove(gate));
+    QStringList waiting;
+    HookedDisc hooked(*image, 2, 1, [&] {
+        waiting = ChildProcesses();
+        AudioFixtures::writeAll(gate, QByteArray());
+    });
+    const Rip three = ripWith(hooked, 3, QStringLiteral("three"));
+
+    QVERIFY(one.ran && three.ran);
+    QCOMPARE(waiting.size(), 3);
+    QVERIFY2(one.errors.isEmpty() && three.errors.isEmpty(),
+             qPrintable((one.errors + three.errors).join(QLatin1Char('|'))));
+    QCOMPARE(one.files.size(), 4);
+    QCOMPARE(one.ripped, one.files.keys());
+    QCOMPARE(three.files.keys(), one.files.keys());
+    for (const QString &name : one.files.keys())
+        QVERIFY2(three.files.value(name) == one.files.value(name), qPrintable(name));
+    QCOMPARE(three.ripped, one.ripped);
+    QCOMPARE(three.items, one.items);
+    QCOMPARE(three.titles, one.titles);
+    QCOMPARE(ChildProcesses(), QStringList());
+}
+
+// A cancel while the third track is read and three lames run: every one of them stops, no
+// track counts as ripped, no file (nor a temporary one) stays, no child is left.
+void TestRipJob::cancelStopsEveryLame() {
+    const QString gate = m_dir->filePath(QStringLiteral("gate"));
+    const QString lame = gatedLame(gate);
+    if (lame.isEmpty())
+        QSKIP("lame is not installed");
+    auto image = openImage(fourTracks());
+    QVERIFY(image);
+    RecordingPrompter prompter;
+    TRipJob *jobPointer = nullptr;
+    QStringList running;
+    HookedDisc disc(*image, 2, 1, [&] {
+        running = ChildProcesses();
+        QMetaObject::invokeMethod(
+            jobPointer, [&] { jobPointer->cancel(); }, Qt::BlockingQueuedConnection);
+        AudioFixtures::writeAll(gate, QByteArray());
+    });
+    TRipJob job(disc, rowsOf(disc, QStringLiteral("1111")), directSettings(lame, 3, m_rips),
+                discTags(), prompter);
+    jobPointer = &job;
+    QVERIFY(run(job));
+
+    QCOMPARE(running.size(), 3);
+    QCOMPARE(ChildProcesses(), QStringList());
+    QVERIFY(job.result().cancelled);
+    QVERIFY(job.result().rippedFiles.isEmpty());
+    QVERIFY(job.itemResults().isEmpty());
+    QCOMPARE(filesIn(m_rips), QStringList());
+    QVERIFY(prompter.shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRipJob)

@@ -9,6 +9,7 @@
 #include "outside/audiodecoder.h"
 
 #include "support/audiofixtures.h"
+#include "support/childprocesses.h"
 #include "support/folderguards.h"
 #include "support/recordingprompter.h"
 
@@ -111,6 +112,9 @@ private Q_SLOTS:
     void cancelledJobCountsNothing();
     void subFolderMirror();
     void oggCommentRules();
+    void severalAtOnceSameAsOne_data();
+    void severalAtOnceSameAsOne();
+    void cancelStopsEveryRunningFile();
 };
 
 void TstConversion::initTestCase() {
@@ -473,6 +477,140 @@ void TstConversion::oggCommentRules() {
     QCOMPARE(t.V2Title, QString(255, QLatin1Char('t')));
     QCOMPARE(t.V2Track, QStringLiteral("1"));
     QCOMPARE(t.V2Comment, QStringLiteral("Gut"));
+}
+
+// The same batch with one and with four encoders: byte-identical outputs (tags included),
+// the same items and the same log lines in the same order (times and folders aside). A file
+// that fails while others run beside it fails alone. With four, four files really ran at
+// once, shown in job order.
+void TstConversion::severalAtOnceSameAsOne_data() {
+    QTest::addColumn<JobKind>("kind");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<int>("failed"); // the entry that fails
+
+    QTest::newRow("OGG to MP3, one that cannot be opened")
+        << JobOggToMp3
+        << QStringList{"tagged.ogg", "long.ogg", "junk.ogg", "tagged.ogg", "tagged.ogg"} << 2;
+    QTest::newRow("MP4 to WAV, one that ends early")
+        << JobMp4ToWav
+        << QStringList{"whole.m4a", "cut.m4a", "mono.m4a", "stereo.mp4", "surround.mp4"} << 1;
+}
+
+void TstConversion::severalAtOnceSameAsOne() {
+    QFETCH(JobKind, kind);
+    QFETCH(QStringList, sources);
+    QFETCH(int, failed);
+
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in/"));
+    QVERIFY(QDir().mkpath(in));
+    QStringList inputs;
+    for (int n = 0; n < sources.size(); ++n)
+        inputs << AudioFixtures::copyInto(fixture(sources.at(n)), in,
+                                          QStringLiteral("%1_%2").arg(n).arg(sources.at(n)));
+    QVERIFY(!inputs.contains(QString()));
+
+    struct Run {
+        QStringList log;
+        QStringList items;
+        QMap<QString, QByteArray> files;
+        int mostRunning = 0;
+        QStringList runningNames;
+        bool ran = false;
+    };
+    const auto runWith = [&](int encoders, const QString &name) {
+        Run run;
+        const QString out = dir.filePath(name) + QLatin1Char('/');
+        QDir().mkpath(out);
+        TConversionSettings s = settingsFor(kind, out);
+        s.switchSummary = QStringList{QStringLiteral("Schalter: ") + s.switches};
+        s.encoderCount = encoders;
+        RecordingPrompter prompter;
+        TConversionJob job(inputs, s, prompter);
+        connect(&job, &TConversionJob::displayChanged, this, [&run](const TConversionDisplay &d) {
+            if (d.runningFiles.size() <= run.mostRunning)
+                return;
+            run.mostRunning = int(d.runningFiles.size());
+            run.runningNames.clear();
+            for (const TConversionRunningFile &file : d.runningFiles)
+                run.runningNames << file.fileText;
+        });
+        run.ran = TstConversion::run(job);
+        const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
+        for (QString line : job.log())
+            run.log
+                << line.replace(out, QStringLiteral("<out>/")).replace(time, QStringLiteral("<t>"));
+        for (const JobItemResult &item : job.itemResults())
+            run.items << QStringLiteral("%1 %2 %3")
+                             .arg(item.index)
+                             .arg(int(item.outcome))
+                             .arg(QString(item.message).replace(out, QStringLiteral("<out>/")));
+        const QStringList names = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &file : names)
+            run.files.insert(file, AudioFixtures::readAll(out + file));
+        return run;
+    };
+    const Run one = runWith(1, QStringLiteral("one"));
+    const Run four = runWith(4, QStringLiteral("four"));
+    QVERIFY(one.ran && four.ran);
+
+    QCOMPARE(one.files.size(), sources.size() - 1);
+    QVERIFY(!one.files.contains(
+        QFileInfo(OutputNameFor(inputs.at(failed), kind, false, "/")).fileName()));
+    QCOMPARE(four.files.keys(), one.files.keys());
+    for (const QString &name : one.files.keys())
+        QVERIFY2(four.files.value(name) == one.files.value(name), qPrintable(name));
+    QVERIFY(one.log.contains(QStringLiteral("4 Dateien konvertiert.")));
+    QCOMPARE(four.log, one.log);
+    QCOMPARE(four.items, one.items);
+    QCOMPARE(one.items.size(), sources.size());
+    QCOMPARE(one.mostRunning, 1);
+    QCOMPARE(four.mostRunning, 4);
+    QCOMPARE(four.runningNames, QStringList({"0_" + sources.at(0), "1_" + sources.at(1),
+                                             "2_" + sources.at(2), "3_" + sources.at(3)}));
+}
+
+// A cancel with four files running ends all four after their block: none counts as
+// converted, the fifth never starts, and no lame is left behind, running or unreaped.
+void TstConversion::cancelStopsEveryRunningFile() {
+    QTemporaryDir dir;
+    const QString out = dir.path() + QLatin1Char('/');
+    QStringList inputs;
+    for (int n = 0; n < 5; ++n)
+        inputs << AudioFixtures::copyInto(fixture("long.ogg"), out,
+                                          QStringLiteral("long%1.ogg").arg(n));
+    TConversionSettings s = settingsFor(JobOggToMp3, out);
+    s.encoderCount = 4;
+    s.loadOutputs = true;
+    RecordingPrompter prompter;
+    TConversionJob job(inputs, s, prompter);
+    QStringList childrenAtCancel;
+    connect(&job, &TConversionJob::displayChanged, this, [&](const TConversionDisplay &d) {
+        const bool allUnderWay =
+            std::all_of(d.runningFiles.begin(), d.runningFiles.end(),
+                        [](const TConversionRunningFile &file) { return file.percent > 0; });
+        if (d.runningFiles.size() == 4 && allUnderWay && !job.cancelRequested()) {
+            childrenAtCancel = ChildProcesses();
+            job.requestCancel();
+        }
+    });
+    QVERIFY(run(job));
+
+    QCOMPARE(childrenAtCancel.filter(QStringLiteral(" lame ")).size(), 4);
+    QCOMPARE(ChildProcesses(), QStringList());
+    const TConversionResult &r = job.result();
+    QVERIFY(r.cancelled);
+    QCOMPARE(r.converted, 0);
+    QVERIFY(r.outputs.isEmpty() && r.toLoad.isEmpty());
+    QStringList expected;
+    for (int n = 0; n < 4; ++n)
+        expected << OutputNameFor(inputs.at(n), JobOggToMp3, false, out);
+    QCOMPARE(r.cancelledOutputs, expected);
+    QCOMPARE(job.itemResults().size(), 4);
+    for (const JobItemResult &item : job.itemResults())
+        QCOMPARE(item.outcome, JobItemOutcome::Skipped);
+    QVERIFY(!QFileInfo::exists(OutputNameFor(inputs.at(4), JobOggToMp3, false, out)));
+    QVERIFY(job.log().contains(QStringLiteral("0 Dateien konvertiert.")));
 }
 
 QTEST_GUILESS_MAIN(TstConversion)

@@ -136,6 +136,26 @@ private Q_SLOTS:
         QCOMPARE(f.status.texts.last(), QStringLiteral("OGG zu MP3 Konvertierung beendet."));
     }
 
+    // Several files at once get a line each under the bars; a file alone gets none.
+    void runningFileLines() {
+        RecordingPrompter prompter;
+        TConversionJob job({}, TConversionSettings(), prompter);
+        TConversionMain window(job);
+        QLabel *lines = window.label(QStringLiteral("lbl_Running"));
+        QVERIFY(lines);
+        TConversionDisplay d;
+        d.runningFiles = {{QStringLiteral("a.ogg"), 40}};
+        Q_EMIT job.displayChanged(d);
+        QVERIFY(lines->isHidden());
+        d.runningFiles << TConversionRunningFile{QStringLiteral("b.ogg"), 7};
+        Q_EMIT job.displayChanged(d);
+        QVERIFY(!lines->isHidden());
+        QCOMPARE(lines->text(), QStringLiteral("a.ogg  40%\nb.ogg  7%"));
+        d.runningFiles.removeFirst();
+        Q_EMIT job.displayChanged(d);
+        QVERIFY(lines->isHidden());
+    }
+
     // The ways a conversion ends before its window: no file of the kind, "Abbrechen", a
     // chosen folder, a chooser left without a folder, and a folder that cannot be made.
     void beforeTheWindow_data() {
