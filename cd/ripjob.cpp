@@ -88,6 +88,7 @@ TRipSettings RipSettingsFor(const TSettingsRecord::Options &o, const TProfil &pr
     s.lamePath = encode.lamePath;
     s.switches = encode.switches;
     s.noHeaderWrite = encode.noHeaderWrite;
+    s.encoderCount = encode.encoderCount;
     return s;
 }
 

@@ -103,7 +103,11 @@ bool parseTrackChoice(const QString &text, int trackCount, QSet<int> &tracks) {
 int runRip(const QStringList &arguments) {
     CliArguments args;
     QString error;
-    if (!ParseCliArguments(arguments, {mp3Switch, oneFileSwitch, overwriteSwitch},
+    QStringList rest = arguments;
+    int jobs = 0; // 0: the setting's number
+    if (!takeJobsOption(rest, jobs, error))
+        return usageError(error);
+    if (!ParseCliArguments(rest, {mp3Switch, oneFileSwitch, overwriteSwitch},
                            {deviceOption, imageOption, tracksOption, outOption, profileOption},
                            args, error))
         return usageError(error);
@@ -122,6 +126,8 @@ int runRip(const QStringList &arguments) {
         return ExitFailed;
     }
     TSettingsRecord::Options &o = session.settings().options;
+    if (jobs > 0)
+        o.encoderCount = jobs;
     if (args.values.contains(outOption)) {
         session.folders().ripFolder =
             withTrailingSlash(QFileInfo(args.value(outOption)).absoluteFilePath());

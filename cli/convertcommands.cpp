@@ -99,7 +99,11 @@ bool convertKind(JobKind kind, const QStringList &paths, const CliArguments &arg
 int RunConvert(const QStringList &arguments) {
     CliArguments args;
     QString error;
-    if (!ParseCliArguments(arguments, {subFoldersSwitch, overwriteSwitch, recursiveSwitch},
+    QStringList rest = arguments;
+    int jobs = 0; // 0: the setting's number
+    if (!takeJobsOption(rest, jobs, error))
+        return usageError(error);
+    if (!ParseCliArguments(rest, {subFoldersSwitch, overwriteSwitch, recursiveSwitch},
                            {toOption, profileOption, outOption}, args, error))
         return usageError(error);
     const QString target = args.value(toOption).toLower();
@@ -119,6 +123,8 @@ int RunConvert(const QStringList &arguments) {
     if (!LoadCliProfile(args.value(profileOption), session, prompter))
         return ExitFailed;
     TSettingsRecord::Options &options = session.settings().options;
+    if (jobs > 0)
+        options.encoderCount = jobs;
     if (args.values.contains(outOption)) {
         session.folders().encodeFolder = withTrailingSlash(fullPathOf(args.value(outOption)));
         options.toSaveNoUse = false;

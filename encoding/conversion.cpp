@@ -125,5 +125,6 @@ TConversionSettings ConversionSettingsFor(JobKind kind, const TProfil &profil,
     s.loadOutputs = options.codeFilesLoad;
     s.protokoll = options.protokoll;
     s.logFolder = folders.logFolder;
+    s.encoderCount = ClampEncoderCount(options.encoderCount);
     return s;
 }

@@ -95,6 +95,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("cd"), QStringLiteral("rip"), QStringLiteral("--mp3"),
                            QStringLiteral("--one-file")}
             << 2 << QStringLiteral("schließen sich aus");
+        QTest::newRow("rip encoders out of range")
+            << QStringList{QStringLiteral("cd"), QStringLiteral("rip"), QStringLiteral("--mp3"),
+                           QStringLiteral("--jobs=33")}
+            << 2 << QStringLiteral("1 bis 32");
         QTest::newRow("rip with a path")
             << QStringList{QStringLiteral("cd"), QStringLiteral("rip"), QStringLiteral("a.cue")}
             << 2 << QStringLiteral("erwartet keine Pfade");
@@ -147,11 +151,14 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(records(r.out), (QList<QStringList>{{second}}));
 
-        r = runCli(base + QStringList{QStringLiteral("--tracks"), QStringLiteral("1"),
-                                      QStringLiteral("--mp3")});
+        // Two tracks to MP3 with two encoders: listed in disc order, each with its own tag.
+        r = runCli(base + QStringList{QStringLiteral("--tracks"), QStringLiteral("1,3"),
+                                      QStringLiteral("--mp3"), QStringLiteral("--jobs"),
+                                      QStringLiteral("2")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QString mp3 = folder + QStringLiteral("Künstler - [1] - Eins.mp3");
-        QCOMPARE(records(r.out), (QList<QStringList>{{mp3}}));
+        const QString third = folder + QStringLiteral("Künstler - [3] - Drei.mp3");
+        QCOMPARE(records(r.out), (QList<QStringList>{{mp3}, {third}}));
         TID3v1 v1;
         TID3v2 v2;
         const TTagRecord tag = ReadTags(mp3, false, v1, v2);
@@ -159,6 +166,9 @@ private Q_SLOTS:
         QCOMPARE(tag.V2Album, d.title);
         QCOMPARE(tag.V2Title, QStringLiteral("Eins"));
         QCOMPARE(tag.V2Track, QStringLiteral("1"));
+        const TTagRecord thirdTag = ReadTags(third, false, v1, v2);
+        QCOMPARE(thirdTag.V2Title, QStringLiteral("Drei"));
+        QCOMPARE(thirdTag.V2Track, QStringLiteral("3"));
 
         r = runCli(base + QStringList{QStringLiteral("--one-file")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));

@@ -34,8 +34,8 @@ private Q_SLOTS:
             makeSine(m_in + QStringLiteral("/zwei.m4a"), {"-ac", "1", "-c:a", "aac"}, 2.0, 22050));
     }
 
-    // A folder of sources into WAV or MP3 files: the outputs listed on standard output in
-    // the order of the kinds, readable, with the Ogg title carried into the MP3.
+    // A folder of sources into WAV or MP3 files, two at once: the outputs listed on standard
+    // output in the order of the kinds, readable, with the Ogg title carried into the MP3.
     void convertsAFolder_data() {
         QTest::addColumn<QString>("target");
         QTest::newRow("wav") << "wav";
@@ -53,8 +53,8 @@ private Q_SLOTS:
         const QString profile = m_dir.filePath(QStringLiteral("cbr96.zvs"));
         QVERIFY(SaveProfil(profile, profil, prompter));
 
-        const CliRun r =
-            runCli({"convert", "--to", target, "--profile", profile, "--out", out, m_in});
+        const CliRun r = runCli(
+            {"convert", "--to", target, "--jobs", "2", "--profile", profile, "--out", out, m_in});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList expected{out + "/eins." + target, out + "/zwei." + target};
         QStringList listed;
@@ -101,6 +101,9 @@ private Q_SLOTS:
         QTest::newRow("a damaged source")
             << QStringList{"convert", "--to", "wav", "@in/kaputt.m4a", "@in/eins.ogg"} << 1 << 1
             << "Die Datei ist beschädigt oder unvollständig.";
+        QTest::newRow("encoders out of range")
+            << QStringList{"convert", "--to", "wav", "--jobs", "0", "@in/eins.ogg"} << 2 << 0
+            << "1 bis 32";
         QTest::newRow("a missing source") << QStringList{"convert", "--to", "mp3", "@in/fehlt.aac"}
                                           << 1 << 0 << "nicht gefunden.";
     }
