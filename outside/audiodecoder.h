@@ -35,10 +35,10 @@ public:
     qint64 secondsToBytes(double seconds) const;
 
     // Bytes delivered so far, or the place a seek moved to.
-    qint64 position() const;
+    qint64 position() const override;
     // Moves to `bytes` (rounded down to a whole sample frame). False with Position when
     // beyond the end; the stream becomes active again.
-    bool setPosition(qint64 bytes);
+    bool setPosition(qint64 bytes) override;
 
     // Reads up to `maxBytes` of the next PCM bytes; 0 at the end, -1 after a failure
     // (see errorGetCode; the stream has then ended). Always whole sample frames.

@@ -43,6 +43,15 @@ public:
     // (see errorGetCode). Always whole sample frames.
     virtual qint64 read(char *buffer, qint64 maxBytes) = 0;
     virtual int errorGetCode() const = 0;
+    // Bytes delivered so far, or the place a seek moved to; -1 for a stream that does not
+    // count (a pipe of PCM).
+    virtual qint64 position() const { return -1; }
+    // Moves to `bytes` (rounded down to a whole sample frame); false beyond the end and
+    // for streams that cannot seek.
+    virtual bool setPosition(qint64 bytes) {
+        Q_UNUSED(bytes)
+        return false;
+    }
 
     QByteArray read(qint64 maxBytes);
 };

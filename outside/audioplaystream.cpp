@@ -1,5 +1,6 @@
 #include "outside/audioplaystream.h"
 
+#include "outside/audiodecoder.h"
 #include "outside/audiooutput.h"
 
 #include <SDL.h>
@@ -28,6 +29,21 @@ private:
 
 std::unique_ptr<AudioPlayStream> AudioPlayStream::open(AudioOutput &output, const QString &path,
                                                        int *error) {
+    // The output is checked first: without a device the file is not even opened.
+    if (!output.isInitialised() || output.device() == 0)
+        return open(output, std::unique_ptr<AudioPcmSource>(), error);
+    int code = AudioError::Ok;
+    std::unique_ptr<AudioPcmSource> decoder = AudioDecoder::open(path, &code);
+    if (!decoder) {
+        if (error)
+            *error = code;
+        return {};
+    }
+    return open(output, std::move(decoder), error);
+}
+
+std::unique_ptr<AudioPlayStream>
+AudioPlayStream::open(AudioOutput &output, std::unique_ptr<AudioPcmSource> source, int *error) {
     auto fail = [error](int code) {
         if (error)
             *error = code;
@@ -37,15 +53,14 @@ std::unique_ptr<AudioPlayStream> AudioPlayStream::open(AudioOutput &output, cons
         return fail(AudioError::Init);
     if (output.device() == 0) // decode-only output: nothing can be heard
         return fail(AudioError::Device);
-    int code = AudioError::Ok;
-    auto decoder = AudioDecoder::open(path, &code);
-    if (!decoder)
-        return fail(code);
-    const AudioChannelInfo info = decoder->info();
+    if (!source)
+        return fail(AudioError::Handle);
+    const AudioChannelInfo info = source->info();
 
     std::unique_ptr<AudioPlayStream> self(new AudioPlayStream);
     self->m_output = &output;
-    self->m_decoder = std::move(decoder);
+    self->m_source = std::move(source);
+    self->m_info = info;
     SDL_AudioSpec want{};
     want.freq = info.freq;
     want.format = info.eightBit ? AUDIO_U8 : AUDIO_S16LSB;
@@ -81,7 +96,14 @@ void AudioPlayStream::fill(unsigned char *buffer, int length) {
     int got = 0;
     if (m_state.load() == int(AudioActivity::Playing) && !m_ended.load()) {
         while (got < length) {
-            const qint64 n = m_decoder->read(reinterpret_cast<char *>(buffer) + got, length - got);
+            const qint64 n = m_source->read(reinterpret_cast<char *>(buffer) + got, length - got);
+            if (n <= 0 && m_next) {
+                // The queued source goes on in the same buffer: no gap between the two.
+                m_finished = std::move(m_source);
+                m_source = std::move(m_next);
+                ++m_handOvers;
+                continue;
+            }
             if (n <= 0) {
                 m_ended = true;
                 m_state = int(AudioActivity::Stopped);
@@ -110,8 +132,8 @@ bool AudioPlayStream::play(bool restart) {
     {
         DeviceLock lock(m_device);
         if (restart || m_ended.load()) {
-            if (!m_decoder->setPosition(0))
-                return m_error.set(m_decoder->errorGetCode());
+            if (!m_source->setPosition(0))
+                return m_error.set(m_source->errorGetCode());
             m_ended = false;
         }
         m_state = int(AudioActivity::Playing);
@@ -147,35 +169,64 @@ AudioActivity AudioPlayStream::activity() const {
 }
 
 AudioChannelInfo AudioPlayStream::info() const {
-    return m_decoder->info();
+    return m_info;
 }
 
 qint64 AudioPlayStream::lengthBytes() {
     DeviceLock lock(m_device);
-    return m_decoder->lengthBytes();
+    return m_source->lengthBytes();
 }
 
 qint64 AudioPlayStream::position() {
     DeviceLock lock(m_device);
-    return m_decoder->position();
+    m_finished.reset();
+    return m_source->position();
 }
 
 bool AudioPlayStream::setPosition(qint64 bytes) {
     if (!m_device)
         return m_error.set(AudioError::Handle);
     DeviceLock lock(m_device);
-    if (!m_decoder->setPosition(bytes))
-        return m_error.set(m_decoder->errorGetCode());
+    if (bytes < 0 || bytes > m_source->lengthBytes())
+        return m_error.set(AudioError::Position);
+    if (!m_source->setPosition(bytes))
+        return m_error.set(m_source->errorGetCode());
     m_ended = false;
     return m_error.set(AudioError::Ok);
 }
 
 double AudioPlayStream::bytesToSeconds(qint64 bytes) const {
-    return m_decoder->bytesToSeconds(bytes);
+    const int perSecond = info().bytesPerSecond();
+    return perSecond > 0 ? double(bytes) / perSecond : 0.0;
 }
 
 qint64 AudioPlayStream::secondsToBytes(double seconds) const {
-    return m_decoder->secondsToBytes(seconds);
+    const AudioChannelInfo format = info();
+    return qint64(seconds * format.freq) * format.blockAlign();
+}
+
+bool AudioPlayStream::queueNext(std::unique_ptr<AudioPcmSource> &next) {
+    if (!m_device || !next)
+        return m_error.set(AudioError::Handle);
+    const AudioChannelInfo now = info();
+    const AudioChannelInfo then = next->info();
+    if (now.freq != then.freq || now.chans != then.chans || now.eightBit != then.eightBit)
+        return m_error.set(AudioError::Format);
+    DeviceLock lock(m_device);
+    m_finished.reset();
+    m_next = std::move(next);
+    return m_error.set(AudioError::Ok);
+}
+
+bool AudioPlayStream::hasQueued() const {
+    DeviceLock lock(m_device);
+    return bool(m_next);
+}
+
+void AudioPlayStream::dropQueued() {
+    DeviceLock lock(m_device);
+    m_next.reset();
+    m_finished.reset();
 }
 
 void AudioPlayStream::outputStarted() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outside/audiodecoder.h"
 #include "outside/audioerror.h"
+#include "outside/audiopcmsource.h"
 
 #include <QString>
 
@@ -13,14 +13,17 @@ class AudioOutput;
 // The library's activity states; the numbers are the library's (0 covers stopped and ended).
 enum class AudioActivity { Stopped = 0, Playing = 1, Paused = 3 };
 
-// A sound file playing on the output: a decoder feeding one SDL device. SDL calls the
-// device's callback on its own thread; every call from outside takes the device lock,
-// so the decoder is only ever used by one thread at a time.
+// A sound file or CD track playing on the output: a PCM source feeding one SDL device.
+// SDL calls the device's callback on its own thread; every call from outside takes the
+// device lock, so a source is only ever used by one thread at a time.
 class AudioPlayStream {
 public:
     // Opens `path` for playing on `output`, which must be initialised on a sound device.
     static std::unique_ptr<AudioPlayStream> open(AudioOutput &output, const QString &path,
                                                  int *error);
+    // Plays `source` (a decoder or a CD track) on `output`.
+    static std::unique_ptr<AudioPlayStream>
+    open(AudioOutput &output, std::unique_ptr<AudioPcmSource> source, int *error);
     ~AudioPlayStream();
     AudioPlayStream(const AudioPlayStream &) = delete;
     AudioPlayStream &operator=(const AudioPlayStream &) = delete;
@@ -45,6 +48,16 @@ public:
 
     int errorGetCode() const { return m_error.code(); }
 
+    // Gapless hand-over: `next` starts on this device the moment the playing source ends,
+    // without the device being closed in between. Only a source of the same format
+    // (rate, channels, sample size) can follow; otherwise false and `next` stays with the
+    // caller. A source queued earlier is replaced.
+    bool queueNext(std::unique_ptr<AudioPcmSource> &next);
+    bool hasQueued() const;
+    void dropQueued();
+    // How often a queued source took over so far; length and position then refer to it.
+    int handOvers() const { return m_handOvers.load(); }
+
 private:
     friend class AudioOutput;
     AudioPlayStream() = default;
@@ -57,10 +70,14 @@ private:
     void applyPause();
 
     AudioOutput *m_output = nullptr;
-    std::unique_ptr<AudioDecoder> m_decoder;
+    std::unique_ptr<AudioPcmSource> m_source;
+    std::unique_ptr<AudioPcmSource> m_next;     // starts when m_source ends
+    std::unique_ptr<AudioPcmSource> m_finished; // handed over; freed outside the callback
+    AudioChannelInfo m_info;   // the device's format: every queued source has it too
     unsigned int m_device = 0; // SDL_AudioDeviceID; 0 once freed
     unsigned char m_silence = 0;
     std::atomic<int> m_state{int(AudioActivity::Stopped)};
     std::atomic<bool> m_ended{false};
+    std::atomic<int> m_handOvers{0};
     AudioErrorState m_error;
 };

@@ -58,7 +58,9 @@ public:
     qint64 read(char *buffer, qint64 maxBytes) override;
     using AudioPcmSource::read;
     int errorGetCode() const override { return m_error.code(); }
-    qint64 position() const { return m_position; }
+    qint64 position() const override { return m_position; }
+    // Seeks to the start of the sector holding `bytes`; beyond the end moves to the end.
+    bool setPosition(qint64 bytes) override;
     // Why the read failed, for the log ("Lesefehler in Sektor 1234").
     QString errorText() const { return m_errorText; }
 

@@ -42,6 +42,13 @@ qint64 CdTrackReader::read(char *buffer, qint64 maxBytes) {
     return copied;
 }
 
+bool CdTrackReader::setPosition(qint64 bytes) {
+    bytes = qBound<qint64>(0, bytes, lengthBytes());
+    m_position = bytes - bytes % CdSectorBytes; // reads continue at a sector's start
+    m_carry.clear();
+    return true;
+}
+
 // After a read error: what was read before it is delivered, the next call gives -1.
 qint64 CdTrackReader::finishRead(qint64 copied) {
     m_position += copied;

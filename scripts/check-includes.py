@@ -16,13 +16,16 @@ DEPENDS = {
     "playlists": ["filelist"],
     "session": ["encoding"],
     "cd": ["encoding", "playlists"],
+    "player": ["filelist"],
     "core/ui": ["core"],
     "filelist/ui": ["filelist", "core/ui"],
     "metadata/ui": ["metadata", "filelist", "core/ui"],
     "encoding/ui": ["encoding", "filelist", "core/ui"],
     "playlists/ui": ["playlists", "core/ui"],
     "cd/ui": ["cd", "filelist/ui", "encoding/ui", "core/ui"],
-    "app": ["session", "filelist/ui", "metadata/ui", "encoding/ui", "playlists/ui", "cd/ui"],
+    "player/ui": ["player", "filelist/ui", "core/ui"],
+    "app": ["session", "filelist/ui", "metadata/ui", "encoding/ui", "playlists/ui", "cd/ui",
+            "player/ui"],
     "cli": ["session", "playlists", "cd"],
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
