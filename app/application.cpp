@@ -31,6 +31,9 @@
 #include "metadata/ui/tageditorpage.h"
 #include "metadata/ui/usergenresdialog.h"
 #include "outside/audiolibrarycheck.h"
+#include "player/filelistplayerlist.h"
+#include "player/player.h"
+#include "player/ui/playercontroller.h"
 #include "playlists/playlistformat.h"
 #include "playlists/ui/playlistcontroller.h"
 
@@ -114,7 +117,30 @@ bool ZelvanoreApplication::create() {
     registerShutdownSteps();
     createEncodeAction();
     createCdMode();
+    createPlayer(*fileListView);
     return true;
+}
+
+void ZelvanoreApplication::createPlayer(FileListView &view) {
+    m_playerList = std::make_unique<FileListPlayerList>(*m_fileList);
+    m_player = std::make_unique<TPlayer>(TPlayer::Context{*m_playerList, m_audioOutput, m_flags,
+                                                          m_settings.options, m_prompter,
+                                                          &m_session.id3v1(), &m_session.id3v2()});
+    m_player->setIdleTitle(
+        [this] { return m_playlists->files().lastPlaylistName().windowTitle(); });
+    m_player->setPlaylistPathSource(
+        [this] { return m_playlists->files().lastPlaylistName().name(); });
+    // CD tracks play from the disc of CD mode.
+    m_player->setCdSourceOpener(
+        [this](int row, int *error) { return m_cd->openTrackForPlaying(row, error); });
+    m_playerController = new TPlayerController(*m_window, *m_player, *m_fileList, view, m_settings,
+                                               m_prompter, m_tray, this);
+    m_playerController->setLockedWhilePlaying({QStringLiteral("CDReLoad")});
+    connect(m_player.get(), &TPlayer::closeRequested, this, &ZelvanoreApplication::quit,
+            Qt::QueuedConnection);
+    connect(m_cd, &TCdModeController::cdModeChanged, m_player.get(),
+            [this] { m_player->PlayerStopExecute(); });
+    m_shutdown.setStep(ShutdownSequence::StopPlayback, [this] { m_player->PlayerStopExecute(); });
 }
 
 void ZelvanoreApplication::createEncodeAction() {
@@ -433,6 +459,13 @@ void ZelvanoreApplication::openCommandLine(const QStringList &arguments) {
         m_playlists->openCommandLine(files);
     if (!folders.isEmpty())
         m_fileListController->addFoldersBySearchKinds(folders);
+    // Files handed over on the command line play at once, from the first row.
+    m_player->setStartedWithArguments(true);
+    if (m_flags.soundOutputAvailable && m_fileList->rowCount() > 0) {
+        m_fileList->selectRow(0);
+        m_player->setPlayMode(true);
+        m_player->PlayerPlayExecute();
+    }
     // "als Symbol gestartet" (2 and 3): minimised once the files are in, so any question
     // about them was asked in front of the window. Closing after the last song is the
     // player's part.
@@ -491,7 +524,7 @@ void ZelvanoreApplication::applySettingsToWindow() {
     // The key says "hide the status line".
     m_window->setViewSwitch(statusBarSwitch, !s.options.statusbar);
     if (s.options.playerMode && m_flags.soundOutputAvailable)
-        m_window->setPlayMode(true);
+        m_player->setPlayMode(true);
     m_tray->setTrayOption(s.options.sysTray);
     m_window->applyWindowPlacement(
         s.window.show, QRect(s.window.left, s.window.top, s.window.width, s.window.heigth));

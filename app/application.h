@@ -16,6 +16,7 @@ class ShutdownService;
 class TForm1;
 class TFileList;
 class FileListController;
+class FileListView;
 class TEncodeAction;
 class TNormAction;
 class TProfileActions;
@@ -26,6 +27,9 @@ class TCoverPanel;
 class PlaylistController;
 class TrayController;
 class TCdModeController;
+class TPlayer;
+class TPlayerController;
+class PlayerList;
 
 // One run of Zelvanore with its windows: the window-free session, the main window, the
 // subsystems' panels and controllers wired together, and the start and the end in their
@@ -75,6 +79,7 @@ public:
     PlaylistController *playlists() const { return m_playlists; }
     TCdModeController *cdMode() const { return m_cd; }
     TCDROMInfo &cdInfo() { return m_cdInfo; }
+    TPlayer *player() const { return m_player.get(); }
 
     // Saves the file list as the automatic playlist after the settings (the playlist
     // subsystem fills it).
@@ -99,6 +104,7 @@ private:
     void addTagEditorPage();
     void createPlaylists();
     void createCdMode();
+    void createPlayer(FileListView &view);
     // The program title and the tray hint while a job runs ("Zelvanore" names the
     // playlist again).
     void showJobTitle(const QString &title);
@@ -127,6 +133,9 @@ private:
     PlaylistController *m_playlists = nullptr;
     TCdModeController *m_cd = nullptr;
     TCDROMInfo m_cdInfo; // the disc of this run
+    std::unique_ptr<PlayerList> m_playerList;
+    std::unique_ptr<TPlayer> m_player;
+    TPlayerController *m_playerController = nullptr;
 
     // Shorthands into the session for the wiring below.
     TOrdnerVerwaltung &m_folders;

@@ -249,6 +249,16 @@ CdDisc *TCdModeController::currentDisc() {
     return m_disc.get();
 }
 
+std::unique_ptr<AudioPcmSource> TCdModeController::openTrackForPlaying(int row, int *error) {
+    CdDisc *disc = currentDisc();
+    const int toc = m_ctx.info.TocIndex.value(row + 1, -1);
+    if (!disc || toc < 0) {
+        *error = disc ? AudioError::IllegalParam : AudioError::Device;
+        return {};
+    }
+    return disc->openTrack(toc, CdReadOptions{}, error);
+}
+
 void TCdModeController::saveListBackup() {
     if (m_ctx.list.rowCount() == 0)
         return;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class AudioPcmSource;
 class CdDisc;
 class FolderChooser;
 class MainFrame;
@@ -99,6 +100,10 @@ public:
     QWidget *ripWindow() const;
     TCdNaming &naming() { return m_naming; }
     TCdEditorTracks &editorTracks() { return *m_editorTracks; }
+
+    // Row `row` of the CD list as a track to play; null with the error code when the
+    // disc or the track cannot be read.
+    std::unique_ptr<AudioPcmSource> openTrackForPlaying(int row, int *error);
 
 Q_SIGNALS:
     // The drives (and images) were listed anew; CD mode needs at least one.

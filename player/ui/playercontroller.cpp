@@ -54,7 +54,6 @@ TPlayerController::TPlayerController(TForm1 &window, TPlayer &player, TFileList 
             [this](const QModelIndex &index) { m_player.rowActivated(index.row()); });
     connect(&m_player, &TPlayer::stateChanged, this, &TPlayerController::followState);
     connect(&m_player, &TPlayer::positionChanged, this, &TPlayerController::followPosition);
-    connect(&m_player, &TPlayer::closeRequested, &m_window, &QWidget::close, Qt::QueuedConnection);
     // Clearing the list stops what plays.
     connect(&m_list, &TFileList::listChanged, this, [this] {
         if (m_list.rowCount() == 0 && m_player.status() != TPlayer::Status::Stopped)
