@@ -525,6 +525,7 @@ void ZelvanoreApplication::applySettingsToWindow() {
     m_window->setViewSwitch(statusBarSwitch, !s.options.statusbar);
     if (s.options.playerMode && m_flags.soundOutputAvailable)
         m_player->setPlayMode(true);
+    m_playerController->applySettings();
     m_tray->setTrayOption(s.options.sysTray);
     m_window->applyWindowPlacement(
         s.window.show, QRect(s.window.left, s.window.top, s.window.width, s.window.heigth));

@@ -218,16 +218,6 @@ bool AudioPlayStream::queueNext(std::unique_ptr<AudioPcmSource> &next) {
     return m_error.set(AudioError::Ok);
 }
 
-bool AudioPlayStream::hasQueued() const {
-    DeviceLock lock(m_device);
-    return bool(m_next);
-}
-
-void AudioPlayStream::dropQueued() {
-    DeviceLock lock(m_device);
-    m_next.reset();
-    m_finished.reset();
-}
 
 void AudioPlayStream::outputStarted() {
     applyPause();

@@ -53,8 +53,6 @@ public:
     // (rate, channels, sample size) can follow; otherwise false and `next` stays with the
     // caller. A source queued earlier is replaced.
     bool queueNext(std::unique_ptr<AudioPcmSource> &next);
-    bool hasQueued() const;
-    void dropQueued();
     // How often a queued source took over so far; length and position then refer to it.
     int handOvers() const { return m_handOvers.load(); }
 

@@ -160,6 +160,9 @@ void TPlayer::releaseStream() {
     if (m_stream)
         m_stream->stop();
     m_stream.reset();
+    // A song chosen for the hand-over that never came was not played.
+    if (m_queued)
+        m_played = m_queued->playedBefore;
     m_queued.reset();
     m_preview = false;
 }

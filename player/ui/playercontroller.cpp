@@ -74,9 +74,13 @@ TPlayerController::TPlayerController(TForm1 &window, TPlayer &player, TFileList 
                 menu->insertAction(first, a);
         menu->insertSeparator(first);
     }
+    applySettings();
+    followState();
+}
+
+void TPlayerController::applySettings() {
     m_window.action(QStringLiteral("MM_RandomPlay"))->setChecked(m_settings.options.randomPlay);
     m_window.action(QStringLiteral("MM_RepeatPlay"))->setChecked(m_settings.options.repeatPlay);
-    followState();
 }
 
 void TPlayerController::followState() {

@@ -30,6 +30,8 @@ public:
     void acn_VolumeControlExecute();
     // The programs tried for the volume mixer, in order: program and its arguments.
     static QList<QStringList> volumeMixerCommands();
+    // The menu checks take the loaded settings (RandomPlay, RepeatPlay).
+    void applySettings();
     // Actions whose work must wait while a song plays (CD reload, drive choice).
     void setLockedWhilePlaying(const QStringList &actionNames) {
         m_lockedWhilePlaying = actionNames;
