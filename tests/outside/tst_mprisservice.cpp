@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -562,6 +563,17 @@ void TestMprisService::staysUnregisteredWithoutBus() {
     QVERIFY(!lonely.start(none));
     QVERIFY(!lonely.isRegistered());
     QDBusConnection::disconnectFromBus(QStringLiteral("zv-none"));
+
+    // The default: a desktop without a session bus. An empty runtime folder holds no bus
+    // socket, and without a display nothing can launch one.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+    MprisService headless(backend);
+    QVERIFY(!headless.start());
+    QVERIFY(!headless.isRegistered());
 
     // The published service was not disturbed by either.
     QCOMPARE(property(kRoot, QStringLiteral("Identity")), QVariant("Zelvanore"));
