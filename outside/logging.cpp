@@ -5,6 +5,7 @@
 Q_LOGGING_CATEGORY(lcTools, "zelvanore.tools", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcNet, "zelvanore.net", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcCd, "zelvanore.cd", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcMpris, "zelvanore.mpris", QtWarningMsg)
 
 namespace {
 

@@ -12,6 +12,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcTools) // zelvanore.tools: console tools started and ended
 Q_DECLARE_LOGGING_CATEGORY(lcNet)   // zelvanore.net: network requests (FreeDB)
 Q_DECLARE_LOGGING_CATEGORY(lcCd)    // zelvanore.cd: CD drive events
+Q_DECLARE_LOGGING_CATEGORY(lcMpris) // zelvanore.mpris: the media-player service on the session bus
 
 // A program and its arguments as one line a shell would run the same way, so a logged
 // run can be repeated in a terminal.
