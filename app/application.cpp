@@ -33,6 +33,7 @@
 #include "outside/audiolibrarycheck.h"
 #include "player/filelistplayerlist.h"
 #include "player/player.h"
+#include "player/playermpris.h"
 #include "player/ui/playercontroller.h"
 #include "playlists/playlistformat.h"
 #include "playlists/ui/playlistcontroller.h"
@@ -46,7 +47,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -141,6 +144,21 @@ void ZelvanoreApplication::createPlayer(FileListView &view) {
     connect(m_cd, &TCdModeController::cdModeChanged, m_player.get(),
             [this] { m_player->PlayerStopExecute(); });
     m_shutdown.setStep(ShutdownSequence::StopPlayback, [this] { m_player->PlayerStopExecute(); });
+
+    // The desktop's media keys, panel widgets and playerctl reach the player over the
+    // session bus; without one the player works the same.
+    TPlayerMpris::Hooks hooks;
+    hooks.raise = [this] {
+        m_tray->restoreProgram();
+        m_window->raise();
+        m_window->activateWindow();
+    };
+    hooks.quit = [this] { QTimer::singleShot(0, this, &ZelvanoreApplication::quit); };
+    hooks.settingsChanged = [this] { m_playerController->applySettings(); };
+    m_mpris = std::make_unique<TPlayerMpris>(
+        *m_player, m_settings, std::move(hooks),
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/mpris"));
+    m_mpris->start();
 }
 
 void ZelvanoreApplication::createEncodeAction() {

@@ -29,6 +29,7 @@ class TrayController;
 class TCdModeController;
 class TPlayer;
 class TPlayerController;
+class TPlayerMpris;
 class PlayerList;
 
 // One run of Zelvanore with its windows: the window-free session, the main window, the
@@ -135,6 +136,7 @@ private:
     TCDROMInfo m_cdInfo; // the disc of this run
     std::unique_ptr<PlayerList> m_playerList;
     std::unique_ptr<TPlayer> m_player;
+    std::unique_ptr<TPlayerMpris> m_mpris; // after the player: it goes first
     TPlayerController *m_playerController = nullptr;
 
     // Shorthands into the session for the wiring below.

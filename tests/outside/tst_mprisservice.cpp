@@ -1,6 +1,7 @@
 #include "outside/mprisservice.h"
 
 #include "support/childprocesses.h"
+#include "support/privatebus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -109,7 +110,7 @@ private:
     QVariant property(const QString &interface, const QString &name);
     QString dbusSend(const QStringList &arguments);
 
-    QProcess m_daemon;
+    PrivateSessionBus m_bus;
     QString m_address;
     RecordingBackend m_backend;
     std::unique_ptr<MprisService> m_service;
@@ -154,17 +155,10 @@ QString TestMprisService::dbusSend(const QStringList &arguments) {
 }
 
 void TestMprisService::initTestCase() {
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+    if (!PrivateSessionBus::available())
         QSKIP("dbus-daemon is not installed (Debian package dbus)");
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                    QStringLiteral("--print-address=1")});
-    QVERIFY(m_daemon.waitForStarted());
-    QVERIFY(m_daemon.waitForReadyRead(10000));
-    while (!m_daemon.canReadLine())
-        QVERIFY(m_daemon.waitForReadyRead(10000));
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY(m_address.startsWith(QLatin1String("unix:")));
+    m_address = m_bus.start();
+    QVERIFY(!m_address.isEmpty());
 
     const QDBusConnection serviceBus =
         QDBusConnection::connectToBus(m_address, QStringLiteral("zv-service"));
@@ -204,10 +198,7 @@ void TestMprisService::cleanupTestCase() {
     m_client.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("zv-client"));
     QDBusConnection::disconnectFromBus(QStringLiteral("zv-service"));
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        QVERIFY(m_daemon.waitForFinished(10000));
-    }
+    QVERIFY(m_bus.stop());
     QCOMPARE(ChildProcesses(), QStringList());
 }
 
