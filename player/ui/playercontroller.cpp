@@ -12,9 +12,24 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QToolBar>
+
+namespace {
+// A press anywhere on the position slider takes the handle there and drags it, as a press
+// on the handle does; a page step would be undone by the next tick of the player's timer.
+class JumpToPressStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
 
 TPlayerController::TPlayerController(TForm1 &window, TPlayer &player, TFileList &list,
                                      FileListView &view, TSettingsRecord &settings,
@@ -46,9 +61,21 @@ TPlayerController::TPlayerController(TForm1 &window, TPlayer &player, TFileList 
         m_slider = bar->findChild<QSlider *>(QStringLiteral("SliderPlayPos"));
     if (m_slider) {
         m_slider->setRange(0, TPlayer::SliderSpan);
+        m_slider->setSingleStep(TPlayer::SliderSpan / 50);
+        m_slider->setPageStep(TPlayer::SliderSpan / 10);
+        auto *style = new JumpToPressStyle;
+        style->setParent(m_slider);
+        m_slider->setStyle(style);
         connect(m_slider, &QSlider::sliderPressed, this, [this] { m_player.sliderPressed(); });
         connect(m_slider, &QSlider::sliderReleased, this,
                 [this] { m_player.sliderReleased(m_slider->value()); });
+        // The arrow and page keys and the wheel seek at once.
+        connect(m_slider, &QAbstractSlider::actionTriggered, this, [this](int action) {
+            if (action == QAbstractSlider::SliderMove || m_slider->isSliderDown())
+                return;
+            m_player.sliderPressed();
+            m_player.sliderReleased(m_slider->sliderPosition());
+        });
     }
     connect(&view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { m_player.rowActivated(index.row()); });
