@@ -405,6 +405,9 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
                                    true, 4);
     });
     m_cd->setOptionPages(cdPages);
+    cdPages->setDriveChoiceLocked(m_player->isPlaying());
+    connect(m_player.get(), &TPlayer::stateChanged, cdPages,
+            [this, cdPages] { cdPages->setDriveChoiceLocked(m_player->isPlaying()); });
     auto *freeDBPage = new TFreeDBOptionPage(*m_option, m_settings, m_folders, m_cd->cddb(),
                                              m_prompter, *m_window);
     freeDBPage->setFolderChooser([this](const QString &start) {

@@ -250,9 +250,14 @@ QWidget *TCdOptionPages::createRipPage() {
 void TCdOptionPages::setDrives(const QStringList &entries, int current) {
     m_drives->clear();
     m_drives->addItems(entries);
-    m_drives->setEnabled(!entries.isEmpty());
+    m_drives->setEnabled(!entries.isEmpty() && !m_driveChoiceLocked);
     if (!entries.isEmpty())
         m_drives->setCurrentIndex(qBound(0, current, int(entries.size()) - 1));
+}
+
+void TCdOptionPages::setDriveChoiceLocked(bool locked) {
+    m_driveChoiceLocked = locked;
+    m_drives->setEnabled(m_drives->count() > 0 && !locked);
 }
 
 void TCdOptionPages::selectDrive(int index) {

@@ -37,6 +37,8 @@ public:
     // The drive combo box `CDROMComboBox`: one entry per drive ("sr0: Hersteller Modell").
     void setDrives(const QStringList &entries, int current);
     void selectDrive(int index);
+    // While a CD track plays its drive must not change: the combo box stays disabled.
+    void setDriveChoiceLocked(bool locked);
     // Shows the selected drive's capabilities (Set_CDROMParam steps 3-7).
     void showDrive(const TCDROMInfo &info);
     // Shows the records again.
@@ -71,6 +73,7 @@ private:
     TFieldBinder<TSettingsRecord::FreeDB> m_freeDB;
 
     QComboBox *m_drives = nullptr;
+    bool m_driveChoiceLocked = false;
     QCheckBox *m_readsAudio = nullptr;
     QCheckBox *m_canOpen = nullptr;
     QCheckBox *m_canLock = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void directAndOneFileRules();
     void pageFollowsTheRules();
     void driveCapabilitiesShown();
+    void driveChoiceLockedWhilePlaying();
     void localFreeDBGroup_data();
     void localFreeDBGroup();
 };
@@ -202,6 +204,30 @@ void TestCdOptionPages::driveCapabilitiesShown() {
     // A drive without CD-Text switches its use off.
     QVERIFY(!settings.options.checkforCDText);
     QVERIFY(!window.findChild<QCheckBox *>(QStringLiteral("cbx_UseCDText"))->isEnabled());
+}
+
+// A track playing from the disc keeps its drive: the choice stays locked even when the
+// drive list is filled again, and a drive list without entries stays disabled after it.
+void TestCdOptionPages::driveChoiceLockedWhilePlaying() {
+    TSettingsRecord settings;
+    TOrdnerVerwaltung folders;
+    TProfil profil;
+    RecordingPrompter prompter;
+    TOption window(settings);
+    TCdOptionPages pages(window, settings, folders, profil, prompter);
+    auto *drives = window.findChild<QComboBox *>(QStringLiteral("CDROMComboBox"));
+    QVERIFY(drives);
+    pages.setDrives({QStringLiteral("sr0: A"), QStringLiteral("sr1: B")}, 0);
+    QVERIFY(drives->isEnabled());
+    pages.setDriveChoiceLocked(true);
+    QVERIFY(!drives->isEnabled());
+    pages.setDrives({QStringLiteral("sr0: A")}, 0);
+    QVERIFY(!drives->isEnabled());
+    pages.setDriveChoiceLocked(false);
+    QVERIFY(drives->isEnabled());
+    pages.setDrives({}, 0);
+    pages.setDriveChoiceLocked(false);
+    QVERIFY(!drives->isEnabled());
 }
 
 QTEST_MAIN(TestCdOptionPages)
