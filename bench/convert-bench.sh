@@ -22,19 +22,12 @@ ffmpeg -v error -y -f lavfi -i "sine=frequency=220:duration=600" \
   -filter_complex "[0][1]amix=inputs=2,aformat=channel_layouts=stereo" \
   -ar 44100 -c:a libvorbis -q:a 5 "$work/zehn.ogg"
 
-# Both sides take turns, five runs each, so a busy machine hurts both alike; the fastest
-# run of each counts.
-run_timed() { # command...
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>"$work/last.err" || { echo "fehlgeschlagen: $*" >&2; cat "$work/last.err" >&2; exit 1; }
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
-}
-faster() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+source "$(dirname "$0")/timing.sh"
 
 echo "10 Minuten Ogg Vorbis ($(du -h "$work/zehn.ogg" | cut -f1)) nach WAV; $(nproc) CPU" >&2
 ours="" theirs=""
+# Both sides take turns, five runs each, so a busy machine hurts both alike; the fastest
+# run of each counts.
 for _ in 1 2 3 4 5; do
   ours=$(faster "$ours" "$(run_timed "$cli" convert --to wav --overwrite --out "$work/out-cli" "$work/zehn.ogg")")
   theirs=$(faster "$theirs" "$(run_timed ffmpeg -v error -y -i "$work/zehn.ogg" "$work/out-ffmpeg/zehn.wav")")

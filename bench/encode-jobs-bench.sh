@@ -43,14 +43,7 @@ PATH="$work/wrap:$PATH" "$cli" encode --jobs 1 --overwrite --out "$work/probe" \
 mapfile -t switches < <(head -n -2 "$work/probe/args")
 echo "lame-Schalter: ${switches[*]}" >&2
 
-run_timed() { # command...
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>"$work/last.err" || { echo "fehlgeschlagen: $*" >&2; cat "$work/last.err" >&2; exit 1; }
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
-}
-faster() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+source "$(dirname "$0")/timing.sh"
 xargs_lame() {
   printf '%s\n' "$work"/in/*.wav |
     xargs -P "$cores" -I{} sh -c 'f=$1; shift; exec lame "$@" "$f" "'"$work"'/out/$(basename "$f" .wav).mp3"' \

@@ -190,17 +190,14 @@ void TPlayer::PlayerPauseExecute() {
 }
 
 void TPlayer::PlayerNextExecute() {
-    if (m_list.rowCount() == 0) {
-        PlayerStopExecute();
-        return;
-    }
-    if (m_list.selectedRow() < 0)
-        m_list.selectRow(0);
-    const int selected = m_list.selectedRow();
-    songChange(selected + 1, selected);
+    changeBy(1);
 }
 
 void TPlayer::PlayerBeforExecute() {
+    changeBy(-1);
+}
+
+void TPlayer::changeBy(int step) {
     if (m_list.rowCount() == 0) {
         PlayerStopExecute();
         return;
@@ -208,7 +205,7 @@ void TPlayer::PlayerBeforExecute() {
     if (m_list.selectedRow() < 0)
         m_list.selectRow(0);
     const int selected = m_list.selectedRow();
-    songChange(selected - 1, selected);
+    songChange(selected + step, selected);
 }
 
 void TPlayer::PlayOneSongExecute() {

@@ -131,6 +131,8 @@ Q_SIGNALS:
 
 private:
     void playSelected(bool play); // the Play(play) step of the song change
+    // Next (+1) or previous (-1) from the selected row; no rows: stop.
+    void changeBy(int step);
     void afterEndOfList();
     bool ensureOutput();
     std::unique_ptr<AudioPcmSource> openSource(int row, int *error) const;
