@@ -218,7 +218,6 @@ bool AudioPlayStream::queueNext(std::unique_ptr<AudioPcmSource> &next) {
     return m_error.set(AudioError::Ok);
 }
 
-
 void AudioPlayStream::outputStarted() {
     applyPause();
 }
