@@ -168,6 +168,11 @@ AudioActivity AudioPlayStream::activity() const {
     return AudioActivity(m_state.load());
 }
 
+bool AudioPlayStream::deviceLost() const {
+    // An open device is paused or playing; SDL reports it stopped once it was disconnected.
+    return m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
+}
+
 AudioChannelInfo AudioPlayStream::info() const {
     return m_info;
 }

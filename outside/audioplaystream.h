@@ -38,6 +38,9 @@ public:
     AudioActivity activity() const;
     // True once the whole file was played.
     bool hasEnded() const { return m_ended.load(); }
+    // True when the device went away under the stream (unplugged, the sound server ended):
+    // SDL stops calling for data, so the stream would otherwise wait forever.
+    bool deviceLost() const;
 
     AudioChannelInfo info() const;
     qint64 lengthBytes();

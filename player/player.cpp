@@ -262,6 +262,13 @@ void TPlayer::PlayerTimerTimer() {
         m_timer.stop();
         return;
     }
+    if (m_stream->deviceLost()) {
+        // No later song could be heard either: the player stops and says why.
+        const QString path = m_track.path;
+        PlayerStopExecute();
+        m_prompter.showError(PlayErrorText(path, AudioError::Driver));
+        return;
+    }
     if (m_preview) {
         if (m_stream->activity() == AudioActivity::Stopped)
             PlayerStopExecute();

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void gaplessHandOver();
     void vanishedAndDamagedFiles();
     void emptyListAndNoDevice();
+    void deviceLostWhilePlaying();
     void cdTrackFromImage();
 
 private:
@@ -342,6 +343,23 @@ void TestPlayer::vanishedAndDamagedFiles() {
     QCOMPARE(rig.list.selected, 0);
     QVERIFY(waitStopped(*rig.player));
     QCOMPARE(rig.prompter.errors().size(), 2);
+}
+
+// The disk driver gives up its device when a write fails, as a real one does when it is
+// unplugged: the player stops with a message instead of waiting forever for the song's end.
+void TestPlayer::deviceLostWhilePlaying() {
+    const QByteArray diskFile = qgetenv("SDL_DISKAUDIOFILE");
+    qputenv("SDL_DISKAUDIOFILE", "/dev/full");
+    Rig rig;
+    QVERIFY(rig.output.init(-1) && rig.output.start());
+    rig.list.paths = {m_long, m_quiet};
+    rig.player->setPlayMode(true);
+    rig.player->PlayerPlayExecute();
+    qputenv("SDL_DISKAUDIOFILE", diskFile);
+    QVERIFY(waitStopped(*rig.player));
+    QCOMPARE(rig.prompter.errors(), QStringList{PlayErrorText(m_long, AudioError::Driver)});
+    QVERIFY(rig.player->buttons().play);
+    QCOMPARE(rig.list.selected, 0);
 }
 
 void TestPlayer::emptyListAndNoDevice() {
