@@ -387,15 +387,9 @@ TSettingsRecord SettingsFile::load(TOrdnerVerwaltung &ordner, const SettingsEnvi
     visitSettings(reader, rec, ordner, passwordInFile);
     applyLoadingRules(rec, ordner, env.cdDriveCount);
 
-    if (!ordner.playlistFolder.isEmpty() && !folderExists(ordner.playlistFolder) &&
-        !QDir().mkpath(ordner.playlistFolder))
-        m_prompter.showError(
-            QStringLiteral("Kann Ordner %1 nicht anlegen!").arg(ordner.playlistFolder));
-    if (!folderExists(ordner.playlistFolder) &&
-        (ordner.playlistFolder.isEmpty() || !QDir().mkpath(ordner.playlistFolder)))
-        m_prompter.showError(QStringLiteral("Playlist-Ordner kann nicht erstellt werden!"));
-    rec.ordner.myMusicField = ordner.myMusicFolder;
-
+    // The keyring answers through an event loop, where a session's signal may end the
+    // start before anything counts as loaded; the playlist folder is made after it, so a
+    // new folder means settings that were read to the end.
     if (!passwordInFile.isEmpty()) {
         // A password older versions kept in the file moves to the keyring.
         rec.proxy.password = ProxyScrambler::decode(passwordInFile, rec.proxy.proxyUsername);
@@ -406,6 +400,15 @@ TSettingsRecord SettingsFile::load(TOrdnerVerwaltung &ordner, const SettingsEnvi
         if (stored.status == SecretStore::Status::Ok)
             rec.proxy.password = stored.value;
     }
+
+    if (!ordner.playlistFolder.isEmpty() && !folderExists(ordner.playlistFolder) &&
+        !QDir().mkpath(ordner.playlistFolder))
+        m_prompter.showError(
+            QStringLiteral("Kann Ordner %1 nicht anlegen!").arg(ordner.playlistFolder));
+    if (!folderExists(ordner.playlistFolder) &&
+        (ordner.playlistFolder.isEmpty() || !QDir().mkpath(ordner.playlistFolder)))
+        m_prompter.showError(QStringLiteral("Playlist-Ordner kann nicht erstellt werden!"));
+    rec.ordner.myMusicField = ordner.myMusicFolder;
 
     if (tooLarge || !inRange(rec.editWindowExtra.editorWriteTagFormat, 0, 5) ||
         !inRange(rec.editWindowExtra.editorButtonCopyToFilenameAs, 0, 4) ||
