@@ -19,6 +19,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+// The CD pages on default records.
+struct DefaultPages {
+    TSettingsRecord settings;
+    TOrdnerVerwaltung folders;
+    TProfil profil;
+    RecordingPrompter prompter;
+    TOption window{settings};
+    TCdOptionPages pages{window, settings, folders, profil, prompter};
+};
+} // namespace
+
 class TestCdOptionPages : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -182,12 +194,10 @@ void TestCdOptionPages::pageFollowsTheRules() {
 }
 
 void TestCdOptionPages::driveCapabilitiesShown() {
-    TSettingsRecord settings;
-    TOrdnerVerwaltung folders;
-    TProfil profil;
-    RecordingPrompter prompter;
-    TOption window(settings);
-    TCdOptionPages pages(window, settings, folders, profil, prompter);
+    DefaultPages rig;
+    TSettingsRecord &settings = rig.settings;
+    TOption &window = rig.window;
+    TCdOptionPages &pages = rig.pages;
     TCDROMInfo info;
     info.MaxSpeed = TCDROMInfo::MaxSpeedClamped;
     info.CacheSize = 2048;
@@ -209,13 +219,9 @@ void TestCdOptionPages::driveCapabilitiesShown() {
 // A track playing from the disc keeps its drive: the choice stays locked even when the
 // drive list is filled again, and a drive list without entries stays disabled after it.
 void TestCdOptionPages::driveChoiceLockedWhilePlaying() {
-    TSettingsRecord settings;
-    TOrdnerVerwaltung folders;
-    TProfil profil;
-    RecordingPrompter prompter;
-    TOption window(settings);
-    TCdOptionPages pages(window, settings, folders, profil, prompter);
-    auto *drives = window.findChild<QComboBox *>(QStringLiteral("CDROMComboBox"));
+    DefaultPages rig;
+    TCdOptionPages &pages = rig.pages;
+    auto *drives = rig.window.findChild<QComboBox *>(QStringLiteral("CDROMComboBox"));
     QVERIFY(drives);
     pages.setDrives({QStringLiteral("sr0: A"), QStringLiteral("sr1: B")}, 0);
     QVERIFY(drives->isEnabled());
