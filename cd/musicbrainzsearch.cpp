@@ -1,6 +1,7 @@
 #include "cd/musicbrainzsearch.h"
 
 #include "cd/cddbconnect.h"
+#include "core/htmltext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -362,7 +363,7 @@ QNetworkReply *TMusicBrainzSearch::get(const QUrl &url) {
     request.setTransferTimeout(0); // our own timer covers the whole request
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       ClientUserAgent(QStringLiteral("Zelvanore"), ProgramVersion()) +
-                          QStringLiteral(" ( https://zelvanore.example/ )"));
+                          QStringLiteral(" ( ") + ZelvanoreWebAddress() + QStringLiteral(" )"));
     request.setRawHeader("Accept", "application/json");
     return m_network.get(request);
 }

@@ -1,6 +1,7 @@
 #include "core/basserrortext.h"
 #include "core/bulogfile.h"
 #include "core/cleanfilename.h"
+#include "core/htmltext.h"
 #include "core/numberformat.h"
 
 #include <QBuffer>
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void numberFormats();
     void minutesSecondsRead_data();
     void minutesSecondsRead();
+    void htmlEscape_data();
+    void htmlEscape();
 };
 
 void TestSharedRoutines::cleanFileName_data() {
@@ -186,6 +189,32 @@ void TestSharedRoutines::minutesSecondsRead() {
     QCOMPARE(parsed, ok);
     if (ok) // what the list writes reads back
         QCOMPARE(NumberFormat::minutesSeconds(NumberFormat::parseMinutesSeconds(text)), text);
+}
+
+void TestSharedRoutines::htmlEscape_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("markup") << "<script>alert(\"x\")</script>"
+                            << "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;";
+    QTest::newRow("entity stays text") << "R&amp;B"
+                                       << "R&amp;amp;B";
+    QTest::newRow("latin-1 kept") << QStringLiteral("Grüße é") << QStringLiteral("Grüße é");
+    QTest::newRow("beyond latin-1") << QStringLiteral("€ 東") << "&#8364; &#26481;";
+    QTest::newRow("outside the BMP") << QString::fromUcs4(U"a\U0001F3B5b") << "a&#127925;b";
+    QTest::newRow("control characters") << QStringLiteral("a\x01"
+                                                          "b\tc\u0085d")
+                                        << "a b c d";
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x"
+                                    << "&#65533;x";
+}
+
+void TestSharedRoutines::htmlEscape() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    const QString escaped = HtmlEscapeLatin1(input);
+    QCOMPARE(escaped, expected);
+    // Every character of the result fits the page's ISO-8859-1 encoding.
+    QCOMPARE(QString::fromLatin1(escaped.toLatin1()), escaped);
 }
 
 QTEST_GUILESS_MAIN(TestSharedRoutines)
