@@ -141,6 +141,8 @@ void TPlayer::songStarted(int row, const QString &path) {
     m_handOversSeen = m_stream ? m_stream->handOvers() : 0;
     Q_EMIT stateChanged();
     Q_EMIT positionChanged();
+    if (row >= 0)
+        Q_EMIT songShown(row);
 }
 
 void TPlayer::afterEndOfList() {

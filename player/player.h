@@ -128,6 +128,9 @@ Q_SIGNALS:
     // The end of the list closes the program (shutdown after the last song, or the
     // command-line start's choice).
     void closeRequested();
+    // A song began playing (also when the next one took over without a gap); `row` is
+    // its row, selected by now, for the window to bring into view.
+    void songShown(int row);
 
 private:
     void playSelected(bool play); // the Play(play) step of the song change

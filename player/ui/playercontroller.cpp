@@ -81,6 +81,13 @@ TPlayerController::TPlayerController(TForm1 &window, TPlayer &player, TFileList 
             [this](const QModelIndex &index) { m_player.rowActivated(index.row()); });
     connect(&m_player, &TPlayer::stateChanged, this, &TPlayerController::followState);
     connect(&m_player, &TPlayer::positionChanged, this, &TPlayerController::followPosition);
+    // The playing row comes into view; the list takes the focus only while the user is in
+    // this window, so a song change never pulls the focus out of another program.
+    connect(&m_player, &TPlayer::songShown, this, [this, &view](int row) {
+        view.scrollTo(view.model()->index(row, 0));
+        if (m_window.isVisible() && m_window.isActiveWindow())
+            view.setFocus();
+    });
     // Clearing the list stops what plays.
     connect(&m_list, &TFileList::listChanged, this, [this] {
         if (m_list.rowCount() == 0 && m_player.status() != TPlayer::Status::Stopped)

@@ -301,10 +301,15 @@ void TestPlayer::gaplessHandOver() {
     QVERIFY(rig.output.init(-1) && rig.output.start());
     rig.list.paths = {m_long, m_quiet};
     QSignalSpy state(rig.player.get(), &TPlayer::stateChanged);
+    QSignalSpy shown(rig.player.get(), &TPlayer::songShown);
     rig.player->setPlayMode(true);
     rig.player->PlayerPlayExecute();
     QVERIFY(waitStopped(*rig.player));
     QCOMPARE(rig.list.selected, 0); // after the last row the selection went back to row 0
+    // The window was told of both songs, the second at its gapless take-over.
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).at(0).toInt(), 0);
+    QCOMPARE(shown.at(1).at(0).toInt(), 1);
     // Both songs went through one device, the second right after the first.
     const QByteArray both = pcmOf(m_long) + pcmOf(m_quiet);
     QVERIFY(!both.isEmpty());
