@@ -204,7 +204,6 @@ TMP3IDTag::TMP3IDTag(TID3v1 &v1, TID3v2 &v2, TUserGenres &userGenres,
     setEntries(m_encoder, QString(), {QStringLiteral("Lame")});
     setEntries(m_language, QString(), m_languages);
     setEntries(m_genre, QString(), genreEntries());
-    setIDTagComboBox(TagBatchKeepText());
 
     connect(noButton, &QPushButton::clicked, this,
             [this] { setIDTagComboBox(TagBatchKeepText()); });
@@ -287,6 +286,10 @@ void TMP3IDTag::setFiles(const QStringList &paths, const QList<int> &rows) {
     m_trackFromName->setChecked(false);
     m_saveV1->setChecked(m_options.saveID3TagV1);
     m_saveV2->setChecked(m_options.saveID3TagV2);
+    // Values typed for an earlier set of files are not written into this one unseen.
+    for (QComboBox *box : {m_title, m_artist, m_album, m_track, m_year, m_genre, m_comment,
+                           m_composer, m_encoder, m_copyright, m_language, m_link})
+        box->setEditText(TagBatchKeepText());
     EnableDisableID3_Tag2Edits(m_saveV2->isChecked());
     m_progress->setRange(0, int(paths.size()));
     m_progress->setValue(0);

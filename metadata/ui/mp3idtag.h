@@ -26,7 +26,8 @@ public:
               Prompter &prompter, QWidget *parent = nullptr);
 
     // The files to work on (full paths) with their rows in the main file list. Resets the
-    // window as opening does: the title and track options unticked, the first file shown.
+    // window as opening does: every field at "<nicht ändern>", the title and track options
+    // unticked, the version boxes from the settings, the first file shown.
     void setFiles(const QStringList &paths, const QList<int> &rows);
     // The files whose bytes changed since setFiles, for the main list's rows to follow.
     const QStringList &changedFiles() const { return m_changed; }
