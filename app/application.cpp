@@ -26,7 +26,9 @@
 #include "filelist/ui/filelistcontroller.h"
 #include "filelist/ui/filelistview.h"
 #include "metadata/genres.h"
+#include "metadata/tagbatch.h"
 #include "metadata/ui/coverpanel.h"
+#include "metadata/ui/mp3idtag.h"
 #include "metadata/ui/mp3infopanel.h"
 #include "metadata/ui/tageditorpage.h"
 #include "metadata/ui/usergenresdialog.h"
@@ -96,6 +98,7 @@ bool ZelvanoreApplication::create() {
     m_fileListController->setTaskList(&m_session.tasks());
     restoreColumnWidths();
     createPanels(fileListView);
+    createTagDialog();
     createPlaylists();
 
     if (!checkAudioLibrary())
@@ -353,6 +356,32 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
     connect(m_coverPanel, &TCoverPanel::coverChanged, this, [this](const QString &caption) {
         if (QDockWidget *dock = m_window->panel(TForm1::Panel::Cover))
             dock->setWindowTitle(caption);
+    });
+}
+
+void ZelvanoreApplication::createTagDialog() {
+    m_tagDialog = new TMP3IDTag(m_session.id3v1(), m_session.id3v2(), m_session.userGenres(),
+                                m_settings.options, m_prompter, m_window.get());
+    m_window->setHandler(QStringLiteral("ID3Tag"), [this] {
+        // The window writes the files' tags: the editor's own unsaved edits are settled first.
+        if (!m_editorPanel->mayLeaveRow())
+            return;
+        QStringList paths;
+        QList<int> rows;
+        for (const int row : m_fileList->markedRows())
+            if (m_fileList->kind(row) == Mp3File) {
+                paths << m_fileList->fullPath(row);
+                rows << row;
+            }
+        if (paths.isEmpty()) {
+            m_prompter.showError(TagBatchNoMp3Text());
+            return;
+        }
+        m_tagDialog->setFiles(paths, rows);
+        m_tagDialog->exec();
+        for (const QString &path : m_tagDialog->changedFiles())
+            m_fileList->fileChanged(path);
+        m_editorPanel->reloadSelection();
     });
 }
 

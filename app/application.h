@@ -24,6 +24,7 @@ class TOption;
 class TEncoderOptionPages;
 class TMP3InfoPanel;
 class TCoverPanel;
+class TMP3IDTag;
 class PlaylistController;
 class TrayController;
 class TCdModeController;
@@ -101,6 +102,8 @@ private:
     void registerShutdownSteps();
     void createEncodeAction();
     void createPanels(QWidget *fileListView);
+    // The "ID3-Tag" batch window over the marked MP3 files (action ID3Tag).
+    void createTagDialog();
     void tagEditorShown(bool on);
     void addTagEditorPage();
     void createPlaylists();
@@ -131,6 +134,7 @@ private:
     TEncoderOptionPages *m_encoderPages = nullptr;
     TMP3InfoPanel *m_editorPanel = nullptr;
     TCoverPanel *m_coverPanel = nullptr;
+    TMP3IDTag *m_tagDialog = nullptr;
     PlaylistController *m_playlists = nullptr;
     TCdModeController *m_cd = nullptr;
     TCDROMInfo m_cdInfo; // the disc of this run

@@ -466,6 +466,20 @@ void TFileListModel::setRowText(int r, int column, const QString &text) {
     Q_EMIT dataChanged(index(r, column), index(r, column));
 }
 
+void TFileListModel::setMeasuredValues(int r, const TFileListRow &measured) {
+    if (r < 0 || r >= m_rows.size())
+        return;
+    TFileListRow &row = m_rows[r];
+    row.bytes = measured.bytes;
+    row.bitrate = measured.bitrate;
+    row.bitrateMode = measured.bitrateMode;
+    row.samplerate = measured.samplerate;
+    row.channelMode = measured.channelMode;
+    row.seconds = measured.seconds;
+    row.kind = measured.kind;
+    Q_EMIT dataChanged(index(r, ColSize), index(r, FileListColumnCount - 1));
+}
+
 void TFileListModel::setRowKey(int r, const QString &key) {
     if (r >= 0 && r < m_rows.size())
         m_rows[r].key = key;
@@ -1102,6 +1116,19 @@ bool TFileList::fileMoved(const QString &oldPath, const QString &newPath) {
             setRowPath(r, newPath);
             m_keysValid = false;
             Q_EMIT playlistChanged();
+            return true;
+        }
+    return false;
+}
+
+bool TFileList::fileChanged(const QString &path) {
+    for (int r = 0; r < rowCount(); ++r)
+        if (fullPath(r) == path) {
+            TFileListRow measured;
+            if (FileListMeasure(path, m_prompter, measured) != InfoMeasured)
+                return false;
+            m_model.setMeasuredValues(r, measured);
+            Q_EMIT listChanged(); // the totals follow the new size
             return true;
         }
     return false;

@@ -124,6 +124,9 @@ public:
     void clearRows();
     void setRowText(int r, int column, const QString &text);
     void setRowKey(int r, const QString &key);
+    // Takes the measured values (size, bitrate, sampling rate, mode, length, kind) of a
+    // new measurement of the row's file; name, folder, key and mark stay.
+    void setMeasuredValues(int r, const TFileListRow &measured);
     // Moves `rows` (any order) so that they stand together before the row `before`
     // (rowCount() for the end), keeping their order.
     void moveRowList(QList<int> rows, int before);
@@ -274,6 +277,9 @@ public:
     // The file of the row at `oldPath` was moved or renamed to `newPath` by another part:
     // the row takes its folder and name. False when no row shows `oldPath`.
     bool fileMoved(const QString &oldPath, const QString &newPath);
+    // Another part rewrote the file of the row at `path` (its tags): the row is measured
+    // again. False when no row shows `path` or the file no longer measures.
+    bool fileChanged(const QString &path);
     void changeCaseOfMarked(NameCase mode);
 
     // --- quick filter ---

@@ -4,18 +4,16 @@
 #include "core/statusline.h"
 #include "filelist/filelist.h"
 #include "metadata/genres.h"
+#include "metadata/ui/tagpreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -334,26 +332,7 @@ void TMP3InfoPanel::showPreview() {
     const TTagRecord tags = m_editor.preview(row());
     if (tags.TagKind == 255)
         return;
-    QDialog dialog(window(), Qt::Tool);
-    dialog.setObjectName(QStringLiteral("PreviewID3Tags"));
-    dialog.setWindowTitle(QStringLiteral("Preview ID3-Tags"));
-    dialog.resize(600, 240);
-    const QList<TEditorPreviewRow> rows = EditorPreviewRows(tags);
-    auto *grid = new QTableWidget(int(rows.size()), 3, &dialog);
-    grid->setHorizontalHeaderLabels(
-        {QStringLiteral("Tag"), QStringLiteral("Version 1"), QStringLiteral("Version 2")});
-    grid->verticalHeader()->hide();
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setColumnWidth(0, 70);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    for (int i = 0; i < rows.size(); ++i) {
-        grid->setItem(i, 0, new QTableWidgetItem(rows[i].name));
-        grid->setItem(i, 1, new QTableWidgetItem(rows[i].v1));
-        grid->setItem(i, 2, new QTableWidgetItem(rows[i].v2));
-    }
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(grid);
-    dialog.exec();
+    ShowTagPreview(window(), tags);
 }
 
 TEditorFields TMP3InfoPanel::fields() const {

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void renameKeepsExtension_data();
     void renameKeepsExtension();
     void fileMovedElsewhere();
+    void fileChangedIsMeasuredAgain();
     void summaryAndTotals();
     void markKindsAndRemove();
     void trashCopyMove();
@@ -551,6 +552,35 @@ void TestFileList::fileMovedElsewhere() {
     QCOMPARE(list.fullPath(0), moved);
     QCOMPARE(list.columnText(0, ColFile), QStringLiteral("01 - Lied.mp3"));
     list.AddFilesToFileList({moved});
+    QCOMPARE(list.rowCount(), 1);
+}
+
+// Another part wrote a big tag into a row's file: the row's size follows, the rest stays.
+void TestFileList::fileChangedIsMeasuredAgain() {
+    QTemporaryDir dir;
+    const QString song = AudioFixtures::copyInto(m_mp3, dir.path(), "Song.mp3");
+    RecordingPrompter prompter;
+    TSettingsRecord::Options options;
+    TFileList list(prompter, options);
+    QCOMPARE(list.AddFilesToFileList({song}), 0);
+    const QString bitrate = list.columnText(0, ColBitrate);
+    const QString length = list.columnText(0, ColLength);
+    QByteArray bytes = AudioFixtures::readAll(song);
+    // An ID3v2.3 tag of 200,000 zero-padded bytes in front of the audio.
+    const quint32 body = 200000;
+    QByteArray tag("ID3\x03\x00\x00", 6);
+    for (int shift : {21, 14, 7, 0})
+        tag += char((body >> shift) & 0x7F);
+    tag += QByteArray(body, '\0');
+    QVERIFY(AudioFixtures::writeAll(song, tag + bytes));
+    QVERIFY(!list.fileChanged(dir.filePath("other.mp3")));
+    QVERIFY(list.fileChanged(song));
+    QCOMPARE(list.columnText(0, ColSize), FileListSizeText(bytes.size() + 200010));
+    QCOMPARE(list.columnText(0, ColBitrate), bitrate);
+    QCOMPARE(list.columnText(0, ColLength), length);
+    QCOMPARE(list.columnText(0, ColFile), QStringLiteral("Song.mp3"));
+    QVERIFY(QFile::remove(song));
+    QVERIFY(!list.fileChanged(song));
     QCOMPARE(list.rowCount(), 1);
 }
 
