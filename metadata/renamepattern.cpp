@@ -175,6 +175,14 @@ void SetRenameTagValues(TRenameValues &values, const TTagRecord &tags) {
     values.language = tags.V2Language;
 }
 
+bool ReadRenameValues(const QString &path, TRenameValues &values, TID3v1 &v1, TID3v2 &v2,
+                      QString *errorText) {
+    values.oldName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const TTagRecord tags = ReadTags(path, true, v1, v2, errorText);
+    SetRenameTagValues(values, tags);
+    return tags.TagKind != 255;
+}
+
 TRenameOptions TRenameOptions::clamped() const {
     TRenameOptions o = *this;
     o.offsetX = qBound(-10, offsetX, 10);

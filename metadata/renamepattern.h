@@ -20,6 +20,14 @@ struct TRenameValues {
 // ID3v1 tag also fills.
 void SetRenameTagValues(TRenameValues &values, const TTagRecord &tags);
 
+class TID3v1;
+class TID3v2;
+
+// The old name and the tag values of a file, read through the shared tag objects. False
+// with `errorText` set when a tag could not be read; the values read so far stay.
+bool ReadRenameValues(const QString &path, TRenameValues &values, TID3v1 &v1, TID3v2 &v2,
+                      QString *errorText);
+
 // The settings beside the pattern: %X/%Y offsets, the %R choice and the counter.
 struct TRenameOptions {
     int offsetX = 0; // -10..10
