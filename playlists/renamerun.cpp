@@ -178,6 +178,24 @@ QString RenameNameProblem(const QString &newName) {
     return {};
 }
 
+QList<TFileListStr> RenameRowsOfMarked(const TFileList &list) {
+    QList<TFileListStr> rows;
+    for (int r : list.markedRows())
+        rows.append({list.fileName(r), QString(), list.folder(r), r});
+    return rows;
+}
+
+TRenameValues RenameValuesOfRow(const TFileList &list, int row, TID3v1 &v1, TID3v2 &v2,
+                                QString *errorText) {
+    TRenameValues values;
+    ReadRenameValues(list.fullPath(row), values, v1, v2, errorText);
+    values.bitrateText = list.columnText(row, ColBitrate);
+    values.samplerateText = list.columnText(row, ColSamplerate);
+    values.modeText = list.columnText(row, ColMode);
+    values.lengthText = list.columnText(row, ColLength);
+    return values;
+}
+
 TRenameRun::TRenameRun(const Settings &settings, Prompter &prompter)
     : m_settings(settings), m_prompter(prompter) {}
 

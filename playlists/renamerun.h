@@ -13,6 +13,8 @@
 
 class Prompter;
 class TFileList;
+class TID3v1;
+class TID3v2;
 
 // One rename carried out: full paths before and after.
 struct TRenamedPath {
@@ -43,6 +45,15 @@ QString CollisionFreeRenamePath(const QString &oldPath, const QString &newPath,
 
 // Why a new name is refused before anything happens; empty when it can be used.
 QString RenameNameProblem(const QString &newName);
+
+// The tool's rows for the marked rows of the main list, in list order: old name, no new
+// name yet, folder and the row's number.
+QList<TFileListStr> RenameRowsOfMarked(const TFileList &list);
+
+// The values a pattern is expanded from for one row of the main list: the file's tags
+// (a read error goes to `errorText`) and the row's bitrate, sampling rate, mode and length.
+TRenameValues RenameValuesOfRow(const TFileList &list, int row, TID3v1 &v1, TID3v2 &v2,
+                                QString *errorText);
 
 // The rename of the tool's rows with its messages, the file list, the playlists and the log.
 class TRenameRun {
