@@ -278,14 +278,15 @@ void BuildRenamePreview(QList<TFileListStr> &rows, const QString &pattern,
 }
 
 QString RenameTokenHelpText() {
-    return QStringLiteral(
-        "%T Titel, %I Interpret, %A Album, %D alter Dateiname (ohne Endung)\n"
-        "   mit Bereich: %T3 Zeichen 1 bis 3, %T3-5 Zeichen 3 bis 5, %T3- ab Zeichen 3\n"
-        "%X- alter Name ab dem ersten \"-\", %Y- alter Name bis zum ersten \"-\"\n"
-        "   (die Zahl bei %X/%Y verschiebt die Stelle)\n"
-        "%Ralt=neu alter Name, darin \"alt\" durch \"neu\" ersetzt\n"
-        "%N2 Tracknummer zweistellig, %M2 Anzahl der Dateien, %C Zähler\n"
-        "%J Jahr, %G Genre, %K Komponist, %L Sprache\n"
-        "%B Bitrate, %S Samplingrate, %O Modus, %Z Spielzeit\n"
-        "Ein Parameter reicht bis zum nächsten Leerzeichen. Verboten: \\ / : * ? < > |");
+    return QStringLiteral("%T Titel, %I Interpret, %A Album\n"
+                          "%D alter Dateiname (ohne Endung)\n"
+                          "   Bereich: %T3 Zeichen 1-3, %T3-5 Zeichen 3-5, %T3- ab 3\n"
+                          "%X- alter Name ab dem ersten \"-\"\n"
+                          "%Y- alter Name bis zum ersten \"-\"\n"
+                          "%Ralt=neu alter Name, \"alt\" durch \"neu\" ersetzt\n"
+                          "%N2 Track zweistellig, %M2 Anzahl, %C Zähler\n"
+                          "%J Jahr, %G Genre, %K Komponist, %L Sprache\n"
+                          "%B Bitrate, %S Samplingrate, %O Modus, %Z Länge\n"
+                          "Parameter reichen bis zum nächsten Leerzeichen.\n"
+                          "Verboten: \\ / : * ? < > |");
 }

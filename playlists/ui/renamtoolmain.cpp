@@ -138,7 +138,6 @@ TRenamToolMain::TRenamToolMain(const TRenamToolContext &context, const QList<TFi
     auto *helpBox = new QGroupBox(QStringLiteral("Platzhalter"), this);
     auto *help = new QLabel(RenameTokenHelpText(), helpBox);
     help->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    help->setWordWrap(true);
     (new QVBoxLayout(helpBox))->addWidget(help);
 
     auto *optionsRow = new QHBoxLayout;
@@ -167,6 +166,9 @@ TRenamToolMain::TRenamToolMain(const TRenamToolContext &context, const QList<TFi
     layout->addLayout(optionsRow);
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
+
+    resize(qMax(900, sizeHint().width()), 650);
+    m_formatEdit->setFocus();
 
     connect(m_formatEdit, &QComboBox::editTextChanged, this, &TRenamToolMain::updatePreview);
     for (QSpinBox *box : {m_countStart, m_countStep, m_countWidth, m_offsetX, m_offsetY})
