@@ -39,6 +39,7 @@
 #include "player/ui/playercontroller.h"
 #include "playlists/playlistformat.h"
 #include "playlists/ui/playlistcontroller.h"
+#include "playlists/ui/renamtoolmain.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -100,6 +101,7 @@ bool ZelvanoreApplication::create() {
     createPanels(fileListView);
     createTagDialog();
     createPlaylists();
+    createRenamTool();
 
     if (!checkAudioLibrary())
         return false;
@@ -308,6 +310,15 @@ void ZelvanoreApplication::createPlaylists() {
     setSaveFileList([this] { m_playlists->saveAutoList(); });
     if (!m_hooks.commandLine)
         m_hooks.commandLine = [this](const QStringList &args) { openCommandLine(args); };
+}
+
+void ZelvanoreApplication::createRenamTool() {
+    m_window->setHandler(QStringLiteral("RenamTool"), [this] {
+        RenamToolExecute({*m_fileList, m_prompter, m_session.id3v1(), m_session.id3v2(),
+                          settingsFile(), m_settings.options.protokoll, m_folders.logFolder,
+                          m_folders.playlistFolder},
+                         m_window.get());
+    });
 }
 
 void ZelvanoreApplication::createPanels(QWidget *fileListView) {

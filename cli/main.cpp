@@ -3,6 +3,7 @@
 #include "cli/convertcommands.h"
 #include "cli/freedbcommands.h"
 #include "cli/normalizecommands.h"
+#include "cli/renamecommands.h"
 #include "core/numberformat.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,8 @@ int main(int argc, char *argv[]) {
         return RunNormalize(arguments);
     if (command == QLatin1String("convert"))
         return RunConvert(arguments);
+    if (command == QLatin1String("rename"))
+        return RunRename(arguments);
     if (command == QLatin1String("playlist"))
         return RunPlaylist(arguments);
     if (command == QLatin1String("cd"))

@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 QString CollisionFreeName(const QString &folder, const QString &fileName) {
     const QDir dir(folder);
     if (!QFileInfo::exists(dir.filePath(fileName)) &&
@@ -99,4 +104,28 @@ bool RenameFile(const QString &path, const QString &newName) {
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         return false;
     return QFile::rename(path, target);
+}
+
+int RenameNoReplace(const QString &from, const QString &to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a hard link fails on an existing target just the
+    // same; where links are not possible either, the last resort checks first.
+    if (::link(source.constData(), target.constData()) == 0) {
+        if (::unlink(source.constData()) == 0)
+            return 0;
+        const int error = errno;
+        ::unlink(target.constData());
+        return error;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return EEXIST;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }

@@ -49,3 +49,8 @@ FileOperationResult RunFileOperation(const FileOperationRequest &request,
 // Renames a file inside its folder; false when the target exists or the rename failed.
 // A change of letter case alone is a rename like any other.
 bool RenameFile(const QString &path, const QString &newName);
+
+// Renames `from` to `to` without ever replacing a file at `to`, even one that appears
+// between a check and the rename. 0 on success, else the system's error number (EEXIST
+// when `to` is taken).
+int RenameNoReplace(const QString &from, const QString &to);

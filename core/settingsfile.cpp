@@ -519,6 +519,40 @@ bool SettingsFile::writeIniErrorDelOnRun(bool value) {
     return writeSingle(secIniError, keyIniError, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+namespace {
+const QString secRename = QStringLiteral("Rename");
+// More patterns than any drop-down holds mean a damaged count.
+constexpr int maxRenamePatterns = 1000;
+} // namespace
+
+QStringList SettingsFile::readRenamePatterns() const {
+    IniFile ini;
+    ini.load(path());
+    const int count =
+        qBound(0, ini.readInteger(secRename, QStringLiteral("Count"), 0), maxRenamePatterns);
+    QStringList patterns;
+    for (int i = 0; i < count; ++i) {
+        const QString pattern = ini.readString(secRename, QStringLiteral("String%1").arg(i));
+        if (!pattern.isEmpty())
+            patterns << pattern;
+    }
+    return patterns;
+}
+
+bool SettingsFile::writeRenamePatterns(const QStringList &patterns) {
+    if (isReadOnly())
+        return false;
+    IniFile ini;
+    if (!readForWrite(ini, nullptr))
+        return false;
+    // Keys of a longer earlier list go with the section.
+    ini.eraseSection(secRename);
+    ini.writeInteger(secRename, QStringLiteral("Count"), int(patterns.size()));
+    for (int i = 0; i < patterns.size(); ++i)
+        ini.writeString(secRename, QStringLiteral("String%1").arg(i), patterns.at(i));
+    return ini.save(path());
+}
+
 void SettingsFile::storeProxyPassword(const QString &password) {
     if (password.isEmpty()) {
         m_secrets.remove(proxyPasswordKey());

@@ -72,6 +72,12 @@ public:
     bool writeLastUpdateCheck(const QDate &date);
     bool writeIniErrorDelOnRun(bool value);
 
+    // --- the renaming tool's saved patterns ---
+    // Section "Rename": "Count" patterns in "String0", "String1", ... Read when the tool's
+    // window is made and written when it closes; empty entries are left out.
+    QStringList readRenamePatterns() const;
+    bool writeRenamePatterns(const QStringList &patterns);
+
     // Keeps the proxy password in the keyring (an empty one is removed). Without a
     // keyring it lives only in memory for this run, and the user is told so once.
     void storeProxyPassword(const QString &password);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput,conversion}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput,conversion,renamepattern,renameplaylist}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -162,4 +162,24 @@ for i in range(0, len(data), 61):
 open(sys.argv[2], 'wb').write(bytes(out))
 PY
 done
+# Renaming patterns: flags byte, then pattern, old name, title, artist, album, track, year,
+# genre and length, separated by NUL bytes.
+/usr/bin/python3 - "$out" <<'PY'
+import sys
+out = sys.argv[1]
+def seed(name, flags, *fields):
+    open(out + '/renamepattern/' + name, 'wb').write(bytes([flags]) + b'\0'.join(f.encode() for f in fields))
+seed('track-title', 0x2F, '%N2 - %T', 'x.mp3', 'Song', 'Band', 'Album', '5/12', '1999', 'Rock', '3:07')
+seed('ranges', 0x00, '%T3-5 %I3 %A2- %D99999999999-1', 'Artist-Title.mp3', 'Abcdefg', 'Wer', 'Platte')
+seed('offsets', 0x90, '%X- %Y-', 'Artist-Title.mp3')
+seed('replace', 0x80, '%Rfoo=bar %R=x %R', 'foofoo.mp3', '%I%A%N2', '%T%C', '%D')
+seed('counter', 0x4F, '%C_%M3_%B%S%O%Z %J%G%K%L', 'a', '', '', '', '', '', '', '1:02:03')
+# Playlists the rename carries its names into (renames: /m/Alt.mp3, "/m/pl/a b.mp3", /x.mp3).
+pl = out + '/renameplaylist/'
+open(pl + 'own.zvt', 'wb').write(b'/m/Alt.mp3\r\n../alt.MP3\r\na b.mp3\r\n./a b.mp3\r\n1\r\n')
+open(pl + 'list.m3u', 'wb').write(b'#EXTM3U\n#EXTINF:3,Alt\n../Alt.mp3\n#EXTINF:1,x\n/x.mp3\n')
+open(pl + 'list.pls', 'wb').write(b'[playlist]\r\nFile1=/m/Alt.mp3\r\nTitle1=Alt\r\nFile2=a b.mp3\r\nNumberOfEntries=2\r\n')
+open(pl + 'list.csv', 'wb').write(b'"Nr.";"Filename";"File Ordner";"Laenge"\r\n"1";"Alt";"/m/Alt.mp3";"3"\r\n"2";"a";"a b.mp3";"\r\n')
+open(pl + 'latin1.m3u', 'wb').write(b'/m/pl/\xe4.mp3\n/m/Alt.mp3\n')
+PY
 du -sh "$out"

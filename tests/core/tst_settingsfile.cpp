@@ -256,6 +256,7 @@ private Q_SLOTS:
     void playlistFolderThatCannotBeCreated();
     void myMusicWrittenOnlyWhenChanged();
     void writesBetweenLoadAndSaveSurvive();
+    void renamePatterns();
     void earlyKeys();
     void legacyPasswordMovesToKeyring();
     void withoutKeyringPasswordLivesForTheRun();
@@ -882,6 +883,23 @@ void TestSettingsFile::writesBetweenLoadAndSaveSurvive() {
     QVERIFY(ini.readBool("ShowMessages", "NoHtmlHelp12", false));
     QCOMPARE(ini.readString("MP3VALFix", "AutoCheck"), QStringLiteral("1"));
     QVERIFY(ini.contains("Options", "SysTray"));
+}
+
+// The renaming tool's patterns: read in key order without empty entries, written back with
+// the keys of a longer earlier list gone and the rest of the file kept.
+void TestSettingsFile::renamePatterns() {
+    QTemporaryDir dir;
+    const QString path = folderOf(dir) + "Zelvanore.ini";
+    writeFile(path, "[Rename]\nCount=4\nString0=%N2 - %T\nString1=\nString2=%C %T\n"
+                    "String3=%D\nString4=zu viel\n[Options]\nSysTray=1\n");
+    Run run(folderOf(dir));
+    QCOMPARE(run.file.readRenamePatterns(), (QStringList{"%N2 - %T", "%C %T", "%D"}));
+    QVERIFY(run.file.writeRenamePatterns({"%T", "%I = %A"}));
+    const IniFile ini = readIni(path);
+    QCOMPARE(ini.keys("Rename"), (QStringList{"Count", "String0", "String1"}));
+    QCOMPARE(ini.readString("Rename", "String1"), QStringLiteral("%I = %A"));
+    QCOMPARE(run.file.readRenamePatterns(), (QStringList{"%T", "%I = %A"}));
+    QVERIFY(ini.readBool("Options", "SysTray", false));
 }
 
 void TestSettingsFile::earlyKeys() {
