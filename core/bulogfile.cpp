@@ -38,3 +38,11 @@ bool TBULogFile::saveToFile(const QString &path, QString *error) const {
     }
     return true;
 }
+
+QString LogFileNameFor(const QString &logFolder, const QString &baseName, const QDateTime &when) {
+    QString folder = logFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + baseName + QLatin1Char('_') +
+           when.toString(QStringLiteral("dd.MM.yyyy_HH.mm.ss")) + QStringLiteral(".log");
+}

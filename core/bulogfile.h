@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -29,3 +30,6 @@ public:
 private:
     QList<TLogRecord> m_entries;
 };
+
+// The file a job's log is saved as: logFolder + baseName + "_dd.MM.yyyy_HH.mm.ss.log".
+QString LogFileNameFor(const QString &logFolder, const QString &baseName, const QDateTime &when);

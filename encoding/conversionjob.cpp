@@ -1,4 +1,5 @@
 #include "encoding/conversionjob.h"
+#include "core/bulogfile.h"
 
 #include "core/basserrortext.h"
 #include "core/prompter.h"

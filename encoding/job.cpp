@@ -1,4 +1,5 @@
 #include "encoding/job.h"
+#include "core/bulogfile.h"
 
 #include "core/prompter.h"
 #include "metadata/soundfile.h"
@@ -120,11 +121,6 @@ QString RecodeNameFor(const QString &output) {
 
 QString JobLogFileName(const QString &logFolder, const QDateTime &when) {
     return LogFileNameFor(logFolder, QStringLiteral("Zelvanore_Encode_LogFile"), when);
-}
-
-QString LogFileNameFor(const QString &logFolder, const QString &baseName, const QDateTime &when) {
-    return withSlash(logFolder) + baseName + QLatin1Char('_') +
-           when.toString(QStringLiteral("dd.MM.yyyy_HH.mm.ss")) + QStringLiteral(".log");
 }
 
 bool SaveJobLog(const QString &fileName, const QStringList &lines) {

@@ -47,8 +47,6 @@ QString RecodeNameFor(const QString &output);
 
 // The job log: logFolder + "Zelvanore_Encode_LogFile_dd.MM.yyyy_HH.mm.ss.log".
 QString JobLogFileName(const QString &logFolder, const QDateTime &when);
-// A log of another job: logFolder + baseName + "_dd.MM.yyyy_HH.mm.ss.log".
-QString LogFileNameFor(const QString &logFolder, const QString &baseName, const QDateTime &when);
 // Writes the log lines (UTF-8, one a line) through a temporary file; false on failure.
 bool SaveJobLog(const QString &fileName, const QStringList &lines);
 

@@ -1,4 +1,5 @@
 #include "encoding/normjob.h"
+#include "core/bulogfile.h"
 
 #include "core/filewriteerror.h"
 #include "core/prompter.h"
@@ -42,11 +43,7 @@ QString NormParameterText(const TNormalizeSettings &s, bool mp3) {
 }
 
 QString NormLogFileName(const QString &logFolder, const QDateTime &when) {
-    QString folder = logFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("Zelvanore Normalisierung LogFile_") +
-           when.toString(QStringLiteral("dd.MM.yyyy_HH.mm.ss")) + QStringLiteral(".log");
+    return LogFileNameFor(logFolder, QStringLiteral("Zelvanore Normalisierung LogFile"), when);
 }
 
 // --- the work on the worker thread -----------------------------------------------------------

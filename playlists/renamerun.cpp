@@ -1,4 +1,5 @@
 #include "playlists/renamerun.h"
+#include "core/bulogfile.h"
 
 #include "core/fileoperations.h"
 #include "core/folderscan.h"
@@ -145,11 +146,7 @@ QList<TRenamedPath> RenameInPlaylistBytes(QByteArray &bytes, const QString &play
 }
 
 QString RenameLogFileName(const QString &logFolder, const QDateTime &when) {
-    QString folder = logFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("Zelvanore_MP3_Rename_LogFile_") +
-           when.toString(QStringLiteral("dd.MM.yyyy_HH.mm.ss")) + QStringLiteral(".log");
+    return LogFileNameFor(logFolder, QStringLiteral("Zelvanore_MP3_Rename_LogFile"), when);
 }
 
 QString CollisionFreeRenamePath(const QString &oldPath, const QString &newPath,
