@@ -115,6 +115,16 @@ private Q_SLOTS:
             QVERIFY2(!bytes.contains(part), part.constData());
     }
 
+    // The help names the command and each of its options.
+    void helpNamesTheOptions() {
+        const CliRun r = runCli({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        const QString help = QString::fromUtf8(r.out);
+        for (const char *option : {"export --format csv|html|rtf", "--fields", "--full-path",
+                                   "--skip-untagged", "--rtf-line", "--font"})
+            QVERIFY2(help.contains(QLatin1String(option)), option);
+    }
+
     // Usage errors are 2 and write nothing; a missing or foreign file is named, makes the
     // status 1, and the others are still exported.
     void errors_data() {
