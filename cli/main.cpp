@@ -1,6 +1,7 @@
 #include "cli/cdcommands.h"
 #include "cli/commands.h"
 #include "cli/convertcommands.h"
+#include "cli/exportcommands.h"
 #include "cli/freedbcommands.h"
 #include "cli/normalizecommands.h"
 #include "cli/renamecommands.h"
@@ -39,6 +40,8 @@ int main(int argc, char *argv[]) {
         return RunConvert(arguments);
     if (command == QLatin1String("rename"))
         return RunRename(arguments);
+    if (command == QLatin1String("export"))
+        return RunExport(arguments);
     if (command == QLatin1String("playlist"))
         return RunPlaylist(arguments);
     if (command == QLatin1String("cd"))

@@ -33,6 +33,7 @@ const QString secFavorites = QStringLiteral("PlayList Favorites");
 const QString secGenres = QStringLiteral("UserDefGenre");
 const QString secShowMessages = QStringLiteral("ShowMessages");
 const QString secIniError = QStringLiteral("INIErrorDelOnRun");
+const QString secId3Tag = QStringLiteral("ID3-Tag");
 
 // Keys that are also read or written on their own, outside the description below.
 const QString keyToMyMusic = QStringLiteral("ToMyMusic");
@@ -267,6 +268,9 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
     io(QStringLiteral("Width"), rec.window.width);
     io(QStringLiteral("Top"), rec.window.top);
     io(QStringLiteral("Heigth"), rec.window.heigth);
+
+    io.section(secId3Tag);
+    io(QStringLiteral("ExportSequence"), rec.id3ExportSequence);
 }
 
 // A start without a file: outputs go to My Music, the playlists live in the data folder.

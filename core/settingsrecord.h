@@ -194,6 +194,10 @@ struct TSettingsRecord {
     bool noHtmlHelp12 = false;
     bool iniErrorDelOnRun = false;
 
+    // Section `ID3-Tag`: the tag export's columns, 17 numbers each followed by "|", kept as
+    // read; the export falls back to its default order when the text is damaged.
+    QString id3ExportSequence = QStringLiteral("3|8|0|6|2|5|7|0|0|0|1|4|0|0|0|0|0|");
+
     // The defaults of a run on a screen of `screenSize` (the window starts at half its size)
     // whose file list begins `fileListTop` pixels from the top (where floating panels start).
     static TSettingsRecord defaults(const QSize &screenSize, int fileListTop = 0);

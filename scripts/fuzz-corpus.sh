@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput,conversion,renamepattern,renameplaylist}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput,conversion,renamepattern,renameplaylist,tagexport}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -182,4 +182,8 @@ open(pl + 'list.pls', 'wb').write(b'[playlist]\r\nFile1=/m/Alt.mp3\r\nTitle1=Alt
 open(pl + 'list.csv', 'wb').write(b'"Nr.";"Filename";"File Ordner";"Laenge"\r\n"1";"Alt";"/m/Alt.mp3";"3"\r\n"2";"a";"a b.mp3";"\r\n')
 open(pl + 'latin1.m3u', 'wb').write(b'/m/pl/\xe4.mp3\n/m/Alt.mp3\n')
 PY
+# Tag export: the stored column order, then a path and the tag values one per line.
+printf '3|8|0|6|2|5|7|0|0|0|1|4|0|0|0|0|0|\n/m/a.mp3\nTitel\nInterpret\nAlbum\n7\n1999\nJazz\nKommentar\nKomponist\nLame\nDeutsch\nexample.org\nArial\n' > "$out/tagexport/default.txt"
+printf '1|0|0|0|2|0|0|0|3|0|0|0|0|0|0|0|4|\n/m/"a;b".mp3\n<script>x</script>\n{\\rtf1 \\par}\n\xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x98\x80\n0\n\x01\x1f\nGenre\n"a;b"\n\n\n\njavascript:www.x/http\n}{Font;\n' > "$out/tagexport/nasty.txt"
+printf '1|1|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0\n' > "$out/tagexport/damaged-order.txt"
 du -sh "$out"

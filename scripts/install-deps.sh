@@ -14,7 +14,7 @@ packages=(
   # console tools run as child processes
   lame mp3gain mp3val
   # tests only
-  xvfb xauth ffmpeg sox libdiscid-dev python3 python3-mutagen dbus
+  xvfb xauth ffmpeg sox libdiscid-dev python3 python3-mutagen dbus unrtf
   # the sanitizer build and the fuzz programs
   clang libclang-rt-14-dev llvm
   # icons for the file-kind column and the tool bars

@@ -115,6 +115,7 @@ void compareRecords(const TSettingsRecord &a, const TSettingsRecord &b) {
     QVERIFY(a.tools == b.tools);
     QCOMPARE(a.favorites, b.favorites);
     QCOMPARE(a.userGenres, b.userGenres);
+    QCOMPARE(a.id3ExportSequence, b.id3ExportSequence);
 }
 
 // A record in which every value differs from its default.
@@ -226,6 +227,7 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
     r.tools[8] = QStringLiteral("Mixer<|/usr/bin/mixer|>Minimiert");
     r.favorites = {QStringLiteral("/m/fav1.m3u"), QStringLiteral("/m/fav2.pls")};
     r.userGenres = {QStringLiteral("Krautrock"), QStringLiteral("Schlager")};
+    r.id3ExportSequence = QStringLiteral("1|0|0|0|2|0|0|0|0|0|0|0|0|0|0|0|3|");
     return r;
 }
 } // namespace
@@ -352,11 +354,13 @@ void TestSettingsFile::writingOrderInFreshFile() {
     QCOMPARE(run.save(rec), SettingsFile::SaveResult::Saved);
     const IniFile ini = readIni(run.file.path());
 
+    // The tag export's section comes last.
     QCOMPARE(ini.sections(),
              QStringList({"Ordner", "Profile", "Options", "AutoUpdate", "PlayList Optionen",
                           "EditWindow", "OptionView", "Cover", "CoverView", "LAMECommandLine",
                           "FreeDB", "FreeDBServer", "SearchLokalFreeDB", "Proxy", "FileListColumns",
-                          "Tools", "UserDefGenre", "PlayList Favorites", "Window"}));
+                          "Tools", "UserDefGenre", "PlayList Favorites", "Window"})
+                 << "ID3-Tag");
     // "RippToSave" joins its section when the options are written; "ToMyMusic" is unchanged.
     QCOMPARE(ini.keys("Ordner"), QStringList({"ToEncode", "LastOpenPath", "PlayListPath",
                                               "LastPlayListPath", "RippToSave"}));
@@ -431,6 +435,8 @@ void TestSettingsFile::writingOrderInFreshFile() {
                                              "ProxyServer", "ProxyPort"}));
     QCOMPARE(ini.keys("PlayList Favorites"), QStringList({"Count", "Item1"}));
     QCOMPARE(ini.keys("Window"), QStringList({"Show", "Left", "Width", "Top", "Heigth"}));
+    QCOMPARE(ini.readString("ID3-Tag", "ExportSequence"),
+             QStringLiteral("3|8|0|6|2|5|7|0|0|0|1|4|0|0|0|0|0|"));
     QCOMPARE(ini.readString("Tools", "Tool5"), QStringLiteral("<||>"));
     // Plain text values: booleans 1/0, decimal integers, strings unquoted.
     QCOMPARE(ini.readString("Options", "FileListResort"), QStringLiteral("1"));
