@@ -6,27 +6,40 @@
 #include <vector>
 
 namespace {
-// The byte table, built once on first use.
-const std::array<quint32, 256> &crcTable() {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+using Tables = std::array<std::array<quint32, 256>, 8>;
+
+// Eight tables, built once on first use: table k advances a byte by k further bytes of
+// zeros, so eight bytes are folded in one step ("slicing by 8").
+const Tables &crcTables() {
+    static const Tables tables = [] {
+        Tables t{};
         for (quint32 n = 0; n < 256; ++n) {
             quint32 c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
+            t[0][n] = c;
         }
+        for (quint32 n = 0; n < 256; ++n)
+            for (int k = 1; k < 8; ++k)
+                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
         return t;
     }();
-    return table;
+    return tables;
 }
 } // namespace
 
 void Crc32::update(const char *data, qint64 length) {
-    const std::array<quint32, 256> &table = crcTable();
+    const Tables &t = crcTables();
+    const auto *p = reinterpret_cast<const quint8 *>(data);
     quint32 c = m_state;
-    for (qint64 i = 0; i < length; ++i)
-        c = table[(c ^ static_cast<quint8>(data[i])) & 0xFFu] ^ (c >> 8);
+    for (; length >= 8; length -= 8, p += 8) {
+        const quint32 low =
+            c ^ (quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        c = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^
+            t[4][low >> 24] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; length > 0; --length, ++p)
+        c = t[0][(c ^ *p) & 0xFFu] ^ (c >> 8);
     m_state = c;
 }
 

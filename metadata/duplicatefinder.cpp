@@ -280,8 +280,24 @@ QList<int> DuplicateFinder::candidatesFor(int a) const {
 }
 
 DuplicateEntry DuplicateFinder::entryFor(int file) const {
-    const QString &path = m_files[file];
-    return {path, {}, m_data[file].size, playingSeconds(path), FileDateOf(path)};
+    DuplicateEntry entry;
+    entry.path = m_files[file];
+    entry.size = m_data[file].size;
+    return entry;
+}
+
+void AddDuplicateDetails(QList<DuplicateGroup> &groups, const std::atomic_bool *cancel) {
+    const auto add = [](DuplicateEntry &entry) {
+        entry.seconds = playingSeconds(entry.path);
+        entry.created = FileDateOf(entry.path);
+    };
+    for (DuplicateGroup &group : groups) {
+        if (cancel && cancel->load())
+            return;
+        add(group.head);
+        for (DuplicateEntry &entry : group.duplicates)
+            add(entry);
+    }
 }
 
 QList<DuplicateGroup> DuplicateFinder::run(const std::atomic_bool *cancel,
@@ -403,6 +419,7 @@ void DuplicateSearchJob::search(Control &control) {
             control.progress(progress.done, progress.total, progress.current);
             control.post([this, progress] { Q_EMIT compareProgress(progress); });
         });
+    AddDuplicateDetails(groups, control.cancelFlag());
     if (!control.proceed())
         return;
     control.post([this, groups = std::move(groups)] { m_groups = groups; });

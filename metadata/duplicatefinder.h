@@ -43,7 +43,8 @@ struct DuplicateEntry {
     QString path;
     QStringList reasons; // empty for the head
     qint64 size = 0;
-    double seconds = 0; // playing time by the file's kind
+    // Filled by AddDuplicateDetails: the playing time by the file's kind, the creation date.
+    double seconds = 0;
     QDate created;
 };
 
@@ -108,6 +109,10 @@ private:
     QHash<QString, QList<int>> m_byName;
     const std::atomic_bool *m_cancel = nullptr;
 };
+
+// Reads the playing time and the creation date of every entry (the window shows them; a
+// reader may have to scan a whole file for its length, so only the found files are read).
+void AddDuplicateDetails(QList<DuplicateGroup> &groups, const std::atomic_bool *cancel = nullptr);
 
 // The duplicate search of the window: the folder search, then the comparison, on a worker
 // thread. A cancel in either step leaves an empty result.

@@ -153,7 +153,7 @@ private:
 
 void TestDuplicateFinder::initTestCase() {
     QVERIFY(m_dir.isValid());
-    m_mp3 = makeMp3(m_dir.path(), QStringLiteral("plain.mp3"), 0.5);
+    m_mp3 = makeMp3(m_dir.path(), QStringLiteral("plain.mp3"), 2.6);
     QVERIFY(!m_mp3.isEmpty());
 }
 
@@ -239,9 +239,13 @@ void TestDuplicateFinder::groups() {
     QCOMPARE(paths.size(), files.size());
     const QList<DuplicateGroup> groups = DuplicateFinder(paths, options).run();
     QCOMPARE(describe(groups, root), expected);
-    for (const DuplicateGroup &group : groups) {
+    QList<DuplicateGroup> detailed = groups;
+    AddDuplicateDetails(detailed);
+    for (const DuplicateGroup &group : detailed) {
         QCOMPARE(group.head.size, QFileInfo(group.head.path).size());
         QVERIFY(group.head.created.isValid());
+        for (const DuplicateEntry &entry : group.duplicates)
+            QCOMPARE(entry.size, QFileInfo(entry.path).size());
     }
 }
 
@@ -345,7 +349,15 @@ void TestDuplicateFinder::tags() {
     const QStringList expected =
         match ? QStringList{"1\teins.mp3\t", "1\tzwei.mp3\t" + DuplicateReason::tags}
               : QStringList{};
-    QCOMPARE(describe(DuplicateFinder({a, b}, options).run(), root), expected);
+    QList<DuplicateGroup> groups = DuplicateFinder({a, b}, options).run();
+    QCOMPARE(describe(groups, root), expected);
+    if (!match)
+        return;
+    // The length column reads the MP3 stream (2.6 s, whole seconds shown).
+    AddDuplicateDetails(groups);
+    QVERIFY2(groups[0].head.seconds >= 2 && groups[0].head.seconds < 3,
+             qPrintable(QString::number(groups[0].head.seconds)));
+    QCOMPARE(DuplicateLengthText(groups[0].head.seconds), QStringLiteral("0:02"));
 }
 
 void TestDuplicateFinder::crcGroupsEqualContentGroups() {
