@@ -105,6 +105,7 @@ private:
     void addTagEditorPage();
     void createPlaylists();
     void createCdMode();
+    void createDuplicateFinder();
     void createPlayer(FileListView &view);
     // The program title and the tray hint while a job runs ("Zelvanore" names the
     // playlist again).
