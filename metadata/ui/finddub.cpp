@@ -264,7 +264,8 @@ void TFindDub::buildForm() {
     layout->addWidget(status);
 
     updateRules();
-    resize(1000, 680);
+    // Fits a 1000-pixel-high screen at 150 % scaling.
+    resize(960, 620);
 }
 
 void TFindDub::setSearchFolder(const QString &folder) {
