@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include <array>
-#include <vector>
+#include <memory>
 
 namespace {
 using Tables = std::array<std::array<quint32, 256>, 8>;
@@ -52,17 +52,18 @@ bool FileCrc32(const QString &path, quint32 &crc, const std::atomic_bool *cancel
     if (!file.open(QIODevice::ReadOnly))
         return false;
     // Large blocks: the checksum is the same for any block size, the system calls fewer.
-    std::vector<char> block(1 << 20);
+    constexpr qint64 blockSize = 256 * 1024;
+    const std::unique_ptr<char[]> block(new char[blockSize]); // no zero-fill: read over
     Crc32 sum;
     for (;;) {
         if (cancel && cancel->load())
             return false;
-        const qint64 got = file.read(block.data(), qint64(block.size()));
+        const qint64 got = file.read(block.get(), blockSize);
         if (got < 0)
             return false;
         if (got == 0)
             break;
-        sum.update(block.data(), got);
+        sum.update(block.get(), got);
     }
     crc = sum.value();
     return true;
