@@ -28,6 +28,7 @@
 #include "metadata/genres.h"
 #include "metadata/tagbatch.h"
 #include "metadata/ui/coverpanel.h"
+#include "metadata/ui/finddub.h"
 #include "metadata/ui/mp3idtag.h"
 #include "metadata/ui/mp3infopanel.h"
 #include "metadata/ui/tageditorpage.h"
@@ -126,7 +127,20 @@ bool ZelvanoreApplication::create() {
     createEncodeAction();
     createCdMode();
     createPlayer(*fileListView);
+    createDuplicateFinder();
     return true;
+}
+
+void ZelvanoreApplication::createDuplicateFinder() {
+    m_window->setHandler(QStringLiteral("MM_FindDub"), [this] {
+        m_player->stop();
+        TFindDub dialog(
+            {m_folders.myMusicFolder, m_folders.documentsFolder, m_prompter,
+             m_flags.soundOutputAvailable ? &m_audioOutput : nullptr,
+             [this](const QStringList &paths) { return m_fileList->trashFiles(paths); }},
+            m_window.get());
+        dialog.exec();
+    });
 }
 
 void ZelvanoreApplication::createPlayer(FileListView &view) {

@@ -109,6 +109,7 @@ private:
     void createPlaylists();
     void createRenamTool();
     void createCdMode();
+    void createDuplicateFinder();
     void createPlayer(FileListView &view);
     // The program title and the tray hint while a job runs ("Zelvanore" names the
     // playlist again).

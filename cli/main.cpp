@@ -1,6 +1,7 @@
 #include "cli/cdcommands.h"
 #include "cli/commands.h"
 #include "cli/convertcommands.h"
+#include "cli/dupescommands.h"
 #include "cli/exportcommands.h"
 #include "cli/freedbcommands.h"
 #include "cli/normalizecommands.h"
@@ -48,5 +49,7 @@ int main(int argc, char *argv[]) {
         return RunCd(arguments);
     if (command == QLatin1String("freedb"))
         return RunFreeDB(arguments);
+    if (command == QLatin1String("dupes"))
+        return RunDupes(arguments);
     return usageError(QStringLiteral("Unbekannter Befehl %1.").arg(command));
 }
