@@ -23,6 +23,7 @@
 #include "encoding/ui/progresswindow.h"
 #include "encoding/ui/savefoldergroup.h"
 #include "filelist/filelist.h"
+#include "filelist/tagexporttexts.h"
 #include "filelist/ui/filelistcontroller.h"
 #include "filelist/ui/filelistview.h"
 #include "metadata/genres.h"
@@ -32,6 +33,7 @@
 #include "metadata/ui/mp3idtag.h"
 #include "metadata/ui/mp3infopanel.h"
 #include "metadata/ui/tageditorpage.h"
+#include "metadata/ui/tagexportdialog.h"
 #include "metadata/ui/usergenresdialog.h"
 #include "outside/audiolibrarycheck.h"
 #include "player/filelistplayerlist.h"
@@ -387,6 +389,20 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
 void ZelvanoreApplication::createTagDialog() {
     m_tagDialog = new TMP3IDTag(m_session.id3v1(), m_session.id3v2(), m_session.userGenres(),
                                 m_settings.options, m_prompter, m_window.get());
+    connect(m_tagDialog, &TMP3IDTag::exportSettingsRequested, this,
+            [this] { EditTagExportSettings(m_tagDialog, m_exportSettings); });
+    connect(m_tagDialog, &TMP3IDTag::exportRequested, this,
+            [this](const QStringList &paths, const QList<int> &rows) {
+                QList<TTagExportListTexts> texts;
+                for (const int row : rows)
+                    texts << (row >= 0 && row < m_fileList->rowCount()
+                                  ? TagExportListTexts(m_fileList->model()->row(row))
+                                  : TTagExportListTexts{});
+                if (m_lastExportFolder.isEmpty())
+                    m_lastExportFolder = m_folders.documentsFolder;
+                RunTagExport(m_tagDialog, m_prompter, paths, texts, m_exportSettings,
+                             m_lastExportFolder);
+            });
     m_window->setHandler(QStringLiteral("ID3Tag"), [this] {
         // The window writes the files' tags: the editor's own unsaved edits are settled first.
         if (!m_editorPanel->mayLeaveRow())
@@ -402,8 +418,10 @@ void ZelvanoreApplication::createTagDialog() {
             m_prompter.showError(TagBatchNoMp3Text());
             return;
         }
+        m_exportSettings.order = ParseTagExportSequence(m_settings.id3ExportSequence);
         m_tagDialog->setFiles(paths, rows);
         m_tagDialog->exec();
+        m_settings.id3ExportSequence = TagExportSequenceText(m_exportSettings.order);
         for (const QString &path : m_tagDialog->changedFiles())
             m_fileList->fileChanged(path);
         m_editorPanel->reloadSelection();

@@ -3,6 +3,7 @@
 #include "app/startuphooks.h"
 #include "cd/cdrominfo.h"
 #include "core/shutdownsequence.h"
+#include "metadata/tagexport.h"
 #include "outside/audiooutput.h"
 #include "session/programsession.h"
 
@@ -137,6 +138,8 @@ private:
     TMP3InfoPanel *m_editorPanel = nullptr;
     TCoverPanel *m_coverPanel = nullptr;
     TMP3IDTag *m_tagDialog = nullptr;
+    TTagExportSettings m_exportSettings; // the export's options last for the run
+    QString m_lastExportFolder;
     PlaylistController *m_playlists = nullptr;
     TCdModeController *m_cd = nullptr;
     TCDROMInfo m_cdInfo; // the disc of this run
