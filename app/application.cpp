@@ -37,6 +37,7 @@
 #include "player/ui/playercontroller.h"
 #include "playlists/playlistformat.h"
 #include "playlists/ui/playlistcontroller.h"
+#include "playlists/ui/searchmp3fromc.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -97,6 +98,7 @@ bool ZelvanoreApplication::create() {
     restoreColumnWidths();
     createPanels(fileListView);
     createPlaylists();
+    createTagSearch();
 
     if (!checkAudioLibrary())
         return false;
@@ -305,6 +307,22 @@ void ZelvanoreApplication::createPlaylists() {
     setSaveFileList([this] { m_playlists->saveAutoList(); });
     if (!m_hooks.commandLine)
         m_hooks.commandLine = [this](const QStringList &args) { openCommandLine(args); };
+}
+
+// "MP3 Suche...": its hits go into the file list the way a loaded playlist's do.
+void ZelvanoreApplication::createTagSearch() {
+    m_window->setHandler(QStringLiteral("act_SearchID3TaginC"), [this] {
+        TSearchMP3FromC::execute(
+            {m_folders, GenreChoiceList(m_session.userGenres()), m_prompter,
+             m_window->viewSwitch(gridLinesSwitch),
+             [this](const QString &start) {
+                 QString chosen;
+                 return m_window->GetOrdner(start, QStringLiteral("Suche in Ordner..."), chosen,
+                                            false, 3);
+             },
+             [this](const QStringList &paths) { m_playlists->files().addFilesAsked(paths); }},
+            m_window.get());
+    });
 }
 
 void ZelvanoreApplication::createPanels(QWidget *fileListView) {

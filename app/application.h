@@ -104,6 +104,7 @@ private:
     void tagEditorShown(bool on);
     void addTagEditorPage();
     void createPlaylists();
+    void createTagSearch();
     void createCdMode();
     void createPlayer(FileListView &view);
     // The program title and the tray hint while a job runs ("Zelvanore" names the

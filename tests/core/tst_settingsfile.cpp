@@ -358,7 +358,8 @@ void TestSettingsFile::writingOrderInFreshFile() {
                           "Tools", "UserDefGenre", "PlayList Favorites", "Window"}));
     // "RippToSave" joins its section when the options are written; "ToMyMusic" is unchanged.
     QCOMPARE(ini.keys("Ordner"), QStringList({"ToEncode", "LastOpenPath", "PlayListPath",
-                                              "LastPlayListPath", "RippToSave"}));
+                                              "LastPlayListPath", "RippToSave",
+                                              "LastSearchFolder"}));
     const QStringList options = ini.keys("Options");
     const QStringList expectedOptions{"FileListResort",
                                       "FileListLastSortCol",
