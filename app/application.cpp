@@ -43,6 +43,7 @@
 #include "playlists/playlistformat.h"
 #include "playlists/ui/playlistcontroller.h"
 #include "playlists/ui/renamtoolmain.h"
+#include "playlists/ui/searchmp3fromc.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -105,6 +106,7 @@ bool ZelvanoreApplication::create() {
     createTagDialog();
     createPlaylists();
     createRenamTool();
+    createTagSearch();
 
     if (!checkAudioLibrary())
         return false;
@@ -334,6 +336,22 @@ void ZelvanoreApplication::createRenamTool() {
                           settingsFile(), m_settings.options.protokoll, m_folders.logFolder,
                           m_folders.playlistFolder},
                          m_window.get());
+    });
+}
+
+// "MP3 Suche...": its hits go into the file list the way a loaded playlist's do.
+void ZelvanoreApplication::createTagSearch() {
+    m_window->setHandler(QStringLiteral("act_SearchID3TaginC"), [this] {
+        TSearchMP3FromC::execute(
+            {m_folders, GenreChoiceList(m_session.userGenres()), m_prompter,
+             m_window->viewSwitch(gridLinesSwitch),
+             [this](const QString &start) {
+                 QString chosen;
+                 return m_window->GetOrdner(start, QStringLiteral("Suche in Ordner..."), chosen,
+                                            false, 3);
+             },
+             [this](const QStringList &paths) { m_playlists->files().addFilesAsked(paths); }},
+            m_window.get());
     });
 }
 

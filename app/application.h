@@ -109,6 +109,7 @@ private:
     void addTagEditorPage();
     void createPlaylists();
     void createRenamTool();
+    void createTagSearch();
     void createCdMode();
     void createDuplicateFinder();
     void createPlayer(FileListView &view);

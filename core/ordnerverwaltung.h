@@ -25,6 +25,7 @@ struct TOrdnerVerwaltung {
     QString lastPlaylistFolder;
     QString lastOpenFolder;
     QString lastChosenFolder; // last folder returned by the folder-choice dialog
+    QString lastSearchFolder; // the tag search's folders, separated by ";" (no trailing "/")
 };
 
 // Process-wide state kept beside the folder record.

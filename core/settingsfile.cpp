@@ -207,6 +207,8 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
             io(keyToMyMusic, myMusic);
     }
     io(QStringLiteral("RippToSave"), ordner.ripFolder);
+    // The tag search's folder text: one or more folders separated by ";".
+    io(QStringLiteral("LastSearchFolder"), ordner.lastSearchFolder);
 
     io.section(secProfile);
     io(QStringLiteral("AutoProfilToLoad"), ordner.autoProfile);

@@ -129,6 +129,14 @@ bool TPlaylistFiles::FilesInListErase_Question() {
     return m_list.FileListClear();
 }
 
+void TPlaylistFiles::addFilesAsked(const QStringList &paths) {
+    FilesInListErase_Question();
+    const int rowsBefore = m_list.rowCount();
+    m_list.AddFilesToFileList(paths);
+    if (m_list.rowCount() != rowsBefore)
+        m_name.markChanged();
+}
+
 bool TPlaylistFiles::PlayListToLoad(const QString &path, bool addToRecent, bool reportEmpty,
                                     bool &missing) {
     QStringList lines;

@@ -63,6 +63,9 @@ public:
     bool PlayList_MRUClick(const QString &path);
     // A playlist dropped on the file list.
     bool loadDropped(const QString &path);
+    // Files another window hands over (the tag search): the list's question whether the
+    // present rows go, then the files are added; the open playlist counts as changed.
+    void addFilesAsked(const QStringList &paths);
     // The filter the user chose last in the open dialog (1-based).
     void setLastFilterIndex(int index) { m_lastFilterIndex = index; }
     int lastFilterIndex() const { return m_lastFilterIndex; }

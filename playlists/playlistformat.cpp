@@ -330,3 +330,21 @@ const PlaylistFormat &PlaylistFormatFor(const QString &playlistPath) {
             return *format;
     return zvt;
 }
+
+QStringList ReadPlaylistEntries(const QString &playlistPath, PlaylistText::Status *status) {
+    const PlaylistText text = ReadPlaylistText(playlistPath);
+    if (status)
+        *status = text.status;
+    const QFileInfo info(playlistPath);
+    const QString folder = info.absolutePath();
+    const QString suffix = info.suffix().toUpper();
+    if (suffix != QLatin1String("ZVT"))
+        return ScanPlaylistLines(text.lines, folder, suffix == QLatin1String("CSV"));
+    QStringList entries;
+    for (const QString &line : OwnPlaylistEntries(text.lines, true)) {
+        const QString entry = ResolvePlaylistEntry(line, folder);
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+    return entries;
+}

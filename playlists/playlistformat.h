@@ -73,3 +73,9 @@ public:
                              int selectedIndex) const = 0;
 };
 const PlaylistFormat &PlaylistFormatFor(const QString &playlistPath);
+
+// The full paths a playlist file lists, in its order: an own-format file (".zvt") by its
+// reader without the selection line, any other by the import scanner. Empty when the file
+// cannot be read (`status` tells why).
+QStringList ReadPlaylistEntries(const QString &playlistPath,
+                                PlaylistText::Status *status = nullptr);

@@ -363,7 +363,8 @@ void TestSettingsFile::writingOrderInFreshFile() {
                  << "ID3-Tag");
     // "RippToSave" joins its section when the options are written; "ToMyMusic" is unchanged.
     QCOMPARE(ini.keys("Ordner"), QStringList({"ToEncode", "LastOpenPath", "PlayListPath",
-                                              "LastPlayListPath", "RippToSave"}));
+                                              "LastPlayListPath", "RippToSave",
+                                              "LastSearchFolder"}));
     const QStringList options = ini.keys("Options");
     const QStringList expectedOptions{"FileListResort",
                                       "FileListLastSortCol",

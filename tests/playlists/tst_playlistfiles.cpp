@@ -81,6 +81,8 @@ private Q_SLOTS:
     void importQuestionAndRecentList();
     void indexLineSelects();
     void listQuestionBeforeLoad();
+    void handedOverFiles_data();
+    void handedOverFiles();
     void badInput_data();
     void badInput();
     void missingPlaylist();
@@ -286,6 +288,37 @@ void TestPlaylistFiles::listQuestionBeforeLoad() {
     QCOMPARE(f.rows(), (QStringList{f.wav.at(0), f.wav.at(1)}));
     QCOMPARE(f.files.lastPlaylistName().name(), path);
     QCOMPARE(f.files.selectedPlaylist(), path);
+}
+
+void TestPlaylistFiles::handedOverFiles_data() {
+    QTest::addColumn<QList<int>>("present"); // rows before, as indexes into the files
+    QTest::addColumn<bool>("answer");        // to the list's question
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("empty list, no question") << QList<int>() << false << QList<int>{1, 2};
+    QTest::newRow("rows stay") << QList<int>{0, 1} << false << QList<int>{0, 1, 2};
+    QTest::newRow("rows go") << QList<int>{0, 3} << true << QList<int>{1, 2};
+}
+
+// The tag search hands its ticked files over: the list asks first, as a playlist load does.
+void TestPlaylistFiles::handedOverFiles() {
+    QFETCH(QList<int>, present);
+    QFETCH(bool, answer);
+    QFETCH(QList<int>, expected);
+
+    Fixture f;
+    QStringList before;
+    for (const int i : present)
+        before << f.wav.at(i);
+    f.list.AddFilesToFileList(before);
+    f.prompter.yesNoAnswers.enqueue(answer);
+    f.files.addFilesAsked({f.wav.at(1), f.wav.at(2)});
+    QCOMPARE(f.prompter.questions().size(), present.isEmpty() ? 0 : 1);
+    QStringList rows;
+    for (const int i : expected)
+        rows << f.wav.at(i);
+    QCOMPARE(f.rows(), rows);
+    QVERIFY(f.files.lastPlaylistName().name().endsWith(QLatin1Char('*')));
 }
 
 void TestPlaylistFiles::badInput_data() {
