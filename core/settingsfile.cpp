@@ -263,6 +263,8 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
     visitGenres(io, rec.userGenres);
     io.section(secFavorites);
     io.list(favoriteKeys, rec.favorites);
+    io.section(secId3Tag);
+    io(QStringLiteral("ExportSequence"), rec.id3ExportSequence);
 
     io.section(secWindow);
     io(QStringLiteral("Show"), rec.window.show);
@@ -270,9 +272,6 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
     io(QStringLiteral("Width"), rec.window.width);
     io(QStringLiteral("Top"), rec.window.top);
     io(QStringLiteral("Heigth"), rec.window.heigth);
-
-    io.section(secId3Tag);
-    io(QStringLiteral("ExportSequence"), rec.id3ExportSequence);
 }
 
 // A start without a file: outputs go to My Music, the playlists live in the data folder.

@@ -354,17 +354,31 @@ void TestSettingsFile::writingOrderInFreshFile() {
     QCOMPARE(run.save(rec), SettingsFile::SaveResult::Saved);
     const IniFile ini = readIni(run.file.path());
 
-    // The tag export's section comes last.
-    QCOMPARE(ini.sections(),
-             QStringList({"Ordner", "Profile", "Options", "AutoUpdate", "PlayList Optionen",
-                          "EditWindow", "OptionView", "Cover", "CoverView", "LAMECommandLine",
-                          "FreeDB", "FreeDBServer", "SearchLokalFreeDB", "Proxy", "FileListColumns",
-                          "Tools", "UserDefGenre", "PlayList Favorites", "Window"})
-                 << "ID3-Tag");
+    // The window's section comes last, as in files written before the tag export existed.
+    QCOMPARE(ini.sections(), QStringList({"Ordner",
+                                          "Profile",
+                                          "Options",
+                                          "AutoUpdate",
+                                          "PlayList Optionen",
+                                          "EditWindow",
+                                          "OptionView",
+                                          "Cover",
+                                          "CoverView",
+                                          "LAMECommandLine",
+                                          "FreeDB",
+                                          "FreeDBServer",
+                                          "SearchLokalFreeDB",
+                                          "Proxy",
+                                          "FileListColumns",
+                                          "Tools",
+                                          "UserDefGenre",
+                                          "PlayList Favorites",
+                                          "ID3-Tag",
+                                          "Window"}));
     // "RippToSave" joins its section when the options are written; "ToMyMusic" is unchanged.
-    QCOMPARE(ini.keys("Ordner"), QStringList({"ToEncode", "LastOpenPath", "PlayListPath",
-                                              "LastPlayListPath", "RippToSave",
-                                              "LastSearchFolder"}));
+    QCOMPARE(ini.keys("Ordner"),
+             QStringList({"ToEncode", "LastOpenPath", "PlayListPath", "LastPlayListPath",
+                          "RippToSave", "LastSearchFolder"}));
     const QStringList options = ini.keys("Options");
     const QStringList expectedOptions{"FileListResort",
                                       "FileListLastSortCol",
