@@ -51,3 +51,16 @@ public:
                          const QString &checkBoxText, const QString &button4,
                          const QString &button3, const QString &button2) override;
 };
+
+// Shows nothing and answers No (button 1, check box not ticked): for work that reports a
+// file it cannot read in its own words, where the readers' boxes would only interrupt.
+class QuietPrompter final : public Prompter {
+public:
+    void showError(const QString &) override {}
+    void showInfo(const QString &) override {}
+    bool askYesNo(const QString &) override { return false; }
+    quint32 messageDlgPL(const QString &, const QString &, const QString &, const QString &,
+                         const QString &, const QString &) override {
+        return messageDlgPLResult(1, false);
+    }
+};

@@ -44,19 +44,6 @@ QString kindNameFor(JobKind kind) {
     }
 }
 
-// Keeps the audio engine's own error texts out of the user's way: the builder reports an
-// unreadable input once, in its own words.
-class QuietPrompter final : public Prompter {
-public:
-    void showError(const QString &) override {}
-    void showInfo(const QString &) override {}
-    bool askYesNo(const QString &) override { return false; }
-    quint32 messageDlgPL(const QString &, const QString &, const QString &, const QString &,
-                         const QString &, const QString &) override {
-        return messageDlgPLResult(1, false);
-    }
-};
-
 struct InputInfo {
     quint8 status = InfoMeasured;
     quint32 samplerate = 0;

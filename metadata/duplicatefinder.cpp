@@ -17,19 +17,6 @@
 #include <optional>
 
 namespace {
-// The engine's readers report through a prompter; in a search their boxes would only
-// interrupt, and a file they cannot read simply shows no length.
-class QuietPrompter final : public Prompter {
-public:
-    void showError(const QString &) override {}
-    void showInfo(const QString &) override {}
-    bool askYesNo(const QString &) override { return false; }
-    quint32 messageDlgPL(const QString &, const QString &, const QString &, const QString &,
-                         const QString &, const QString &) override {
-        return messageDlgPLResult(1, false);
-    }
-};
-
 double playingSeconds(const QString &path) {
     QuietPrompter quiet;
     const SoundKind kind = SoundFileKind(path);
