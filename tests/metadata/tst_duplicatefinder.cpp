@@ -33,15 +33,15 @@ struct Planned {
     char fill = 'x';
 };
 
-Planned planned(const QString &spec) {
+Planned planned(const QString &plan) {
     Planned p;
-    if (spec.startsWith(QLatin1Char('-'))) {
-        p.path = spec.mid(1);
+    if (plan.startsWith(QLatin1Char('-'))) {
+        p.path = plan.mid(1);
         return p;
     }
-    const int eq = spec.indexOf(QLatin1Char('='));
-    p.path = spec.left(eq);
-    QString size = spec.mid(eq + 1);
+    const int eq = plan.indexOf(QLatin1Char('='));
+    p.path = plan.left(eq);
+    QString size = plan.mid(eq + 1);
     const int colon = size.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         p.fill = size.at(colon + 1).toLatin1();
@@ -52,10 +52,10 @@ Planned planned(const QString &spec) {
 }
 
 // Writes the planned files below `root`; the full paths in the table's order.
-QStringList makeFiles(const QString &root, const QStringList &specs) {
+QStringList makeFiles(const QString &root, const QStringList &plans) {
     QStringList paths;
-    for (const QString &spec : specs) {
-        const Planned p = planned(spec);
+    for (const QString &plan : plans) {
+        const Planned p = planned(plan);
         const QString path = root + QLatin1Char('/') + p.path;
         paths << path;
         if (p.size < 0)
@@ -441,10 +441,10 @@ void TestDuplicateFinder::jobFindsAndCancels_data() {
 void TestDuplicateFinder::jobFindsAndCancels() {
     QFETCH(bool, cancelAtStart);
     const QString root = freshRoot();
-    QStringList specs;
+    QStringList plans;
     for (int i = 0; i < 300; ++i)
-        specs << QStringLiteral("d%1/n%2.mp3=%3").arg(i % 30).arg(i % 200).arg(i);
-    QVERIFY(!makeFiles(root, specs).isEmpty());
+        plans << QStringLiteral("d%1/n%2.mp3=%3").arg(i % 30).arg(i % 200).arg(i);
+    QVERIFY(!makeFiles(root, plans).isEmpty());
     DuplicateSearchJob job;
     job.setRequest({root, {QStringLiteral("MP3")}, QString(), true}, byName());
     QSignalSpy finished(&job, &BackgroundJob::finished);
