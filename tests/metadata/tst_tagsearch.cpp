@@ -12,11 +12,11 @@ namespace {
 
 // "T:Love" is a title term; the letters name the fields: Title, Album, Interpret, Year,
 // Genre, Comment.
-QList<TagSearchTerm> termsOf(const QStringList &specs) {
+QList<TagSearchTerm> termsOf(const QStringList &texts) {
     static const QString letters = QStringLiteral("TAIYGC");
     QList<TagSearchTerm> terms;
-    for (const QString &spec : specs)
-        terms.append({TagSearchTerm::Field(letters.indexOf(spec.at(0))), spec.mid(2)});
+    for (const QString &text : texts)
+        terms.append({TagSearchTerm::Field(letters.indexOf(text.at(0))), text.mid(2)});
     return terms;
 }
 
