@@ -16,6 +16,15 @@
 using namespace AudioFixtures;
 using namespace Id3v2Fixtures;
 
+// The batch with its own tag objects, genres and a prompter that records every box.
+struct BatchRig {
+    TID3v1 v1;
+    TID3v2 v2;
+    TUserGenres genres;
+    RecordingPrompter prompter;
+    TTagBatch batch{v1, v2, genres, prompter};
+};
+
 // The batch tag dialog's work on real MP3 files made by lame.
 class TestTagBatch : public QObject {
     Q_OBJECT
@@ -121,16 +130,12 @@ private Q_SLOTS:
         const QString path = prepared(folder(), QStringLiteral("a.mp3"), tags);
         QVERIFY(!path.isEmpty());
         const QByteArray audio = audioSum(path);
-        TID3v1 v1;
-        TID3v2 v2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(v1, v2, genres, prompter);
-        batch.setOptions(versions(true, true));
-        const TTagBatch::BatchResult r = batch.saveAll({path});
+        BatchRig rig;
+        rig.batch.setOptions(versions(true, true));
+        const TTagBatch::BatchResult r = rig.batch.saveAll({path});
         QCOMPARE(r.done, 1);
-        QCOMPARE(prompter.errors(), QStringList());
-        QCOMPARE(prompter.infos(),
+        QCOMPARE(rig.prompter.errors(), QStringList());
+        QCOMPARE(rig.prompter.infos(),
                  QStringList{QStringLiteral("Es wurden 1 von 1 Tags geschrieben.")});
         const TTagRecord after = tagsOf(path);
         QCOMPARE(after.TagKind, quint8(3));
@@ -167,16 +172,12 @@ private Q_SLOTS:
         const QString path = prepared(folder(), QStringLiteral("a.mp3"), tags);
         QVERIFY(!path.isEmpty());
         const QByteArray audio = audioSum(path);
-        TID3v1 o1;
-        TID3v2 o2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(o1, o2, genres, prompter);
-        batch.setOptions(versions(v1, v2));
+        BatchRig rig;
+        rig.batch.setOptions(versions(v1, v2));
         TTagBatchFields f;
         f.artist = QStringLiteral("Neu");
-        batch.setFields(f);
-        QCOMPARE(batch.saveAll({path}).done, 1);
+        rig.batch.setFields(f);
+        QCOMPARE(rig.batch.saveAll({path}).done, 1);
         const TTagRecord after = tagsOf(path);
         QCOMPARE(int(after.TagKind), kind);
         QCOMPARE(v2 ? after.V2Artist : after.V1Artist, QStringLiteral("Neu"));
@@ -213,20 +214,16 @@ private Q_SLOTS:
             paths << prepared(dir, n, QStringLiteral("2"));
             QVERIFY(!paths.last().isEmpty());
         }
-        TID3v1 v1;
-        TID3v2 v2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(v1, v2, genres, prompter);
+        BatchRig rig;
         TTagBatchOptions o = versions(true, true);
         o.countTrack = option == 1;
         o.trackFromFileName = option == 2;
-        batch.setOptions(o);
+        rig.batch.setOptions(o);
         TTagBatchFields f;
         f.track = trackField;
-        batch.setFields(f);
-        QCOMPARE(batch.saveAll(paths).done, int(paths.size()));
-        QCOMPARE(prompter.errors(), QStringList());
+        rig.batch.setFields(f);
+        QCOMPARE(rig.batch.saveAll(paths).done, int(paths.size()));
+        QCOMPARE(rig.prompter.errors(), QStringList());
         for (int i = 0; i < paths.size(); ++i) {
             const TTagRecord after = tagsOf(paths.at(i));
             QCOMPARE(after.V2Track, tracks.at(i));
@@ -249,18 +246,14 @@ private Q_SLOTS:
         QFETCH(QString, title);
         const QString path = prepared(folder(), name, QStringLiteral("12"));
         QVERIFY(!path.isEmpty());
-        TID3v1 v1;
-        TID3v2 v2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(v1, v2, genres, prompter);
+        BatchRig rig;
         TTagBatchOptions o = versions(true, true);
         o.songTitleFromFileName = true;
-        batch.setOptions(o);
+        rig.batch.setOptions(o);
         TTagBatchFields f;
         f.title = QStringLiteral("ignored while the option is on");
-        batch.setFields(f);
-        QCOMPARE(batch.saveAll({path}).done, 1);
+        rig.batch.setFields(f);
+        QCOMPARE(rig.batch.saveAll({path}).done, 1);
         const TTagRecord after = tagsOf(path);
         QCOMPARE(after.V2Title, title);
         QCOMPARE(after.V1Title, title);
@@ -268,23 +261,19 @@ private Q_SLOTS:
     }
 
     // Long texts go whole into ID3v2 and cut into ID3v1; a genre that is no standard one
-    // is number 255 in ID3v1, its text in ID3v2, and joins the user genres.
+    // is number 255 in ID3v1, its text in ID3v2, and joins the user rig.genres.
     void longTitleAndUserGenre() {
         const QString path = prepared(folder(), QStringLiteral("a.mp3"), QStringLiteral("1"));
         QVERIFY(!path.isEmpty());
         const QString title = QStringLiteral("Vierzig Zeichen lang ist dieser Titel!!!");
         QCOMPARE(title.size(), 40);
-        TID3v1 v1;
-        TID3v2 v2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(v1, v2, genres, prompter);
-        batch.setOptions(versions(true, true));
+        BatchRig rig;
+        rig.batch.setOptions(versions(true, true));
         TTagBatchFields f;
         f.title = title;
         f.genre = QStringLiteral("Zelvanore Beat");
-        batch.setFields(f);
-        QCOMPARE(batch.saveAll({path}).done, 1);
+        rig.batch.setFields(f);
+        QCOMPARE(rig.batch.saveAll({path}).done, 1);
         const TTagRecord after = tagsOf(path);
         QCOMPARE(after.V2Title, title);
         QCOMPARE(after.V1Title, title.left(30));
@@ -293,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(back.ReadFromFile(path));
         QCOMPARE(back.genreID(), quint8(255));
         QVERIFY(!back.lyricsExists()); // the cut text is not kept in a Lyrics3 block
-        QCOMPARE(genres.list(), QStringList{QStringLiteral("Zelvanore Beat")});
+        QCOMPARE(rig.genres.list(), QStringList{QStringLiteral("Zelvanore Beat")});
     }
 
     // A missing file and a file in a folder that takes no new file are reported; the
@@ -307,22 +296,18 @@ private Q_SLOTS:
         QVERIFY(!first.isEmpty() && !last.isEmpty() && !locked.isEmpty());
         const QString missing = QDir(dir).filePath(QStringLiteral("weg.mp3"));
         const QByteArray lockedBefore = readAll(locked);
-        TID3v1 v1;
-        TID3v2 v2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(v1, v2, genres, prompter);
-        batch.setOptions(versions(true, true));
+        BatchRig rig;
+        rig.batch.setOptions(versions(true, true));
         TTagBatchFields f;
         f.album = QStringLiteral("Neues Album");
-        batch.setFields(f);
+        rig.batch.setFields(f);
         QList<int> progress;
         TTagBatch::BatchResult r;
         {
             FolderGuards::WriteProtectedFolder guard(lockedDir);
             if (!guard.ok())
                 QSKIP("no way to make a folder unwritable here");
-            r = batch.saveAll({first, missing, locked, last}, [&progress](int done) {
+            r = rig.batch.saveAll({first, missing, locked, last}, [&progress](int done) {
                 progress << done;
                 return true;
             });
@@ -330,12 +315,12 @@ private Q_SLOTS:
         QCOMPARE(r.done, 2);
         QCOMPARE(r.changed, (QStringList{first, locked, last}));
         QCOMPARE(progress, (QList<int>{1, 2, 3, 4}));
-        QCOMPARE(prompter.errors().size(), 2);
-        QCOMPARE(prompter.errors().at(0), QStringLiteral("Datei existiert nicht: ") + missing);
-        QVERIFY2(prompter.errors().at(1).startsWith(
+        QCOMPARE(rig.prompter.errors().size(), 2);
+        QCOMPARE(rig.prompter.errors().at(0), QStringLiteral("Datei existiert nicht: ") + missing);
+        QVERIFY2(rig.prompter.errors().at(1).startsWith(
                      QStringLiteral("Kann ID3-Tag nicht speichern. Datei: ") + locked),
-                 qPrintable(prompter.errors().at(1)));
-        QCOMPARE(prompter.infos(),
+                 qPrintable(rig.prompter.errors().at(1)));
+        QCOMPARE(rig.prompter.infos(),
                  QStringList{QStringLiteral("Es wurden 2 von 4 Tags geschrieben.")});
         QCOMPARE(readAll(locked), lockedBefore);
         QCOMPARE(tagsOf(first).V2Album, QStringLiteral("Neues Album"));
@@ -347,15 +332,11 @@ private Q_SLOTS:
         const QString dir = folder();
         const QString a = prepared(dir, QStringLiteral("a.mp3"), QStringLiteral("2"));
         const QString b = prepared(dir, QStringLiteral("b.mp3"), QStringLiteral("2"));
-        TID3v1 v1;
-        TID3v2 v2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(v1, v2, genres, prompter);
+        BatchRig rig;
         TTagBatchFields f;
         f.title = QStringLiteral("Neu");
-        batch.setFields(f);
-        const TTagBatch::BatchResult r = batch.saveAll({a, b}, [](int) { return false; });
+        rig.batch.setFields(f);
+        const TTagBatch::BatchResult r = rig.batch.saveAll({a, b}, [](int) { return false; });
         QVERIFY(r.stopped);
         QCOMPARE(r.done, 1);
         QCOMPARE(tagsOf(a).V2Title, QStringLiteral("Neu"));
@@ -384,17 +365,14 @@ private Q_SLOTS:
         const QString path = prepared(folder(), QStringLiteral("a.mp3"), tags);
         QVERIFY(!path.isEmpty());
         const QByteArray audio = audioSum(path);
-        TID3v1 o1;
-        TID3v2 o2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(o1, o2, genres, prompter);
-        batch.setOptions(versions(v1, v2));
-        const TTagBatch::BatchResult r = batch.removeAll({path});
-        QCOMPARE(prompter.questions(), QStringList{QStringLiteral("ID3-Tags wirklich löschen?")});
+        BatchRig rig;
+        rig.batch.setOptions(versions(v1, v2));
+        const TTagBatch::BatchResult r = rig.batch.removeAll({path});
+        QCOMPARE(rig.prompter.questions(),
+                 QStringList{QStringLiteral("ID3-Tags wirklich löschen?")});
         QCOMPARE(r.done, removed);
-        QCOMPARE(prompter.errors(), QStringList());
-        QCOMPARE(prompter.infos(),
+        QCOMPARE(rig.prompter.errors(), QStringList());
+        QCOMPARE(rig.prompter.infos(),
                  QStringList{QStringLiteral("Es wurden %1 von 1 Tags gelöscht.").arg(removed)});
         QCOMPARE(int(tagsOf(path).TagKind), kind);
         QCOMPARE(audioSum(path), audio);
@@ -406,19 +384,15 @@ private Q_SLOTS:
         const QString path = prepared(dir, QStringLiteral("a.mp3"), QStringLiteral("12"));
         const QString missing = QDir(dir).filePath(QStringLiteral("weg.mp3"));
         const QByteArray before = readAll(path);
-        TID3v1 v1;
-        TID3v2 v2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(v1, v2, genres, prompter);
-        batch.setOptions(versions(true, true));
-        prompter.yesNoAnswers.enqueue(false);
-        QCOMPARE(batch.removeAll({path}).done, 0);
+        BatchRig rig;
+        rig.batch.setOptions(versions(true, true));
+        rig.prompter.yesNoAnswers.enqueue(false);
+        QCOMPARE(rig.batch.removeAll({path}).done, 0);
         QCOMPARE(readAll(path), before);
-        QCOMPARE(prompter.infos(), QStringList());
+        QCOMPARE(rig.prompter.infos(), QStringList());
 
-        QCOMPARE(batch.removeAll({missing, path}).done, 1);
-        QCOMPARE(prompter.errors(),
+        QCOMPARE(rig.batch.removeAll({missing, path}).done, 1);
+        QCOMPARE(rig.prompter.errors(),
                  QStringList{QStringLiteral("Kann Datei \"%1\" nicht finden!").arg(missing)});
         QCOMPARE(tagsOf(path).TagKind, quint8(0));
     }
@@ -464,15 +438,12 @@ private Q_SLOTS:
         const QString path = prepared(folder(), QStringLiteral("a.mp3"), tags);
         QVERIFY(!path.isEmpty());
         const QByteArray audio = audioSum(path);
-        TID3v1 v1;
-        TID3v2 v2;
-        TUserGenres genres;
-        RecordingPrompter prompter;
-        TTagBatch batch(v1, v2, genres, prompter);
-        const TTagBatch::BatchResult r = batch.transferAll({path}, TTagBatch::Transfer(transfer));
+        BatchRig rig;
+        const TTagBatch::BatchResult r =
+            rig.batch.transferAll({path}, TTagBatch::Transfer(transfer));
         QCOMPARE(r.done, written);
-        QCOMPARE(prompter.errors(), QStringList());
-        QCOMPARE(prompter.infos(),
+        QCOMPARE(rig.prompter.errors(), QStringList());
+        QCOMPARE(rig.prompter.infos(),
                  QStringList{QStringLiteral("Es wurden %1 von 1 Tags geschrieben.").arg(written)});
         const TTagRecord after = tagsOf(path);
         QCOMPARE(int(after.TagKind), kind);
