@@ -10,3 +10,9 @@ QString ZelvanoreWebAddress();
 // survives the page's encoding. Control characters, which HTML does not allow, become
 // blanks; a lone surrogate the replacement character.
 QString HtmlEscapeLatin1(const QString &text);
+
+// The start of an HTML 4.01 Transitional page in ISO-8859-1 up to the opened body: the
+// generator naming the program and its web address, `title` (HTML text), and a style
+// block giving the heading (14pt), the body (8pt) and tables (9pt) `fontFamily` (a CSS
+// value, already safe) and the program's link colours.
+QString HtmlPageStart(const QString &title, const QString &fontFamily);

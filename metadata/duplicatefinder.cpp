@@ -445,19 +445,7 @@ QString htmlRow(const DuplicateEntry &entry, bool bold) {
 QByteArray DuplicateHtmlPage(const QList<DuplicateGroup> &groups) {
     const QString title = QStringLiteral("Zelvanore - Dubletten &Uuml;bersicht");
     const QString web = HtmlEscapeLatin1(ZelvanoreWebAddress());
-    QString page = QStringLiteral(
-        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
-        "\"http://www.w3.org/TR/html4/loose.dtd\">\n<html>\n<head>\n"
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n");
-    page += QStringLiteral("<meta name=\"generator\" content=\"Zelvanore - %1\">\n").arg(web);
-    page += QStringLiteral("<title>%1</title>\n").arg(title);
-    page += QStringLiteral("<style type=\"text/css\">\n"
-                           "h1 { font-family: Arial; font-size: 14pt; }\n"
-                           "body { font-family: Arial; font-size: 8pt; }\n"
-                           "table { font-family: Arial; font-size: 9pt; }\n"
-                           "a { color: #0033FF; }\n"
-                           "a:hover { color: #FF0033; }\n"
-                           "</style>\n</head>\n<body>\n");
+    QString page = HtmlPageStart(title, QStringLiteral("Arial"));
     page += QStringLiteral("<h1>%1</h1>\n").arg(title);
     page += QStringLiteral("<table border=\"1\" rules=\"groups\" width=\"100%\">\n"
                            "<thead><tr bgcolor=\"#aaaaaa\">");

@@ -134,42 +134,27 @@ QString cssFontName(const QString &name) {
 QByteArray htmlDocument(const QList<const TTagExportRow *> &rows, const QList<int> &columns,
                         const TTagExportSettings &settings, const QDateTime &now) {
     const QString web = HtmlEscapeLatin1(ZelvanoreWebAddress());
-    const QString font =
-        QStringLiteral("font-family: \"%1\"; ").arg(cssFontName(settings.fontName));
-    QString doc = QStringLiteral(
-        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"\r\n"
-        "  \"http://www.w3.org/TR/html4/loose.dtd\">\r\n"
-        "<html>\r\n<head>\r\n"
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\r\n");
-    doc += QStringLiteral("<meta name=\"generator\" content=\"Zelvanore %1\">\r\n").arg(web);
-    doc += QStringLiteral("<title>%1</title>\r\n").arg(htmlTitle);
-    doc += QStringLiteral("<style type=\"text/css\">\r\n"
-                          "h1 { %1font-size: 14pt; }\r\n"
-                          "body { %1font-size: 8pt; }\r\n"
-                          "table { %1font-size: 9pt; }\r\n"
-                          "a:link, a:visited { color: #0033FF; }\r\n"
-                          "a:hover { color: #FF0033; }\r\n"
-                          "</style>\r\n</head>\r\n<body>\r\n")
-               .arg(font);
-    doc += QStringLiteral("<h1><u>%1</u></h1>\r\n").arg(htmlTitle);
-    doc += QStringLiteral("<table border=\"1\" width=\"100%\">\r\n<colgroup>\r\n");
+    QString doc =
+        HtmlPageStart(htmlTitle, QStringLiteral("\"%1\"").arg(cssFontName(settings.fontName)));
+    doc += QStringLiteral("<h1><u>%1</u></h1>\n").arg(htmlTitle);
+    doc += QStringLiteral("<table border=\"1\" width=\"100%\">\n<colgroup>\n");
     for (const int field : columns)
         doc +=
-            QStringLiteral("<col align=\"%1\">\r\n")
+            QStringLiteral("<col align=\"%1\">\n")
                 .arg(isRightAligned(field) ? QStringLiteral("right") : QStringLiteral("justify"));
-    doc += QStringLiteral("</colgroup>\r\n<tr bgcolor=\"#aaaaaa\">");
+    doc += QStringLiteral("</colgroup>\n<tr bgcolor=\"#aaaaaa\">");
     for (const int field : columns)
         doc += QStringLiteral("<td nowrap><b>%1</b></td>")
                    .arg(HtmlEscapeLatin1(TagExportFieldName(field)));
-    doc += QStringLiteral("</tr>\r\n");
+    doc += QStringLiteral("</tr>\n");
     for (const TTagExportRow *row : rows) {
         doc += QStringLiteral("<tr>");
         for (const int field : columns)
             doc += QStringLiteral("<td nowrap>%1</td>").arg(htmlValue(*row, field, settings));
-        doc += QStringLiteral("</tr>\r\n");
+        doc += QStringLiteral("</tr>\n");
     }
-    doc += QStringLiteral("</table>\r\n<br>%1<br>\r\n%2<br>\r\n<a href=\"%3\">%3</a>\r\n"
-                          "</body>\r\n</html>\r\n")
+    doc += QStringLiteral("</table>\n<br>%1<br>\n%2<br>\n<a href=\"%3\">%3</a>\n"
+                          "</body>\n</html>\n")
                .arg(HtmlEscapeLatin1(countText(int(rows.size()))),
                     HtmlEscapeLatin1(footerText(now)), web);
     // Everything beyond Latin-1 is a reference by now.
