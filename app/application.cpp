@@ -404,7 +404,10 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
     });
 }
 
-void ZelvanoreApplication::createTagDialog() {
+// Made on first use: its lists of languages and genres need not slow the start.
+TMP3IDTag &ZelvanoreApplication::tagDialog() {
+    if (m_tagDialog)
+        return *m_tagDialog;
     m_tagDialog = new TMP3IDTag(m_session.id3v1(), m_session.id3v2(), m_session.userGenres(),
                                 m_settings.options, m_prompter, m_window.get());
     connect(m_tagDialog, &TMP3IDTag::exportSettingsRequested, this,
@@ -421,6 +424,10 @@ void ZelvanoreApplication::createTagDialog() {
                 RunTagExport(m_tagDialog, m_prompter, paths, texts, m_exportSettings,
                              m_lastExportFolder);
             });
+    return *m_tagDialog;
+}
+
+void ZelvanoreApplication::createTagDialog() {
     m_window->setHandler(QStringLiteral("ID3Tag"), [this] {
         // The window writes the files' tags: the editor's own unsaved edits are settled first.
         if (!m_editorPanel->mayLeaveRow())
@@ -437,10 +444,11 @@ void ZelvanoreApplication::createTagDialog() {
             return;
         }
         m_exportSettings.order = ParseTagExportSequence(m_settings.id3ExportSequence);
-        m_tagDialog->setFiles(paths, rows);
-        m_tagDialog->exec();
+        TMP3IDTag &dialog = tagDialog();
+        dialog.setFiles(paths, rows);
+        dialog.exec();
         m_settings.id3ExportSequence = TagExportSequenceText(m_exportSettings.order);
-        for (const QString &path : m_tagDialog->changedFiles())
+        for (const QString &path : dialog.changedFiles())
             m_fileList->fileChanged(path);
         m_editorPanel->reloadSelection();
     });

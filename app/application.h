@@ -105,6 +105,7 @@ private:
     void createPanels(QWidget *fileListView);
     // The "ID3-Tag" batch window over the marked MP3 files (action ID3Tag).
     void createTagDialog();
+    TMP3IDTag &tagDialog();
     void tagEditorShown(bool on);
     void addTagEditorPage();
     void createPlaylists();

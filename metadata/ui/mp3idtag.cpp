@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -242,7 +243,11 @@ TMP3IDTag::TMP3IDTag(TID3v1 &v1, TID3v2 &v2, TUserGenres &userGenres,
         updateEnabled();
     });
 
-    resize(760, 720);
+    // Large scale factors make the first size taller than small screens; the list gives way.
+    QSize first(760, 720);
+    if (const QScreen *shown = screen())
+        first = first.boundedTo(shown->availableGeometry().size() * 9 / 10);
+    resize(first);
 }
 
 QComboBox *TMP3IDTag::field(const char *name, const QString &validatorPattern) {
