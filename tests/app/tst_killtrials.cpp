@@ -1,5 +1,6 @@
 #include "metadata/replacefile.h"
 #include "support/audiofixtures.h"
+#include "support/childprocesses.h"
 #include "support/id3v2fixtures.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ void TestKillTrials::tagWriteKilled() {
         writer.start(cli, setTitle + QStringList{trial});
         QVERIFY(writer.waitForStarted());
         std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(span * 1000)));
-        ::kill(pid_t(writer.processId()), SIGKILL);
+        SignalChild(writer, SIGKILL); // a writer that already finished is simply not hit
         QVERIFY(writer.waitForFinished());
         const QByteArray now = readAll(trial);
         QVERIFY2(now == original || now == written, qPrintable(QString::number(i)));

@@ -2,6 +2,7 @@
 // private session bus, driven by dbus-send.
 #include "core/inifile.h"
 #include "support/audiofixtures.h"
+#include "support/childprocesses.h"
 #include "support/privatebus.h"
 
 #include <QDBusArgument>
@@ -107,7 +108,7 @@ void TestMediaKeys::playPauseFromTheBus() {
     QCOMPARE(property(client, QStringLiteral("Shuffle")), QVariant(true));
 
     QDBusConnection::disconnectFromBus(QStringLiteral("zv-mediakeys-client"));
-    ::kill(pid_t(zelvanore.processId()), SIGTERM);
+    QVERIFY2(SignalChild(zelvanore, SIGTERM), "the program ended before the signal");
     QVERIFY(zelvanore.waitForFinished(20000));
     QCOMPARE(zelvanore.exitCode(), 0);
     QVERIFY(bus.stop());

@@ -3,6 +3,7 @@
 #include "core/singleinstance.h"
 #include "playlists/playlistformat.h"
 #include "support/audiofixtures.h"
+#include "support/childprocesses.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,9 +70,16 @@ QStringList runAndReadAutoList(const QStringList &arguments, QString *error) {
         return {};
     }
     QTest::qWait(1500); // the command line is taken right after the settings
-    ::kill(pid_t(zelvanore.processId()), SIGTERM);
-    if (!zelvanore.waitForFinished(20000) || zelvanore.exitCode() != 0) {
-        *error = QStringLiteral("no clean end");
+    // Files from the shell are played, and by default the program ends after the last one:
+    // short files may already be through. Otherwise the session ends it.
+    if (SignalChild(zelvanore, SIGTERM))
+        zelvanore.waitForFinished(20000);
+    if (zelvanore.state() != QProcess::NotRunning ||
+        zelvanore.exitStatus() != QProcess::NormalExit || zelvanore.exitCode() != 0) {
+        *error = QStringLiteral("no clean end (status %1, code %2): ")
+                     .arg(zelvanore.exitStatus())
+                     .arg(zelvanore.exitCode()) +
+                 QString::fromLocal8Bit(zelvanore.readAllStandardError());
         return {};
     }
     const PlaylistText text =
@@ -122,7 +130,7 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
         QFileInfo(QDir::homePath() + QStringLiteral("/.local/share/Zelvanore/Plugins")).isDir());
     QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Zelvanore.ini")));
 
-    ::kill(pid_t(zelvanore.processId()), signal);
+    QVERIFY2(SignalChild(zelvanore, signal), "the program ended before the signal");
     QVERIFY(zelvanore.waitForFinished(20000));
     QCOMPARE(zelvanore.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zelvanore.exitCode(), 0);
@@ -188,7 +196,7 @@ void TestProcesses::signalWhileAMessageIsOpen() {
     QVERIFY(zelvanore.waitForStarted());
     QVERIFY(waitUntilListening(zelvanore));
     QTest::qWait(1500); // the start has reached its question, or the window is open
-    ::kill(pid_t(zelvanore.processId()), SIGTERM);
+    QVERIFY2(SignalChild(zelvanore, SIGTERM), "the program ended before the signal");
     const bool ended = zelvanore.waitForFinished(20000);
     if (!ended)
         zelvanore.kill();
@@ -236,7 +244,7 @@ void TestProcesses::secondStartHandsOverItsPaths() {
     QVERIFY2(!shown.contains(box), qPrintable(shown));
     QCOMPARE(first.state(), QProcess::Running);
 
-    ::kill(pid_t(first.processId()), SIGTERM);
+    QVERIFY2(SignalChild(first, SIGTERM), "the program ended before the signal");
     QVERIFY(first.waitForFinished(20000));
     QCOMPARE(first.exitCode(), 0);
     const PlaylistText text =

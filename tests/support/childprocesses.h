@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 
+#include <csignal>
 #include <unistd.h>
 
 // The processes whose parent is this test program, as "<pid> <name> <state>" from
@@ -28,4 +30,11 @@ inline QStringList ChildProcesses() {
                                  QString::fromLatin1(fields.value(0)));
     }
     return children;
+}
+
+// Sends `signal` to the running child only. A child that has already ended reports pid 0,
+// and kill(0, ...) would hit this test's whole process group, the test runner with it.
+inline bool SignalChild(const QProcess &child, int signal) {
+    const qint64 pid = child.processId();
+    return child.state() == QProcess::Running && pid > 0 && ::kill(pid_t(pid), signal) == 0;
 }
