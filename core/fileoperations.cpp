@@ -129,3 +129,12 @@ int RenameNoReplace(const QString &from, const QString &to) {
         return EEXIST;
     return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
+
+bool IsReadOnlyFile(const QString &path) {
+    const QFileInfo info(path);
+    return info.isFile() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+bool ClearReadOnly(const QString &path) {
+    return QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+}

@@ -54,3 +54,8 @@ bool RenameFile(const QString &path, const QString &newName);
 // between a check and the rename. 0 on success, else the system's error number (EEXIST
 // when `to` is taken).
 int RenameNoReplace(const QString &from, const QString &to);
+
+// A read-only file is one whose owner may not write it; clearing the protection gives the
+// owner the write bit back.
+bool IsReadOnlyFile(const QString &path);
+bool ClearReadOnly(const QString &path);

@@ -613,8 +613,7 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
         const QString &key = measured->key;
         if (m_keys.contains(key))
             continue;
-        // Read-only means the owner's write bit is off (what "Entfernen" puts back).
-        if (info.isFile() && !(info.permissions() & QFileDevice::WriteOwner)) {
+        if (IsReadOnlyFile(full)) {
             bool removeProtection = removeReadOnlyAll;
             if (!removeReadOnlyAll && !keepReadOnlyAll) {
                 beforeAsking();
@@ -636,7 +635,7 @@ int TFileList::AddFilesToFileList(const QStringList &paths) {
                 }
             }
             if (removeProtection)
-                QFile::setPermissions(full, info.permissions() | QFileDevice::WriteOwner);
+                ClearReadOnly(full);
         }
         if (!measured->messages.isEmpty())
             beforeAsking();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -171,9 +172,26 @@ QString ScanPlaylistLine(const QString &rawLine, const QString &folder) {
         if (p >= 0)
             break;
     }
-    if (p < 0 || (!line.contains(QLatin1Char('/')) && !line.contains(QLatin1Char('\\'))))
+    if (p < 0)
         return {};
     line.truncate(p + 4);
+    // Many playlists made on Linux hold bare names ("b.wav") or paths below their folder
+    // without "./" ("Rock/a.mp3"); such an entry is the file in the playlist's folder when
+    // that file exists.
+    {
+        static const QRegularExpression plsKey(QStringLiteral("^File\\d+="),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch key = plsKey.match(line);
+        const QString bare = key.hasMatch() ? line.mid(key.capturedLength()) : line;
+        if (!bare.startsWith(QLatin1Char('/')) && !bare.contains(QLatin1Char('\\')) &&
+            !bare.contains(QLatin1String("://"))) {
+            const QString local = fullEntryPath(folder, bare);
+            if (QFileInfo(local).isFile())
+                return local;
+        }
+    }
+    if (!line.contains(QLatin1Char('/')) && !line.contains(QLatin1Char('\\')))
+        return {};
 
     const qsizetype fileUrl = line.indexOf(QLatin1String("file://"), 0, Qt::CaseInsensitive);
     if (fileUrl >= 0) {

@@ -4,6 +4,8 @@
 #include "playlists/recentplaylists.h"
 #include "support/audiofixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void htmlEntities();
     void scanLine_data();
     void scanLine();
+    void bareNamesFromThePlaylistFolder_data();
+    void bareNamesFromThePlaylistFolder();
     void csvFieldsAreUnquoted();
     void indexLine_data();
     void indexLine();
@@ -121,6 +125,48 @@ void TestPlaylistFormat::scanLine() {
     QFETCH(QString, line);
     QFETCH(QString, entry);
     QCOMPARE(ScanPlaylistLine(line, "/srv/listen"), entry);
+}
+
+// Plain names and paths below the playlist's folder without "./", as many playlists made on
+// Linux hold them, name the file there when it exists; otherwise the scanner's rule stands.
+void TestPlaylistFormat::bareNamesFromThePlaylistFolder_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("entry"); // "@" stands for the playlist's folder
+    QTest::newRow("plain name") << "b.wav"
+                                << "@/b.wav";
+    QTest::newRow("folder without dot step") << "Rock/a.mp3"
+                                             << "@/Rock/a.mp3";
+    QTest::newRow("pls key") << "File2=Rock/a.mp3"
+                             << "@/Rock/a.mp3";
+    QTest::newRow("plain name missing") << "fehlt.wav"
+                                        << "";
+    QTest::newRow("folder path missing keeps the old rule") << "Jazz/a.mp3"
+                                                            << "/a.mp3";
+    QTest::newRow("absolute stays") << "/m/b.wav"
+                                    << "/m/b.wav";
+}
+
+void TestPlaylistFormat::bareNamesFromThePlaylistFolder() {
+    QFETCH(QString, line);
+    QFETCH(QString, entry);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath("Rock")));
+    for (const char *name : {"b.wav", "Rock/a.mp3"}) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    entry.replace(QLatin1Char('@'), dir.path());
+    QCOMPARE(ScanPlaylistLine(line, dir.path()), entry);
+    // The same through a whole M3U file read from its folder.
+    if (!entry.isEmpty() && entry.startsWith(dir.path())) {
+        const QString m3u = dir.filePath("liste.m3u");
+        QFile file(m3u);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#EXTM3U\n#EXTINF:1,Titel\n" + line.toUtf8() + "\n");
+        file.close();
+        QCOMPARE(ReadPlaylistEntries(m3u), QStringList{entry});
+    }
 }
 
 void TestPlaylistFormat::csvFieldsAreUnquoted() {
