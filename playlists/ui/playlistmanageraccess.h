@@ -30,6 +30,8 @@ public:
     virtual void collapseAll() = 0;
     virtual void rebuildTree() = 0;
     virtual void showStatus(const QString &text) = 0; // the message panel
+    // Enables one of the window's actions by its object name ("acn_SearchPlaylistNext", ...).
+    virtual void setToolEnabled(const QString &actionName, bool on) = 0;
     // The manager's options as ticked now.
     virtual bool fileNameAsTitle() const = 0;      // "Kein ID3-Tag, Dateiname = Titel"
     virtual bool findFullWord() const = 0;         // whole words in the name searches
