@@ -228,30 +228,40 @@ bool TPlaylistFiles::PlayList_Load_Import_Check(const QString &path, bool addToR
     return loaded;
 }
 
-bool TPlaylistFiles::writeFile(const QString &path, const QByteArray &bytes) {
+bool WritePlaylistBytes(const QString &path, const QByteArray &bytes, Prompter &prompter) {
     TReplaceFile file(path);
     if (file.open() && file.write(bytes) && file.commit())
         return true;
     const QString reason = qt_error_string(errno);
-    m_prompter.showError(
+    prompter.showError(
         QStringLiteral("Playliste kann nicht gespeichert werden!\r\"%1\"\r%2").arg(path, reason));
     return false;
 }
 
-bool TPlaylistFiles::PlayListSaveasFiletyp(const QList<PlaylistRow> &rows, int selectedIndex,
-                                           const QString &path) {
+bool SavePlaylistRows(const QList<PlaylistRow> &rows, int selectedIndex, const QString &path,
+                      bool relative, Prompter &prompter) {
     const QString full = absoluteClean(path);
     const QString folder = QFileInfo(full).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        m_prompter.showError(
+        prompter.showError(
             QStringLiteral(
                 "Playliste kann nicht gespeichert werden!\rOrdner \"%1\" nicht gefunden.")
                 .arg(withTrailingSlash(folder)));
         return false;
     }
-    const QList<PlaylistWriteItem> items =
-        PlaylistWriteItems(rows, folder, m_settings.options.savePlaylistwithRelativePath);
-    return writeFile(full, PlaylistFormatFor(full).write(full, items, selectedIndex));
+    const QList<PlaylistWriteItem> items = PlaylistWriteItems(rows, folder, relative);
+    return WritePlaylistBytes(full, PlaylistFormatFor(full).write(full, items, selectedIndex),
+                              prompter);
+}
+
+bool TPlaylistFiles::writeFile(const QString &path, const QByteArray &bytes) {
+    return WritePlaylistBytes(path, bytes, m_prompter);
+}
+
+bool TPlaylistFiles::PlayListSaveasFiletyp(const QList<PlaylistRow> &rows, int selectedIndex,
+                                           const QString &path) {
+    return SavePlaylistRows(rows, selectedIndex, path,
+                            m_settings.options.savePlaylistwithRelativePath, m_prompter);
 }
 
 bool TPlaylistFiles::PlayListToSave(const QString &path) {

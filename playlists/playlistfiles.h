@@ -15,6 +15,14 @@ struct TOrdnerVerwaltung;
 struct TProgramFlags;
 struct TSettingsRecord;
 
+// Writes `bytes` as the playlist `path` in one atomic replace; a failure is reported through
+// `prompter` with the system's reason.
+bool WritePlaylistBytes(const QString &path, const QByteArray &bytes, Prompter &prompter);
+// Writes rows as a playlist in the format of the path's extension (entries relative to its
+// folder with `relative`). A missing folder is reported and nothing is written.
+bool SavePlaylistRows(const QList<PlaylistRow> &rows, int selectedIndex, const QString &path,
+                      bool relative, Prompter &prompter);
+
 // Loading the file list from playlists and saving it as one, with the program's questions
 // and messages; the name of the current playlist and the recent list follow. The windows
 // only add the file dialogs (passed in as functions).
