@@ -72,7 +72,8 @@ bool CreateAutoPlaylists(const QString &kindsText, const QString &folders, bool 
             << QStringLiteral("Suche in Ordner: ") + folders;
     run.report(QStringLiteral("Sounddateien werden gesucht..."));
     const QStringList kinds = kindsText.split(QStringLiteral(", "), Qt::SkipEmptyParts);
-    const FolderScanResult scan = run.scan(FolderScanRequest{folders, kinds, QString(), subFolders});
+    const FolderScanResult scan =
+        run.scan(FolderScanRequest{folders, kinds, QString(), subFolders});
     QStringList finds = scan.found;
     if (scan.cancelled) {
         run.log << QStringLiteral("Suchen wurde Abgebrochen!");
@@ -110,7 +111,8 @@ bool CreateAutoPlaylists(const QString &kindsText, const QString &folders, bool 
                 folder = category + QDir::cleanPath(group.folder) + QLatin1Char('/');
                 if (!QDir().mkpath(folder))
                     run.prompter.showError(
-                        QStringLiteral("Verzeichnis \"%1\" kann nicht erstellt werden").arg(folder));
+                        QStringLiteral("Verzeichnis \"%1\" kann nicht erstellt werden")
+                            .arg(folder));
             }
             const QString name =
                 FitAutoPlaylistName(AutoPlaylistName(group.folder, kindsText), counter);

@@ -39,8 +39,8 @@ int CollectPlaylists(const QStringList &finds, const QString &playlistFolder,
     return handled;
 }
 
-bool SearchPlaylistsOnDrive(const QString &folders, bool subFolders,
-                            const QString &playlistFolder, PlaylistToolRun &run) {
+bool SearchPlaylistsOnDrive(const QString &folders, bool subFolders, const QString &playlistFolder,
+                            PlaylistToolRun &run) {
     run.log << QStringLiteral("Suchen in Ordner: ") + folders;
     const auto ask = [&run](const QString &question, const QString &yes, const QString &no) {
         const bool answer = run.prompter.askYesNo(question);
@@ -74,7 +74,8 @@ bool SearchPlaylistsOnDrive(const QString &folders, bool subFolders,
     QStringList kinds{QStringLiteral("ZVT"), QStringLiteral("M3U"), QStringLiteral("PLS")};
     if (csv)
         kinds << QStringLiteral("CSV");
-    const FolderScanResult scan = run.scan(FolderScanRequest{folders, kinds, QString(), subFolders});
+    const FolderScanResult scan =
+        run.scan(FolderScanRequest{folders, kinds, QString(), subFolders});
     QStringList finds = scan.found;
     if (scan.cancelled) {
         run.log << QStringLiteral("Suche wurde Abgebrochen!");

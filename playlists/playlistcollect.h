@@ -29,5 +29,5 @@ int CollectPlaylists(const QStringList &finds, const QString &playlistFolder,
 // "Playliste auf LW suchen" after the folder choice: the three questions, the category,
 // the scan for playlists below `folders`, the collection and the closing message. False
 // when the category could not be created.
-bool SearchPlaylistsOnDrive(const QString &folders, bool subFolders,
-                            const QString &playlistFolder, PlaylistToolRun &run);
+bool SearchPlaylistsOnDrive(const QString &folders, bool subFolders, const QString &playlistFolder,
+                            PlaylistToolRun &run);

@@ -66,8 +66,8 @@ QString shownOldFolder(const QString &entry, const QString &local) {
 } // namespace
 
 QString EntryFileName(const QString &entryPath) {
-    const qsizetype cut = std::max(entryPath.lastIndexOf(QLatin1Char('/')),
-                                   entryPath.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(entryPath.lastIndexOf(QLatin1Char('/')), entryPath.lastIndexOf(QLatin1Char('\\')));
     return entryPath.mid(cut + 1);
 }
 
@@ -208,11 +208,10 @@ PlaylistLocateResult LocateMissingFiles(const PlaylistLocateRequest &request, Pl
 
     if (!result.cancelled && result.adjusted > 0) {
         if (!stored.ok) {
-            run.prompter.showError(
-                QStringLiteral("Datei \"%1\" kann nicht gelesen werden!").arg(request.playlistPath));
+            run.prompter.showError(QStringLiteral("Datei \"%1\" kann nicht gelesen werden!")
+                                       .arg(request.playlistPath));
         } else {
-            const QByteArray bytes =
-                stored.latin1 ? stored.text.toLatin1() : stored.text.toUtf8();
+            const QByteArray bytes = stored.latin1 ? stored.text.toLatin1() : stored.text.toUtf8();
             result.written = WritePlaylistBytes(request.playlistPath, bytes, run.prompter);
         }
     }

@@ -13,9 +13,9 @@
 struct PlaylistLocateRequest {
     QString playlistPath;
     QList<PlaylistContentRow> rows;
-    int focusedRow = -1;   // the row handled without `allRows`
-    bool allRows = false;  // every missing row, and the "apply to all" check box
-    QString startFolders;  // ";"-separated
+    int focusedRow = -1;  // the row handled without `allRows`
+    bool allRows = false; // every missing row, and the "apply to all" check box
+    QString startFolders; // ";"-separated
     bool subFolders = true;
 };
 

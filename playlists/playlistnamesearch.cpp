@@ -12,7 +12,7 @@ bool PlaylistNameMatches(const QString &candidate, const QString &term, bool who
     if (term.isEmpty())
         return false;
     if (!wholeWords)
-        return candidate.toUpper().contains(term.toUpper());
+        return candidate.contains(term, Qt::CaseInsensitive);
     const qsizetype at = candidate.indexOf(term, 0, Qt::CaseInsensitive);
     if (at < 0)
         return false;

@@ -12,8 +12,8 @@ class Prompter;
 // The manager's two name searches over its tree: playlists by their file names, and the
 // sound files of all playlists by file name or tag. The search term is kept upper-cased.
 
-// Whether `candidate` matches `term`. Without `wholeWords` the upper-cased candidate holds
-// the term. With it, the word (the run of non-blank characters) around the first
+// Whether `candidate` matches `term`. Without `wholeWords` the candidate holds the term,
+// ignoring case. With it, the word (the run of non-blank characters) around the first
 // occurrence of the term, ignoring case, once the playlist extensions are taken out of the
 // candidate, must equal the term: "Rock Hits.zvt" is a whole-word match for "rock",
 // "Hardrock Rock.zvt" is not.
@@ -40,8 +40,8 @@ int FindPlaylistByName(const QList<PlaylistTreeStep> &steps, int from, const QSt
 QStringList SoundFileCandidates(const QString &path, QString *error);
 
 struct SoundFileHit {
-    int step = -1;  // position in the steps, -1 for none
-    int entry = -1; // the entry's position in its playlist
+    int step = -1;        // position in the steps, -1 for none
+    int entry = -1;       // the entry's position in its playlist
     bool stopped = false; // cancelled, or ended by a tag read error (reported)
 };
 

@@ -50,8 +50,8 @@ PlaylistRescanResult RescanPlaylist(const PlaylistRescanRequest &request, Playli
         TID3v2 v2;
         QList<PlaylistRow> written;
         for (const QString &entry : entries) {
-            result.rows << ReadPlaylistContentRow(entry, request.fileNameAsTitle, run.prompter,
-                                                  v1, v2);
+            result.rows << ReadPlaylistContentRow(entry, request.fileNameAsTitle, run.prompter, v1,
+                                                  v2);
             written << PlaylistRow{entry, result.rows.last().seconds};
         }
         if (!SavePlaylistRows(written, 0, request.playlistPath, request.relativeEntries,

@@ -38,4 +38,5 @@ struct PlaylistRescanResult {
 PlaylistRescanResult RescanPlaylist(const PlaylistRescanRequest &request, PlaylistToolRun &run);
 
 // The log file's base name.
-inline const QString PlaylistRescanLogName = QStringLiteral("Zelvanore_Playlisten aktuallisieren_LogFile");
+inline const QString PlaylistRescanLogName =
+    QStringLiteral("Zelvanore_Playlisten aktuallisieren_LogFile");

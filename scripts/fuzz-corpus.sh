@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput,conversion,renamepattern,renameplaylist,tagexport}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput,conversion,renamepattern,renameplaylist,tagexport,playlistlocate}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -186,4 +186,8 @@ PY
 printf '3|8|0|6|2|5|7|0|0|0|1|4|0|0|0|0|0|\n/m/a.mp3\nTitel\nInterpret\nAlbum\n7\n1999\nJazz\nKommentar\nKomponist\nLame\nDeutsch\nexample.org\nArial\n' > "$out/tagexport/default.txt"
 printf '1|0|0|0|2|0|0|0|3|0|0|0|0|0|0|0|4|\n/m/"a;b".mp3\n<script>x</script>\n{\\rtf1 \\par}\n\xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x98\x80\n0\n\x01\x1f\nGenre\n"a;b"\n\n\n\njavascript:www.x/http\n}{Font;\n' > "$out/tagexport/nasty.txt"
 printf '1|1|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0\n' > "$out/tagexport/damaged-order.txt"
+# The manager's tools: "name|term" on the first line, then a playlist text.
+printf 'Hardrock Rock.zvt|rock\n../Old/a.mp3\n/m/Old/b.wav\n1\n' > "$out/playlistlocate/relative.txt"
+printf '/M/Old/A.MP3|rock\r\n#EXTM3U\r\n#EXTINF:3,a\r\n/m/Old/a.mp3\r\n' > "$out/playlistlocate/m3u.txt"
+printf '\xc3\xa4\xc3\xa4 Rock Hits.ZVT|ROCK\n[playlist]\nFile1=..\\Old\\a.mp3\nNumberOfEntries=1\n' > "$out/playlistlocate/pls.txt"
 du -sh "$out"

@@ -19,8 +19,10 @@ TPlaylistManagerTools::TPlaylistManagerTools(TPlaylistManagerToolsContext contex
 
 PlaylistToolRun TPlaylistManagerTools::startRun() {
     PlaylistManagerAccess &manager = m_context.manager;
-    return PlaylistToolRun{m_context.prompter, m_context.scan,
-                           [&manager](const QString &text) { manager.showStatus(text); }, {}};
+    return PlaylistToolRun{m_context.prompter,
+                           m_context.scan,
+                           [&manager](const QString &text) { manager.showStatus(text); },
+                           {}};
 }
 
 void TPlaylistManagerTools::finishLog(const PlaylistToolRun &run, const QString &baseName,
@@ -63,8 +65,8 @@ void TPlaylistManagerTools::RescanExecute(bool automatic) {
 
 void TPlaylistManagerTools::findFiles(bool allRows) {
     PlaylistManagerAccess &manager = m_context.manager;
-    const QString folders =
-        m_context.chooseFolders ? m_context.chooseFolders(QStringLiteral("Datei suchen in Ordner?"))
+    const QString folders = m_context.chooseFolders
+                                ? m_context.chooseFolders(QStringLiteral("Datei suchen in Ordner?"))
                                 : QString();
     if (folders.isEmpty())
         return;
@@ -76,8 +78,7 @@ void TPlaylistManagerTools::findFiles(bool allRows) {
     request.startFolders = folders;
     request.subFolders = m_context.settings.options.searchSubOrdner;
     PlaylistToolRun run = startRun();
-    const PlaylistLocateResult result =
-        LocateMissingFiles(request, run, m_context.chooseFoundPath);
+    const PlaylistLocateResult result = LocateMissingFiles(request, run, m_context.chooseFoundPath);
     if (result.found > 0)
         manager.selectNode(manager.selectedNode());
 }
@@ -150,12 +151,12 @@ void TPlaylistManagerTools::soundFileSearch(bool fromStart) {
     progress.setWindowTitle(QStringLiteral("Suche Sounddatei"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
-    const SoundFileHit hit = FindSoundFile(
-        steps, from, manager.playlistFolder(), m_term, manager.findFullWord(), m_context.prompter,
-        [&progress](int done) {
-            progress.setValue(done);
-            return !progress.wasCanceled();
-        });
+    const SoundFileHit hit =
+        FindSoundFile(steps, from, manager.playlistFolder(), m_term, manager.findFullWord(),
+                      m_context.prompter, [&progress](int done) {
+                          progress.setValue(done);
+                          return !progress.wasCanceled();
+                      });
     progress.reset();
     if (hit.stopped)
         return;
@@ -175,8 +176,8 @@ void TPlaylistManagerTools::soundFileSearch(bool fromStart) {
 }
 
 void TPlaylistManagerTools::searchPlaylistsOnDrive() {
-    const QString folders =
-        m_context.chooseFolders ? m_context.chooseFolders(QStringLiteral("Playlisten suchen in"))
+    const QString folders = m_context.chooseFolders
+                                ? m_context.chooseFolders(QStringLiteral("Playlisten suchen in"))
                                 : QString();
     if (folders.isEmpty())
         return;
@@ -224,8 +225,8 @@ std::function<QString(const QString &, const QString &)>
 TPlaylistManagerTools::MakeInputBox(QWidget *parent) {
     return [parent](const QString &title, const QString &prompt) {
         bool ok = false;
-        const QString answer = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal,
-                                                     QString(), &ok);
+        const QString answer =
+            QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
         return ok ? answer : QString();
     };
 }

@@ -61,9 +61,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("kinds");
         QTest::addColumn<QString>("name");
-        QTest::newRow("folder") << "/Music/Rock/" << "MP3" << "music_rock - Typ MP3.zvt";
-        QTest::newRow("kinds") << "/a/B c/" << "MP3, OGG" << "a_b c - Typ MP3, OGG.zvt";
-        QTest::newRow("root") << "/" << "WAV" << " - Typ WAV.zvt";
+        QTest::newRow("folder") << "/Music/Rock/"
+                                << "MP3"
+                                << "music_rock - Typ MP3.zvt";
+        QTest::newRow("kinds") << "/a/B c/"
+                               << "MP3, OGG"
+                               << "a_b c - Typ MP3, OGG.zvt";
+        QTest::newRow("root") << "/"
+                              << "WAV"
+                              << " - Typ WAV.zvt";
     }
     void names() {
         QFETCH(QString, folder);
@@ -78,7 +84,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fitted");
         QTest::addColumn<int>("counterAfter");
-        QTest::newRow("fits") << "short - Typ MP3.zvt" << "short - Typ MP3.zvt" << 1;
+        QTest::newRow("fits") << "short - Typ MP3.zvt"
+                              << "short - Typ MP3.zvt" << 1;
         QTest::newRow("too long") << QString(260, 'x') + ".zvt" << QString(249 - 1, 'x') + "(1).zvt"
                                   << 2;
         // "ä" takes two bytes: 124 of them fill 248 bytes.
@@ -116,8 +123,9 @@ private Q_SLOTS:
         QCOMPARE(readAll(rockFile), (rock + "a.mp3\n" + rock + "b.mp3\n1\n").toUtf8());
         QCOMPARE(readAll(popFile), (pop + "c.mp3\n1\n").toUtf8());
         QCOMPARE(filesBelow(category).size(), 2);
-        QCOMPARE(prompter.infos(),
-                 QStringList{"Playlisten wurden in der Kategorie \"Auto Playlisten\" gespeichert."});
+        QCOMPARE(
+            prompter.infos(),
+            QStringList{"Playlisten wurden in der Kategorie \"Auto Playlisten\" gespeichert."});
         QVERIFY(run.log.contains("Erzeuge Playlisten aus: 3 Dateien"));
         QVERIFY(run.log.contains("Speichere Auto-Playliste: " + rockFile));
     }

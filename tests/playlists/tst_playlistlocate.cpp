@@ -46,10 +46,8 @@ class TestPlaylistLocate : public QObject {
     }
 
     static PlaylistToolRun makeRun(RecordingPrompter &prompter) {
-        return PlaylistToolRun{prompter,
-                               [](const FolderScanRequest &r) { return RunFolderScan(r, nullptr); },
-                               {},
-                               {}};
+        return PlaylistToolRun{
+            prompter, [](const FolderScanRequest &r) { return RunFolderScan(r, nullptr); }, {}, {}};
     }
 
 private Q_SLOTS:
@@ -115,8 +113,7 @@ private Q_SLOTS:
         QVERIFY(prompter.questions().isEmpty()); // one row: no question about the folder
         QCOMPARE(prompter.shown.first().choices.last(), QString()); // no "apply to all"
         // No temporary copies are left next to the restored file.
-        QCOMPARE(QDir(m_root + "Old").entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"a.mp3"});
+        QCOMPARE(QDir(m_root + "Old").entryList(QDir::Files | QDir::Hidden), QStringList{"a.mp3"});
     }
 
     // Any cancel ends the run without writing, even after an earlier entry was adjusted.

@@ -73,15 +73,18 @@ class TestPlaylistNameSearch : public QObject {
     QStringList m_answers; // the input box's answers
 
     TPlaylistManagerTools makeTools() {
-        return TPlaylistManagerTools({m_manager, m_prompter, m_settings, m_folders, {},
-                                      [](const FolderScanRequest &r) {
-                                          return RunFolderScan(r, nullptr);
-                                      },
-                                      {}, {},
-                                      [this](const QString &, const QString &) {
-                                          return m_answers.isEmpty() ? QString()
-                                                                     : m_answers.takeFirst();
-                                      }});
+        return TPlaylistManagerTools(
+            {m_manager,
+             m_prompter,
+             m_settings,
+             m_folders,
+             {},
+             [](const FolderScanRequest &r) { return RunFolderScan(r, nullptr); },
+             {},
+             {},
+             [this](const QString &, const QString &) {
+                 return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+             }});
     }
 
 private Q_SLOTS:
@@ -99,7 +102,8 @@ private Q_SLOTS:
                          (m_music + "sunrise.mp3\n" + m_music + "other.mp3\n1\n").toUtf8()));
         QVERIFY(writeAll(m_lists + "Best/Live/Rock live.zvt", "/nirgends/x.mp3\n1\n"));
         QVERIFY(writeAll(m_lists + "Hardrock Rock.zvt", "1\n"));
-        QVERIFY(writeAll(m_lists + "Hardrock.m3u", ("#EXTM3U\n" + m_music + "glory.wav\n").toUtf8()));
+        QVERIFY(
+            writeAll(m_lists + "Hardrock.m3u", ("#EXTM3U\n" + m_music + "glory.wav\n").toUtf8()));
         QVERIFY(writeAll(m_lists + "Pop.pls", "[playlist]\n"));
         m_manager.folder = m_lists;
         m_manager.rebuildTree();
@@ -136,12 +140,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("wholeWords");
         QTest::addColumn<QList<QStringList>>("hits");
         QTest::newRow("whole words")
-            << true << QList<QStringList>{{"Best", "Live", "Rock live.zvt"}, {"Best", "Rock Hits.zvt"}};
-        QTest::newRow("any part")
-            << false << QList<QStringList>{{"Best", "Live", "Rock live.zvt"},
-                                           {"Best", "Rock Hits.zvt"},
-                                           {"Hardrock Rock.zvt"},
-                                           {"Hardrock.m3u"}};
+            << true
+            << QList<QStringList>{{"Best", "Live", "Rock live.zvt"}, {"Best", "Rock Hits.zvt"}};
+        QTest::newRow("any part") << false
+                                  << QList<QStringList>{{"Best", "Live", "Rock live.zvt"},
+                                                        {"Best", "Rock Hits.zvt"},
+                                                        {"Hardrock Rock.zvt"},
+                                                        {"Hardrock.m3u"}};
     }
     void playlistSearchAndContinuation() {
         QFETCH(bool, wholeWords);
