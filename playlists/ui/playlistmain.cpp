@@ -550,7 +550,8 @@ void TPlayListMain::done(int result) {
     m_closing = true;
     ++m_fillGeneration; // a fill still running stops
     writeOptions();
-    Q_EMIT closedWithTree(tree());
+    if (m_closedWithTree)
+        m_closedWithTree(tree());
     QDialog::done(result);
 }
 

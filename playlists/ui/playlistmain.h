@@ -61,6 +61,11 @@ public:
     // "Favoriten löschen" needs favourites.
     void setFavoritesDeleteAllowed(bool on);
     void setTextInput(AskText ask) { m_askText = std::move(ask); }
+    // Runs when the window closes, with the tree as shown (without "[..]") for the tool
+    // bar's tree box. (A function, not a signal: the recursive tree is no meta type.)
+    void setClosedWithTree(std::function<void(const PlaylistTree &)> closed) {
+        m_closedWithTree = std::move(closed);
+    }
 
     QAction *action(const QString &name) const;
     QTreeWidget *treeWidget() const { return m_tree; }
@@ -98,10 +103,6 @@ public:
     bool fileNameAsTitle() const override;
     bool findFullWord() const override;
     bool autoRescanSubFolders() const override;
-
-Q_SIGNALS:
-    // The window closed; the tool bar's tree box takes this tree (without "[..]").
-    void closedWithTree(const PlaylistTree &tree);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -142,6 +143,7 @@ private:
     TPlaylistOperations m_operations;
     AskText m_askText;
     std::function<void()> m_autoRescan;
+    std::function<void(const PlaylistTree &)> m_closedWithTree;
     QHash<QString, std::function<void()>> m_toolHandlers;
     QHash<QString, QAction *> m_actions;
     QMenu *m_favoritesList = nullptr;
