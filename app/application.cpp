@@ -42,6 +42,7 @@
 #include "player/ui/playercontroller.h"
 #include "playlists/playlistformat.h"
 #include "playlists/ui/playlistcontroller.h"
+#include "playlists/ui/playlistmain.h"
 #include "playlists/ui/renamtoolmain.h"
 #include "playlists/ui/searchmp3fromc.h"
 
@@ -105,6 +106,7 @@ bool ZelvanoreApplication::create() {
     createPanels(fileListView);
     createTagDialog();
     createPlaylists();
+    createPlaylistManager();
     createRenamTool();
     createTagSearch();
 
@@ -328,6 +330,22 @@ void ZelvanoreApplication::createPlaylists() {
     setSaveFileList([this] { m_playlists->saveAutoList(); });
     if (!m_hooks.commandLine)
         m_hooks.commandLine = [this](const QStringList &args) { openCommandLine(args); };
+}
+
+void ZelvanoreApplication::createPlaylistManager() {
+    m_window->setHandler(QStringLiteral("Playlistenverwaltung"), [this] {
+        TPlayListMain manager({m_folders.playlistFolder, m_settings, m_playlists->files(),
+                               m_prompter, &m_session.userValues(),
+                               m_window->viewSwitch(gridLinesSwitch)},
+                              m_window.get());
+        manager.setFavoritesDeleteAllowed(!m_settings.favorites.isEmpty());
+        PlaylistTree finalTree;
+        manager.setClosedWithTree([&finalTree](const PlaylistTree &tree) { finalTree = tree; });
+        manager.exec();
+        m_window->ShowStatus(QStringLiteral("Quickloadbox wird aktuallisiert! Bitte warten..."));
+        // The tool bar's tree box takes `finalTree` here once it exists.
+        m_window->ShowStatus(QString());
+    });
 }
 
 void ZelvanoreApplication::createRenamTool() {

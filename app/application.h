@@ -109,6 +109,8 @@ private:
     void tagEditorShown(bool on);
     void addTagEditorPage();
     void createPlaylists();
+    // "Playlistenverwaltung": the manager window, modal; on close the tree box follows.
+    void createPlaylistManager();
     void createRenamTool();
     void createTagSearch();
     void createCdMode();

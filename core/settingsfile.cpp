@@ -220,6 +220,25 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
     io(QStringLiteral("AutoUpdateMode"), rec.autoUpdate.autoUpdateMode);
     io.section(secPlayListOptionen);
     io(QStringLiteral("CopyMP3CreateDirNameSwitches"), rec.copyMP3CreateDirNameSwitches);
+    TSettingsRecord::PlaylistManager &pm = rec.playlistManager;
+    io(QStringLiteral("NoIDTagFilenameasTitel"), pm.noIDTagFilenameasTitel);
+    io(QStringLiteral("FindFullWord"), pm.findFullWord);
+    io(QStringLiteral("AutoFullExpand"), pm.autoFullExpand);
+    io(QStringLiteral("SplitterPos"), pm.splitterPos);
+    io(QStringLiteral("AutoRescan"), pm.autoRescan);
+    io(QStringLiteral("AutoRescanwithSubOrdner"), pm.autoRescanwithSubOrdner);
+    io(QStringLiteral("PlaylistSort"), pm.playlistSort);
+    io(QStringLiteral("AutoColSize"), pm.autoColSize);
+    io(QStringLiteral("Docked"), pm.docked);
+    io(QStringLiteral("DockedPos"), pm.dockedPos);
+    if constexpr (Io::reads) {
+        io(QStringLiteral("UnDockPosX"), pm.unDockPosX);
+        io(QStringLiteral("UnDockPosY"), pm.unDockPosY);
+    }
+    io(QStringLiteral("Window Left"), pm.windowLeft);
+    io(QStringLiteral("Window Top"), pm.windowTop);
+    io(QStringLiteral("Window Width"), pm.windowWidth);
+    io(QStringLiteral("Window Height"), pm.windowHeight);
 
     visitPanel(io, secEditWindow, rec.editWindow);
     io(QStringLiteral("EditorWriteTagFormat"), rec.editWindowExtra.editorWriteTagFormat);
@@ -325,6 +344,9 @@ void applyLoadingRules(TSettingsRecord &rec, TOrdnerVerwaltung &ordner, int cdDr
     keepInDock(rec.editWindow, DockPlacement::Left);
     keepInDock(rec.optionView, DockPlacement::Right);
     keepInDock(rec.coverView, DockPlacement::Right);
+    // The manager's tool bar docks left for anything but right, top and bottom.
+    if (!inRange(rec.playlistManager.dockedPos, DockPlacement::Right, DockPlacement::Bottom))
+        rec.playlistManager.dockedPos = DockPlacement::Left;
 
     if (ordner.localFreeDBFolder.isEmpty())
         rec.freeDB.localFreeDBEnabled = false;

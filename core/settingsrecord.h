@@ -170,10 +170,32 @@ struct TSettingsRecord {
     static constexpr int maxLastOpenPlayLists = 5;
     static constexpr int maxFavorites = 100;
 
+    // Section `PlayList Optionen`: the playlist manager's options and its placement.
+    struct PlaylistManager {
+        bool noIDTagFilenameasTitel = true;
+        bool findFullWord = false;
+        bool autoFullExpand = false;
+        int splitterPos = 201; // width of the tree
+        bool autoRescan = false;
+        bool autoRescanwithSubOrdner = false;
+        bool playlistSort = false;
+        bool autoColSize = true;
+        bool docked = true;
+        int dockedPos = DockPlacement::Right; // values outside 1..3 dock left
+        int unDockPosX = 0;                   // read, never written
+        int unDockPosY = 0;
+        int windowLeft = 0;
+        int windowTop = 50;
+        int windowWidth = 0; // 0: as wide as the screen
+        int windowHeight = 495;
+        bool operator==(const PlaylistManager &) const = default;
+    };
+
     Ordner ordner;
     Options options;
     AutoUpdate autoUpdate;
     QString copyMP3CreateDirNameSwitches = QStringLiteral("%I\\%A"); // `PlayList Optionen`
+    PlaylistManager playlistManager;                                 // `PlayList Optionen`
     DockPlacement editWindow = SettingsDefaults::editWindow();
     EditWindowExtra editWindowExtra;
     DockPlacement optionView = SettingsDefaults::optionView();

@@ -579,6 +579,16 @@ void TestSettingsFile::loadingRules_data() {
         << QByteArray("[CoverView]\nDockedPos=-2\n") << 1 << "CoverView" << 0;
     QTest::newRow("bottom dock kept")
         << QByteArray("[EditWindow]\nDockedPos=3\n") << 1 << "EditWindow" << 3;
+    QTest::newRow("manager tool bar docked beyond 3 goes left")
+        << QByteArray("[PlayList Optionen]\nDockedPos=7\n") << 1 << "ManagerDock" << 0;
+    QTest::newRow("manager tool bar top kept")
+        << QByteArray("[PlayList Optionen]\nDockedPos=2\n") << 1 << "ManagerDock" << 2;
+    QTest::newRow("manager tool bar right by default")
+        << QByteArray("[PlayList Optionen]\nSplitterPos=300\n") << 1 << "ManagerDock" << 1;
+    QTest::newRow("manager splitter read")
+        << QByteArray("[PlayList Optionen]\nSplitterPos=300\n") << 1 << "ManagerSplitter" << 300;
+    QTest::newRow("manager file name as title by default")
+        << QByteArray("[PlayList Optionen]\nAutoRescan=1\n") << 1 << "ManagerNameAsTitle" << 1;
     QTest::newRow("rip work 0 becomes 2 for direct rips")
         << QByteArray("[Options]\nDirectRipandEncode=1\nAfterRipWork=0\n") << 1 << "AfterRipWork"
         << 2;
@@ -646,6 +656,9 @@ void TestSettingsFile::loadingRules() {
         {"LocalFreeDBEnabled", r.freeDB.localFreeDBEnabled},
         {"MenuAlphaBlendinginProz", r.options.menuAlphaBlendingPercent},
         {"Col1", r.fileListColumns[1]},
+        {"ManagerDock", r.playlistManager.dockedPos},
+        {"ManagerSplitter", r.playlistManager.splitterPos},
+        {"ManagerNameAsTitle", int(r.playlistManager.noIDTagFilenameasTitel)},
         {"SectionCount", int(r.optionViewSectionExpanded.size())},
         {"InGenreRock", int(r.searchLokalFreeDB.inGenre.at(1))},
         {"InGenreSoundtrack", int(r.searchLokalFreeDB.inGenre.at(10))},
