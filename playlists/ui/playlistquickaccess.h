@@ -2,6 +2,7 @@
 
 #include "playlists/playlistfavorites.h"
 #include "playlists/playlisttree.h"
+#include "playlists/ui/playlisttreebox.h"
 
 #include <QList>
 #include <QObject>
@@ -12,7 +13,6 @@
 class MainFrame;
 class QAction;
 class TPlaylistFiles;
-class TPlaylistTreeBox;
 struct TOrdnerVerwaltung;
 struct TSettingsRecord;
 

@@ -97,17 +97,16 @@ struct Run {
     QStringList inputTitles;
 
     void execute(FakeManager &manager, const QString &target, const QString &templ) {
-        PlaylistSongCopyExecute(
-            {manager, prompter, v1, v2, templ,
-             [&, target](const QString &prompt) {
-                 folderPrompts << prompt;
-                 return target;
-             },
-             [&](const QString &title, const QString &prompt) {
-                 inputTitles << title + "|" + prompt;
-                 return names.isEmpty() ? QString() : names.takeFirst();
-             },
-             nullptr});
+        PlaylistSongCopyExecute({manager, prompter, v1, v2, templ,
+                                 [&, target](const QString &prompt) {
+                                     folderPrompts << prompt;
+                                     return target;
+                                 },
+                                 [&](const QString &title, const QString &prompt) {
+                                     inputTitles << title + "|" + prompt;
+                                     return names.isEmpty() ? QString() : names.takeFirst();
+                                 },
+                                 nullptr});
     }
 };
 
@@ -143,9 +142,9 @@ void TestPlaylistSongCopy::copyWithTemplate_data() {
                                             "Unbekannter Künstler/Unbekanntes Album/bare.mp3",
                                             "Unbekannter Künstler/Unbekanntes Album/ton.wav"};
     QTest::newRow("empty is the default")
-        << QString("") << QStringList{"AC-DC/--/tagged.mp3",
-                                      "Unbekannter Künstler/Unbekanntes Album/bare.mp3",
-                                      "Unbekannter Künstler/Unbekanntes Album/ton.wav"};
+        << QString("")
+        << QStringList{"AC-DC/--/tagged.mp3", "Unbekannter Künstler/Unbekanntes Album/bare.mp3",
+                       "Unbekannter Künstler/Unbekanntes Album/ton.wav"};
     QTest::newRow("genre, year, trailing separator")
         << QString("%G\\%J - %n\\")
         << QStringList{"Rock/1980 - 4/tagged.mp3", "Unbekanntes Genre/0000 - 4/bare.mp3",
@@ -181,8 +180,7 @@ void TestPlaylistSongCopy::copyWithTemplate() {
         QCOMPARE(bytes(target), bytes(sources.at(i)));
         written << target;
     }
-    QCOMPARE(run.prompter.infos(),
-             QStringList{"Songs der Playliste \"Mix.zvt\" wurden kopiert."});
+    QCOMPARE(run.prompter.infos(), QStringList{"Songs der Playliste \"Mix.zvt\" wurden kopiert."});
 
     // The new playlist: asked for under "[..]", the copies and the selection line.
     QCOMPARE(run.inputTitles, QStringList{"Speichern in: [..]|Name der Playliste "});
@@ -254,9 +252,11 @@ void TestPlaylistSongCopy::newPlaylistRefused_data() {
     QTest::newRow("exists")
         << "Mix.m3u"
         << "Eine Playliste unter diesen Namen existiert schon!\rBitte einen neuen Namen eingeben.";
-    QTest::newRow("folder in the name") << "../Mix" << "\"../Mix\" ist kein gültiger Name für "
-                                                       "eine Playliste!";
-    QTest::newRow("dots") << ".." << "\"..\" ist kein gültiger Name für eine Playliste!";
+    QTest::newRow("folder in the name") << "../Mix"
+                                        << "\"../Mix\" ist kein gültiger Name für "
+                                           "eine Playliste!";
+    QTest::newRow("dots") << ".."
+                          << "\"..\" ist kein gültiger Name für eine Playliste!";
 }
 
 void TestPlaylistSongCopy::newPlaylistRefused() {

@@ -116,8 +116,8 @@ void TestPlaylistTreeBox::findItem() {
     // A selection before, which a failed find leaves alone.
     QCOMPARE(w.quick->PlaylistTreeViewFindItem(m_folder + "Rock/Live/Tour.m3u"),
              (QStringList{"Rock", "Live", "Tour.m3u"}));
-    const QString path = relative.startsWith("..") ? m_dir.filePath("Best.zvt")
-                                                   : m_folder + relative;
+    const QString path =
+        relative.startsWith("..") ? m_dir.filePath("Best.zvt") : m_folder + relative;
     QCOMPARE(w.quick->PlaylistTreeViewFindItem(path), node);
     const QStringList expected = node.isEmpty() ? QStringList{"Rock", "Live", "Tour.m3u"} : node;
     QCOMPARE(w.box()->selectedNode(), expected);
@@ -208,8 +208,8 @@ void TestPlaylistTreeBox::eraseDropsTheNode() {
 
 void TestPlaylistTreeBox::managerTreeSelectsCurrentPlaylist() {
     Window &w = *m_w;
-    QVERIFY(w.playlists->files().PlayList_Load_Import_Check(m_folder + "Rock/Best.zvt", true,
-                                                           false, true));
+    QVERIFY(w.playlists->files().PlayList_Load_Import_Check(m_folder + "Rock/Best.zvt", true, false,
+                                                            true));
     w.list->AddFilesToFileList({m_song}); // the title gets its "*"
     QVERIFY(w.playlists->files().lastPlaylistName().isChanged());
     // The manager hands over its tree, here with one more playlist.
