@@ -122,8 +122,10 @@ void TPlaylistQuickAccess::followSelectedPlaylist(const QString &path) {
         }
         return;
     }
-    if (m_box->selectedPath() != path)
-        PlaylistTreeViewFindItem(path);
+    // A playlist the tree does not hold (outside the folder, say) leaves the box empty
+    // rather than showing another one.
+    if (m_box->selectedPath() != path && PlaylistTreeViewFindItem(path).isEmpty())
+        m_box->clearSelection();
 }
 
 bool TPlaylistQuickAccess::QuickLoadBoxSplitterCanResize(int oldWidth, int newWidth,

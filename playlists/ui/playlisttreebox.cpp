@@ -146,8 +146,13 @@ void TPlaylistTreeBox::PlaylistTreeSaveItem(const QString &path) {
     const QString name = QFileInfo(path).fileName();
     if (name.isEmpty())
         return;
-    m_tree.append(PlaylistTreeNode{name, true, {}});
-    SortPlaylistTree(m_tree);
+    const bool known = std::any_of(m_tree.cbegin(), m_tree.cend(), [&](const auto &node) {
+        return node.playlist && node.text == name;
+    });
+    if (!known) {
+        m_tree.append(PlaylistTreeNode{name, true, {}});
+        SortPlaylistTree(m_tree);
+    }
     m_selected = {name};
     rebuildModel();
     setText(name);

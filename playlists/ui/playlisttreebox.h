@@ -33,7 +33,7 @@ public:
     // (and nothing changes) when the tree holds none or `path` lies outside the folder.
     QStringList PlaylistTreeViewFindItem(const QString &path);
     // A playlist saved where the tree has no node for it: a top-level node with its file
-    // name, selected.
+    // name (one already there is reused), selected.
     void PlaylistTreeSaveItem(const QString &path);
 
     QStringList selectedNode() const { return m_selected; }

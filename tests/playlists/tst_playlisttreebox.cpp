@@ -132,10 +132,20 @@ void TestPlaylistTreeBox::findItem() {
 
 void TestPlaylistTreeBox::saveItemOutsideFolder() {
     Window &w = *m_w;
+    // Loading a playlist the tree does not hold shows none rather than a stale one.
+    const QString elsewhere = m_dir.filePath("Fremd.zvt");
+    QVERIFY(AudioFixtures::writeAll(elsewhere, (m_song + "\n1\n").toUtf8()));
+    w.box()->selectNode({"Rock", "Best.zvt"});
+    QVERIFY(w.playlists->files().PlayList_Load_Import_Check(elsewhere, true, false, true));
+    QCOMPARE(w.box()->text(), QString());
+    QVERIFY(w.box()->selectedNode().isEmpty());
+    w.list->FileListClear();
     w.list->AddFilesToFileList({m_song});
     const QString outside = m_dir.filePath("Anderswo.zvt");
     QVERIFY(w.playlists->files().PlayListToSave(outside));
-    // Not below the playlist folder, yet the box shows it as a top-level node, selected.
+    // Not below the playlist folder, yet the box shows it as a top-level node, selected;
+    // saved again, it keeps that one node.
+    QVERIFY(w.playlists->files().PlayListToSave(outside));
     QCOMPARE(w.box()->selectedNode(), QStringList{"Anderswo.zvt"});
     QCOMPARE(w.box()->text(), QString("Anderswo.zvt"));
     QStringList top;
