@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
@@ -18,8 +19,12 @@ namespace {
 const QString favoritesMenuName = QStringLiteral("PlayListFavoritesMRU");
 const QString mainFavoritesMenuName = QStringLiteral("MM_Favoriten");
 const QString favoritesDelAction = QStringLiteral("mm_FavoritesDel");
-// Room the splitter keeps right of its handle, so the box can be dragged wider.
-constexpr int splitterSlack = 24;
+// The room right of the splitter's handle, which a drag takes to widen the box.
+constexpr int splitterSlack = 12;
+class SplitterSlack final : public QWidget {
+public:
+    QSize sizeHint() const override { return {splitterSlack, 0}; }
+};
 } // namespace
 
 TPlaylistQuickAccess::TPlaylistQuickAccess(MainFrame &frame, TPlaylistFiles &files,
@@ -138,9 +143,14 @@ void TPlaylistQuickAccess::QuickLoadBoxSplitterMoved() {
     if (!splitter)
         return;
     const int wanted = splitter->sizes().value(0, m_boxWidth);
+    // The play bar's position slider takes the room it is offered, which pushes the erase
+    // button to the window's edge; where the button would end with every item of its bar
+    // at its wished width is what tells whether the box may still grow.
     int eraseRight = 0;
-    if (QToolButton *erase = m_frame.toolButton(QStringLiteral("ErasePlaylistToolButton")))
-        eraseRight = erase->mapTo(erase->window(), QPoint(erase->width(), 0)).x();
+    if (QToolButton *erase = m_frame.toolButton(QStringLiteral("ErasePlaylistToolButton"))) {
+        QWidget *bar = erase->parentWidget();
+        eraseRight = bar->mapTo(bar->window(), QPoint(0, 0)).x() + bar->sizeHint().width();
+    }
     const int clientWidth = m_frame.frameWidget() ? m_frame.frameWidget()->width() : 0;
     const bool allowed = QuickLoadBoxSplitterCanResize(m_boxWidth, wanted, eraseRight, clientWidth);
     applyBoxWidth(allowed ? wanted : m_boxWidth);
@@ -151,21 +161,37 @@ void TPlaylistQuickAccess::applyBoxWidth(int width) {
     m_boxWidth = std::max(width, minBoxWidth);
     m_settings.options.quickLoadBoxWidth = m_boxWidth;
     m_box->setMinimumWidth(minBoxWidth);
+    m_box->setPreferredWidth(m_boxWidth);
     auto *splitter = qobject_cast<QSplitter *>(m_box->parentWidget());
-    if (!splitter) {
-        m_box->resize(m_boxWidth, m_box->height());
+    if (!splitter)
         return;
-    }
     if (splitter->property("quickLoadBoxSplitter").isNull()) {
         splitter->setProperty("quickLoadBoxSplitter", true);
+        // A splitter would take all the tool bar's spare room; this one is as wide as
+        // the box wants, plus a little room right of the handle for the next drag.
+        splitter->setSizePolicy(QSizePolicy::Fixed, splitter->sizePolicy().verticalPolicy());
+        delete splitter->replaceWidget(1, new SplitterSlack);
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 0);
+        splitter->installEventFilter(this);
         connect(splitter, &QSplitter::splitterMoved, this,
                 &TPlaylistQuickAccess::QuickLoadBoxSplitterMoved);
     }
-    // The splitter in the tool bar is as wide as it is told; the slack right of the handle
-    // lets the next drag widen the box.
+    splitter->updateGeometry();
+    fitSplitter(splitter);
+}
+
+void TPlaylistQuickAccess::fitSplitter(QSplitter *splitter) {
     const QSignalBlocker quiet(splitter);
-    splitter->setFixedWidth(m_boxWidth + splitter->handleWidth() + splitterSlack);
-    splitter->setSizes({m_boxWidth, splitterSlack});
+    splitter->setSizes(
+        {m_boxWidth, std::max(0, splitter->width() - m_boxWidth - splitter->handleWidth())});
+}
+
+bool TPlaylistQuickAccess::eventFilter(QObject *watched, QEvent *event) {
+    // The tool bar sized the splitter anew: the box keeps its width, the slack the rest.
+    if (event->type() == QEvent::Resize && m_box && watched == m_box->parentWidget())
+        fitSplitter(static_cast<QSplitter *>(watched));
+    return QObject::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- favourites

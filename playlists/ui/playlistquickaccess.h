@@ -12,6 +12,7 @@
 
 class MainFrame;
 class QAction;
+class QSplitter;
 class TPlaylistFiles;
 struct TOrdnerVerwaltung;
 struct TSettingsRecord;
@@ -73,7 +74,11 @@ Q_SIGNALS:
     // The favourites changed; the manager's "Favoriten löschen" follows `any`.
     void favoritesChanged(bool any);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitSplitter(QSplitter *splitter);
     void favoritesUpdated();
     void followSelectedPlaylist(const QString &path);
 

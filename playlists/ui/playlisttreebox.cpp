@@ -158,6 +158,16 @@ void TPlaylistTreeBox::PlaylistTreeSaveItem(const QString &path) {
     setText(name);
 }
 
+void TPlaylistTreeBox::setPreferredWidth(int width) {
+    m_preferredWidth = width;
+    updateGeometry();
+}
+
+QSize TPlaylistTreeBox::sizeHint() const {
+    const QSize own = QComboBox::sizeHint();
+    return m_preferredWidth > 0 ? QSize(m_preferredWidth, own.height()) : own;
+}
+
 bool TPlaylistTreeBox::popupVisible() const {
     return m_popup->isVisible();
 }

@@ -47,6 +47,10 @@ public:
     QString text() const { return itemText(0); }
     void setText(const QString &text) { setItemText(0, text); }
 
+    // The width the box asks its splitter for.
+    void setPreferredWidth(int width);
+    QSize sizeHint() const override;
+
     // The pop-up's width follows the box once the user sized it.
     void setPopupWidth(int width) { m_popupWidth = width; }
     int popupWidth() const { return m_popupWidth; }
@@ -79,5 +83,6 @@ private:
     QFrame *m_popup = nullptr;
     QTreeView *m_view = nullptr;
     int m_popupWidth = defaultPopupWidth;
+    int m_preferredWidth = 0; // 0: the combo box's own
     bool m_building = false;
 };

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void cdModeDisablesQuickAccess();
     void splitterRefusesGrowthAtWindowEdge_data();
     void splitterRefusesGrowthAtWindowEdge();
+    void splitterDragWidensBox();
 
 private:
     QTemporaryDir m_dir;
@@ -275,7 +276,34 @@ void TestPlaylistTreeBox::splitterRefusesGrowthAtWindowEdge() {
     QCOMPARE(w.settings.options.quickLoadBoxWidth, std::max(newWidth, 195));
     auto *splitter = qobject_cast<QSplitter *>(w.box()->parentWidget());
     QVERIFY(splitter);
-    QCOMPARE(splitter->sizes().value(0), std::max(newWidth, 195));
+    QTRY_COMPARE(w.box()->width(), std::max(newWidth, 195));
+}
+
+void TestPlaylistTreeBox::splitterDragWidensBox() {
+    Window &w = *m_w;
+    w.form->resize(1400, 700);
+    auto *splitter = qobject_cast<QSplitter *>(w.box()->parentWidget());
+    QVERIFY(splitter);
+    QTRY_COMPARE(w.box()->width(), 195);
+    // The handle dragged right, twice: the box grows each time (the tool bar gives the
+    // splitter more room), its pop-up and the stored width follow.
+    int before = 195;
+    for (int step = 1; step <= 2; ++step) {
+        splitter->setSizes({before + 10, 0}); // as far as the room right of the handle goes
+        const int wanted = splitter->sizes().value(0);
+        QVERIFY(wanted > before);
+        before = wanted;
+        w.quick->QuickLoadBoxSplitterMoved();
+        QTRY_COMPARE(w.box()->width(), wanted);
+        QCOMPARE(w.settings.options.quickLoadBoxWidth, wanted);
+        QCOMPARE(w.box()->popupWidth(), wanted);
+        QTRY_VERIFY(splitter->sizes().value(1) > 0); // room for the next drag
+        QCOMPARE(w.box()->width(), wanted);
+    }
+    // Below the least width it springs back.
+    splitter->setSizes({150, 100});
+    w.quick->QuickLoadBoxSplitterMoved();
+    QTRY_COMPARE(w.box()->width(), 195);
 }
 
 QTEST_MAIN(TestPlaylistTreeBox)
