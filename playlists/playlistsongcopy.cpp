@@ -70,7 +70,9 @@ bool TPlaylistSongCopy::copyFileChecked(const QString &source, const QString &ta
     QByteArray block;
     while (!in.atEnd()) {
         block = in.read(blockSize);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
+        if (block.isEmpty()) {
+            if (in.error() == QFileDevice::NoError)
+                break; // the file ended early (it shrank while being read)
             if (error)
                 *error = in.errorString();
             out.cancelWriting();
