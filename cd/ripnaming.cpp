@@ -1,24 +1,6 @@
 #include "cd/ripnaming.h"
 
-#include "core/cleanfilename.h"
-
-namespace {
-// A text from the disc as one piece of a name: it may not add a folder.
-QString nameValue(QString value) {
-    value.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return value;
-}
-
-// "." and ".." name the folder itself and its parent; as a folder or file name made from
-// disc texts they would leave the rip folder.
-QString withoutDotFolders(const QString &path) {
-    QStringList parts = path.split(QLatin1Char('/'));
-    for (QString &part : parts)
-        if (part == QLatin1String(".") || part == QLatin1String(".."))
-            part.fill(QLatin1Char('-'));
-    return parts.join(QLatin1Char('/'));
-}
-} // namespace
+#include "core/songtemplate.h"
 
 TCdNaming::TCdNaming(TCDROMInfo &info, const TSettingsRecord &settings,
                      const TOrdnerVerwaltung &folders)
@@ -33,49 +15,15 @@ QString TCdNaming::ReplaceRipSongString(int track, const QString &artist, const 
                                         const QString &title, const QString &year,
                                         const QString &genre, const QString &templ) {
     const QString number = trackNumberText(track);
-    QString filled;
-    filled.reserve(templ.size() + 64);
-    for (qsizetype i = 0; i < templ.size(); ++i) {
-        const QChar c = templ.at(i);
-        if (c != QLatin1Char('%') || i + 1 >= templ.size()) {
-            filled += c;
-            continue;
-        }
-        switch (templ.at(i + 1).toUpper().unicode()) {
-        case 'I':
-            filled += nameValue(artist);
-            break;
-        case 'A':
-            filled += nameValue(album);
-            break;
-        case 'T':
-            filled += nameValue(title);
-            break;
-        case 'N':
-            filled += number;
-            break;
-        case 'J':
-            filled += nameValue(year);
-            break;
-        case 'G':
-            filled += nameValue(genre);
-            break;
-        case 'C':
-            filled += QString::number(m_info.TrackCount);
-            break;
-        default:
-            filled += c;
-            continue;
-        }
-        ++i;
-    }
+    const QString filled = FillSongTemplate(
+        templ, {artist, album, title, number, year, genre, QString::number(m_info.TrackCount)});
     if (m_info.TrackCount > 0 && track >= 0) {
         if (track < m_info.Titles.size())
             m_info.Titles[track] = title.left(255);
         if (track < m_info.TrackNumbers.size())
             m_info.TrackNumbers[track] = number.left(4);
     }
-    return withoutDotFolders(CleanFileName(filled));
+    return filled;
 }
 
 void TCdNaming::Set_CDROMInfoEditRipTo(const QString &artist, const QString &album,

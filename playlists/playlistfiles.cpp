@@ -275,6 +275,7 @@ bool TPlaylistFiles::PlayListToSave(const QString &path) {
         return false;
     m_name.LastPlaylistName_Add_and_Set(full, TLastPlaylistName::MarkSaved);
     setSelectedPlaylist(full);
+    Q_EMIT playlistSaved(full);
     return true;
 }
 

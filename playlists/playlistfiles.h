@@ -96,6 +96,8 @@ public:
 Q_SIGNALS:
     void recentListChanged();
     void selectedPlaylistChanged(const QString &path);
+    // The list was written as the playlist `path` (after selectedPlaylistChanged).
+    void playlistSaved(const QString &path);
 
 private:
     // Asks whether rows already listed go; true when the list is empty afterwards.

@@ -364,8 +364,8 @@ void TForm1::createMenus() {
                {"PlayModeOnOff", "-", "MM_RandomPlay", "MM_RepeatPlay", "-", "acn_VolumeControl"});
 
     QMenu *extras = addMenu(nullptr, "MM_Extras", "E&xtras");
-    addEntries(extras, {"RipOnOff", "act_OpenCdImage", "-", "MM_WAVNormalisieren", "MM_MP3Normalisieren", "act_MP3Val",
-                        "-", "ReEncodeFile"});
+    addEntries(extras, {"RipOnOff", "act_OpenCdImage", "-", "MM_WAVNormalisieren",
+                        "MM_MP3Normalisieren", "act_MP3Val", "-", "ReEncodeFile"});
     addEntries(addMenu(extras, "MM_ToWAV", "Umwandeln in WAV"),
                {"DecodeFile", "act_OGGtoWAV", "act_WMAtoWAV", "act_M4AtoWAV", "act_AACtoWAV"});
     addEntries(addMenu(extras, "MM_ToMP3", "Umwandeln in MP3"),
@@ -537,6 +537,13 @@ void TForm1::createToolBars() {
     addToolAction(m_playBar, "PlaylistSave", "PlayListSaveToolButton");
     addToolAction(m_playBar, "PlaylistLoad", "PlayListLoadToolButton");
     addToolAction(m_playBar, "PlaylistErase", "ErasePlaylistToolButton");
+}
+
+void TForm1::setPlaylistTreeBox(QWidget *box) {
+    auto *splitter = findChild<QSplitter *>(QStringLiteral("PlaylistSplitter"));
+    if (!splitter || !box)
+        return;
+    delete splitter->replaceWidget(0, box);
 }
 
 // ---------------------------------------------------------------- modes and views

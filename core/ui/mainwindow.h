@@ -56,6 +56,9 @@ public:
     // menu opens on right clicks in it.
     void setFileListWidget(QWidget *widget);
     QWidget *fileListWidget() const override { return m_fileList; }
+    // Puts the playlist tree box in place of its placeholder in the splitter left of the
+    // favourites button; the window takes ownership.
+    void setPlaylistTreeBox(QWidget *box);
     QDockWidget *panel(Panel which) const;
     // Puts the panel's content in place of its placeholder (ownership passes).
     void setPanelWidget(Panel which, QWidget *widget);
