@@ -4,6 +4,7 @@
 #include "cd/ripjob.h"
 #include "cd/ui/cdmodecontroller.h"
 #include "cd/ui/cdoptionpages.h"
+#include "cd/ui/freedbform.h"
 #include "cd/ui/freedbindexform.h"
 #include "cd/ui/freedboptionpage.h"
 #include "cd/ui/searchlfreedbmain.h"
@@ -12,6 +13,7 @@
 #include "core/ui/mainwindow.h"
 #include "core/ui/optiondialog.h"
 #include "core/ui/ordnermain.h"
+#include "core/ui/soundtypselect.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
 #include "encoding/ui/conversionaction.h"
@@ -43,17 +45,23 @@
 #include "playlists/playlistformat.h"
 #include "playlists/ui/playlistcontroller.h"
 #include "playlists/ui/playlistmain.h"
+#include "playlists/ui/playlistmanagertools.h"
+#include "playlists/ui/playlistquickaccess.h"
+#include "playlists/ui/playlistsongcopyrun.h"
 #include "playlists/ui/renamtoolmain.h"
 #include "playlists/ui/searchmp3fromc.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
@@ -299,6 +307,7 @@ void ZelvanoreApplication::createCdMode() {
         m_window->setCDMode(on);
         m_fileListController->setCdMode(on);
         m_playlists->setCdMode(on);
+        m_quickAccess->setCdMode(on);
         m_editorPanel->setCdTracks(on ? &m_cd->editorTracks() : nullptr);
     });
     connect(m_cd, &TCdModeController::discChanged, m_editorPanel, &TMP3InfoPanel::followSelection);
@@ -324,6 +333,11 @@ void ZelvanoreApplication::createPlaylists() {
                                          m_prompter, this);
     m_fileListController->setPlaylistDrop(
         [this](const QString &path) { m_playlists->loadDroppedPlaylist(path); });
+    m_quickAccess =
+        new TPlaylistQuickAccess(*m_window, m_playlists->files(), m_settings, m_folders, this);
+    m_window->setPlaylistTreeBox(m_quickAccess->treeBox());
+    if (!m_hooks.fillPlaylistTree)
+        m_hooks.fillPlaylistTree = [this] { m_quickAccess->fillPlaylistTree(); };
     m_tray->setPlaylistPathSource(
         [this] { return m_playlists->files().lastPlaylistName().name(); });
     // The list of this run is saved right after the settings.
@@ -339,11 +353,65 @@ void ZelvanoreApplication::createPlaylistManager() {
                                m_window->viewSwitch(gridLinesSwitch)},
                               m_window.get());
         manager.setFavoritesDeleteAllowed(!m_settings.favorites.isEmpty());
+        connect(m_quickAccess, &TPlaylistQuickAccess::favoritesChanged, &manager,
+                &TPlayListMain::setFavoritesDeleteAllowed);
+        manager.setFavoritesMenu(
+            m_window->findChild<QMenu *>(QStringLiteral("PlayListFavoritesMRU")));
+        manager.setToolHandler(QStringLiteral("mi_FavoritesAdd"), [this, &manager] {
+            m_quickAccess->FavoritesAdd(manager.selectedPath());
+        });
+        manager.setToolHandler(QStringLiteral("mi_FavoritesDel"),
+                               [this] { m_quickAccess->mm_FavoritesDelClick(); });
+        manager.setToolHandler(QStringLiteral("acn_CopyPlaylist"), [this, &manager] {
+            PlaylistSongCopyExecute({manager, m_prompter, m_session.id3v1(), m_session.id3v2(),
+                                     m_settings.copyMP3CreateDirNameSwitches,
+                                     [this](const QString &prompt) {
+                                         QString chosen;
+                                         return m_window->GetOrdner(m_folders.lastChosenFolder,
+                                                                    prompt, chosen, true, 4);
+                                     },
+                                     [&manager](const QString &title, const QString &prompt) {
+                                         return QInputDialog::getText(&manager, title, prompt);
+                                     },
+                                     m_window.get()});
+        });
+        TPlaylistManagerTools tools(
+            {manager, m_prompter, m_settings, m_folders,
+             [this](const QString &prompt) {
+                 QString chosen;
+                 return m_window->GetOrdner(m_folders.lastChosenFolder, prompt, chosen, false, 3);
+             },
+             TPlaylistManagerTools::MakeDialogFolderScan(&manager, &m_session.tasks()),
+             [this, &manager] {
+                 // The pop-up opens below the tool button.
+                 QWidget *button = manager.toolButton(QStringLiteral("acn_AutoPlaylists"));
+                 const QPoint at =
+                     button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos();
+                 return SoundTypFormShow(at, &manager, m_playlistKinds);
+             },
+             [&manager](const QStringList &paths) {
+                 return TFreeDBForm::choose(&manager, paths, 2);
+             },
+             TPlaylistManagerTools::MakeInputBox(&manager)});
+        const std::pair<const char *, std::function<void()>> toolActions[] = {
+            {"acn_Rescan", [&tools] { tools.RescanExecute(false); }},
+            {"mi_FindFile", [&tools] { tools.findFiles(false); }},
+            {"mi_FindAllFiles", [&tools] { tools.findFiles(true); }},
+            {"acn_SearchPlaylist", [&tools] { tools.searchPlaylist(); }},
+            {"acn_SearchPlaylistNext", [&tools] { tools.searchPlaylistNext(); }},
+            {"acn_SearchSoundFile", [&tools] { tools.searchSoundFile(); }},
+            {"acn_SearchSoundFileNext", [&tools] { tools.searchSoundFileNext(); }},
+            {"acn_SearchPlaylistsOnDrive", [&tools] { tools.searchPlaylistsOnDrive(); }},
+            {"acn_AutoPlaylists", [&tools] { tools.createAutoPlaylists(); }},
+        };
+        for (const auto &[name, handler] : toolActions)
+            manager.setToolHandler(QLatin1String(name), handler);
+        manager.setAutoRescan([&tools] { tools.RescanExecute(true); });
         PlaylistTree finalTree;
         manager.setClosedWithTree([&finalTree](const PlaylistTree &tree) { finalTree = tree; });
         manager.exec();
         m_window->ShowStatus(QStringLiteral("Quickloadbox wird aktuallisiert! Bitte warten..."));
-        // The tool bar's tree box takes `finalTree` here once it exists.
+        m_quickAccess->setTree(finalTree);
         m_window->ShowStatus(QString());
     });
 }
@@ -573,8 +641,6 @@ void ZelvanoreApplication::firstShown(const QStringList &arguments) {
         m_hooks.fillPlaylistTree();
     if (m_hooks.commandLine)
         m_hooks.commandLine(arguments);
-    if (QAction *erase = m_window->action(QStringLiteral("mm_FavoritesDel")))
-        m_window->setActionAllowed(erase->objectName(), !m_settings.favorites.isEmpty());
     startVersionCheck();
     checkToolsAndDrives();
     if (QWidget *list = m_window->fileListWidget())

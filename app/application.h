@@ -2,6 +2,7 @@
 
 #include "app/startuphooks.h"
 #include "cd/cdrominfo.h"
+#include "core/markfilter.h"
 #include "core/shutdownsequence.h"
 #include "metadata/tagexport.h"
 #include "outside/audiooutput.h"
@@ -143,8 +144,10 @@ private:
     TCoverPanel *m_coverPanel = nullptr;
     TMP3IDTag *m_tagDialog = nullptr;
     TTagExportSettings m_exportSettings; // the export's options last for the run
+    TSoundTypSelection m_playlistKinds;  // the automatic playlists' last kind choice
     QString m_lastExportFolder;
     PlaylistController *m_playlists = nullptr;
+    class TPlaylistQuickAccess *m_quickAccess = nullptr;
     TCdModeController *m_cd = nullptr;
     TCDROMInfo m_cdInfo; // the disc of this run
     std::unique_ptr<PlayerList> m_playerList;

@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -219,7 +220,9 @@ void TPlayListMain::createActions() {
 void TPlayListMain::createWidgets() {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new QMainWindow(this, Qt::Widget);
+    m_frame = new QMainWindow(this);
+    // A main window is always made a window of its own; inside the dialog it is a child.
+    m_frame->setWindowFlags(Qt::Widget);
     layout->addWidget(m_frame);
 
     auto *tree = new PlaylistTreeWidget;
@@ -543,7 +546,9 @@ void TPlayListMain::showEvent(QShowEvent *event) {
         return;
     m_shownOnce = true;
     readColumnOrder();
-    acn_ReloadExecute();
+    // Read once the window is on screen: reading handles window events, which must not
+    // run inside the show.
+    QTimer::singleShot(0, this, &TPlayListMain::acn_ReloadExecute);
 }
 
 void TPlayListMain::done(int result) {
@@ -926,6 +931,11 @@ void TPlayListMain::updateActions() {
 
 QAction *TPlayListMain::action(const QString &name) const {
     return m_actions.value(name);
+}
+
+QWidget *TPlayListMain::toolButton(const QString &actionName) const {
+    QAction *found = action(actionName);
+    return found ? m_toolBar->widgetForAction(found) : nullptr;
 }
 
 QString TPlayListMain::statusText(int panel) const {

@@ -68,6 +68,8 @@ public:
     }
 
     QAction *action(const QString &name) const;
+    // The tool bar's button of an action (pop-ups open below it), or null.
+    QWidget *toolButton(const QString &actionName) const;
     QTreeWidget *treeWidget() const { return m_tree; }
     QTableWidget *contentsWidget() const { return m_contents; }
     QString statusText(int panel) const;

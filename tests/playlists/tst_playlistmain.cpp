@@ -97,6 +97,10 @@ std::unique_ptr<TPlayListMain> TestPlaylistMain::open() {
     auto window = std::make_unique<TPlayListMain>(
         TPlayListMain::Context{m_folder, m_settings, *m_files, m_prompter, &m_values, false});
     window->show();
+    // The tree is read right after the window is shown.
+    const QTreeWidget *tree = window->treeWidget();
+    if (!QTest::qWaitFor([tree] { return tree->currentItem() != nullptr; }))
+        qWarning("the playlist tree was not read");
     return window;
 }
 
