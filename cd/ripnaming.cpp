@@ -41,22 +41,13 @@ void TCdNaming::Set_CDROMInfoEditRipTo(const QString &artist, const QString &alb
     if (!m_settings.options.ripSubOrdner)
         return;
 
-    QString sub = m_settings.options.createRipSubOrdner;
-    sub.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (sub.startsWith(QLatin1Char('/')))
-        sub.remove(0, 1);
-    while (sub.endsWith(QLatin1Char('/')))
-        sub.chop(1);
-    if (sub.isEmpty())
-        sub = QStringLiteral("%I/%A");
-    const auto orDefault = [](const QString &text, const char *fallback) {
-        return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-    };
+    const QString sub = SubFolderTemplate(m_settings.options.createRipSubOrdner);
+    const SongTemplateValues values =
+        FolderTemplateValues(m_info.Artist, m_info.Album, m_info.Year, m_info.Genre);
     // A leading "/" keeps the template's folders through the cleaning; it is the rip
     // folder's own.
-    const QString filled = ReplaceRipSongString(
-        0, orDefault(m_info.Artist, "Unbekannter Künstler"),
-        orDefault(m_info.Album, "Unbekanntes Album"), QString(), orDefault(m_info.Year, "0000"),
-        orDefault(m_info.Genre, "Unbekanntes Genre"), QLatin1Char('/') + sub + QLatin1Char('/'));
+    const QString filled =
+        ReplaceRipSongString(0, values.artist, values.album, QString(), values.year, values.genre,
+                             QLatin1Char('/') + sub + QLatin1Char('/'));
     m_info.RipFolder += filled.mid(1);
 }

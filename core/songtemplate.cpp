@@ -61,3 +61,25 @@ QString FillSongTemplate(const QString &templ, const SongTemplateValues &values)
     }
     return withoutDotFolders(CleanFileName(filled));
 }
+
+QString SubFolderTemplate(QString templ) {
+    templ.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (templ.startsWith(QLatin1Char('/')))
+        templ.remove(0, 1);
+    while (templ.endsWith(QLatin1Char('/')))
+        templ.chop(1);
+    return templ.isEmpty() ? QStringLiteral("%I/%A") : templ;
+}
+
+SongTemplateValues FolderTemplateValues(const QString &artist, const QString &album,
+                                        const QString &year, const QString &genre) {
+    const auto orDefault = [](const QString &text, const char *fallback) {
+        return text.trimmed().isEmpty() ? QString::fromUtf8(fallback) : text;
+    };
+    SongTemplateValues values;
+    values.artist = orDefault(artist, "Unbekannter Künstler");
+    values.album = orDefault(album, "Unbekanntes Album");
+    values.year = orDefault(year, "0000");
+    values.genre = orDefault(genre, "Unbekanntes Genre");
+    return values;
+}

@@ -17,3 +17,12 @@ struct SongTemplateValues {
 // its folders) and a folder or name of only "." or ".." gets dashes instead, so nothing
 // climbs up.
 QString FillSongTemplate(const QString &templ, const SongTemplateValues &values);
+
+// A stored sub-folder template ("%I\%A" from older settings, "%I/%A/"): "/" separators,
+// no "/" at either end, "%I/%A" when nothing is left.
+QString SubFolderTemplate(QString templ);
+
+// The folder values of a song, with the texts that stand in for empty tags: "Unbekannter
+// Künstler", "Unbekanntes Album", "0000" and "Unbekanntes Genre".
+SongTemplateValues FolderTemplateValues(const QString &artist, const QString &album,
+                                        const QString &year, const QString &genre);

@@ -17,10 +17,6 @@
 namespace {
 constexpr qint64 blockSize = 8192;
 
-QString orDefault(const QString &text, const char *fallback) {
-    return text.trimmed().isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 QStringList foundPaths(const QList<PlaylistContentRow> &rows) {
     QStringList paths;
     for (const PlaylistContentRow &row : rows)
@@ -36,21 +32,13 @@ TPlaylistSongCopy::TPlaylistSongCopy(Prompter &prompter, TID3v1 &v1, TID3v2 &v2)
 QString TPlaylistSongCopy::targetFolder(const QString &folder, const QString &folderTemplate,
                                         int rowCount, const QString &artist, const QString &album,
                                         const QString &genre, const QString &year) {
-    QString sub = folderTemplate;
-    sub.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (sub.startsWith(QLatin1Char('/')))
-        sub.remove(0, 1);
-    while (sub.endsWith(QLatin1Char('/')))
-        sub.chop(1);
-    if (sub.isEmpty())
-        sub = QStringLiteral("%I/%A");
     const QString number = QString::number(rowCount);
+    SongTemplateValues values = FolderTemplateValues(artist, album, year, genre);
+    values.number = number;
+    values.count = number;
     // The chosen folder is absolute, so the cleaning keeps the template's folders.
-    return FillSongTemplate(withTrailingSlash(folder) + sub + QLatin1Char('/'),
-                            {orDefault(artist, "Unbekannter Künstler"),
-                             orDefault(album, "Unbekanntes Album"), QString(), number,
-                             orDefault(year, "0000"), orDefault(genre, "Unbekanntes Genre"),
-                             number});
+    return FillSongTemplate(
+        withTrailingSlash(folder) + SubFolderTemplate(folderTemplate) + QLatin1Char('/'), values);
 }
 
 bool TPlaylistSongCopy::copyFileChecked(const QString &source, const QString &target,
