@@ -119,11 +119,6 @@ bool TPlaylistSongCopy::copyWithFolders(const Request &request, Result &result,
         const QString target = folder + QFileInfo(row.path).fileName();
         if (QFileInfo(target).absoluteFilePath() == QFileInfo(row.path).absoluteFilePath()) {
             result.copies << target; // the song is there already
-        } else if (QFileInfo::exists(target) &&
-                   !m_prompter.askYesNo(
-                       QStringLiteral("Die Datei \"%1\" gibt es schon.\rSoll sie ersetzt werden?")
-                           .arg(target))) {
-            result.copies << target; // kept as it is, still a song of the copy
         } else {
             QString error;
             if (!copyFileChecked(row.path, target, &error)) {

@@ -14,8 +14,8 @@ class TID3v2;
 // Copying the songs of a playlist to another folder (a USB stick, say). With sub-folders,
 // every file goes into the folder its tags name through the template
 // (`CopyMP3CreateDirNameSwitches`); without, all go into the chosen folder under a free
-// name. A target is written whole or not at all; an existing one is replaced only when
-// the user agrees.
+// name. A target is written whole or not at all; an existing one is replaced (copying a
+// playlist again brings the stick up to date).
 class TPlaylistSongCopy {
 public:
     struct Request {

@@ -23,8 +23,7 @@ private Q_SLOTS:
     void copyWithTemplate_data();
     void copyWithTemplate();
     void flatCopyKeepsExistingFiles();
-    void existingTargetOnlyReplacedWhenAsked_data();
-    void existingTargetOnlyReplacedWhenAsked();
+    void existingTargetReplacedWhole();
     void newPlaylistRefused_data();
     void newPlaylistRefused();
     void unwritableFolderEndsTheCopy();
@@ -214,14 +213,7 @@ void TestPlaylistSongCopy::flatCopyKeepsExistingFiles() {
     QVERIFY(run.inputTitles.isEmpty()); // no new playlist asked for
 }
 
-void TestPlaylistSongCopy::existingTargetOnlyReplacedWhenAsked_data() {
-    QTest::addColumn<bool>("replace");
-    QTest::newRow("Nein keeps it") << false;
-    QTest::newRow("Ja replaces it") << true;
-}
-
-void TestPlaylistSongCopy::existingTargetOnlyReplacedWhenAsked() {
-    QFETCH(bool, replace);
+void TestPlaylistSongCopy::existingTargetReplacedWhole() {
     QTemporaryDir root;
     const QString stick = root.filePath("Stick") + "/";
     const QString target = stick + "Unbekannter Künstler/Unbekanntes Album/bare.mp3";
@@ -229,7 +221,6 @@ void TestPlaylistSongCopy::existingTargetOnlyReplacedWhenAsked() {
     QVERIFY(AudioFixtures::writeAll(target, "alt"));
 
     RecordingPrompter prompter;
-    prompter.yesNoAnswers << replace;
     TID3v1 v1;
     TID3v2 v2;
     TPlaylistSongCopy copy(prompter, v1, v2);
@@ -239,9 +230,8 @@ void TestPlaylistSongCopy::existingTargetOnlyReplacedWhenAsked() {
     const auto result = copy.run({{row}, stick, true, QString()});
     QVERIFY(result.complete);
     QCOMPARE(result.copies, QStringList{target});
-    QCOMPARE(prompter.questions().size(), 1);
-    QVERIFY(prompter.questions().first().contains(target));
-    QCOMPARE(bytes(target), replace ? bytes(m_bare) : QByteArray("alt"));
+    QVERIFY(prompter.shown.isEmpty());
+    QCOMPARE(bytes(target), bytes(m_bare));
     // The copy is written beside the target and renamed over it: no stray files.
     QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
