@@ -19,6 +19,7 @@
 #include "encoding/ui/conversionaction.h"
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/encoderoptionpages.h"
+#include "encoding/ui/mp3valmain.h"
 #include "encoding/ui/normaction.h"
 #include "encoding/ui/normalizepage.h"
 #include "encoding/ui/profileactions.h"
@@ -38,6 +39,7 @@
 #include "metadata/ui/tagexportdialog.h"
 #include "metadata/ui/usergenresdialog.h"
 #include "outside/audiolibrarycheck.h"
+#include "outside/consoletool.h"
 #include "player/filelistplayerlist.h"
 #include "player/player.h"
 #include "player/playermpris.h"
@@ -142,6 +144,7 @@ bool ZelvanoreApplication::create() {
     createCdMode();
     createPlayer(*fileListView);
     createDuplicateFinder();
+    createMp3Repair();
     return true;
 }
 
@@ -154,6 +157,27 @@ void ZelvanoreApplication::createDuplicateFinder() {
              [this](const QStringList &paths) { return m_fileList->trashFiles(paths); }},
             m_window.get());
         dialog.exec();
+    });
+}
+
+// "MP3 Reparieren (MP3Val)" over the marked MP3 rows; repaired files are read again.
+void ZelvanoreApplication::createMp3Repair() {
+    m_window->setHandler(QStringLiteral("act_MP3Val"), [this] {
+        // mp3val rewrites the files: the editor's own unsaved edits are settled first.
+        if (!m_editorPanel->mayLeaveRow())
+            return;
+        QStringList mp3Files;
+        for (const int row : m_fileList->markedRows())
+            if (m_fileList->kind(row) == Mp3File)
+                mp3Files << m_fileList->fullPath(row);
+        const QStringList repaired = TMP3VALMain::act_MP3ValExecute(
+            {mp3Files, locateMp3Val(m_folders.pluginFolder), m_prompter, settingsFile(),
+             m_settings.options.protokoll, m_folders.logFolder},
+            m_window.get());
+        for (const QString &path : repaired)
+            m_fileList->fileChanged(path);
+        if (!repaired.isEmpty())
+            m_editorPanel->reloadSelection();
     });
 }
 

@@ -116,6 +116,7 @@ private:
     void createTagSearch();
     void createCdMode();
     void createDuplicateFinder();
+    void createMp3Repair();
     void createPlayer(FileListView &view);
     // The program title and the tray hint while a job runs ("Zelvanore" names the
     // playlist again).

@@ -580,6 +580,35 @@ bool SettingsFile::writeRenamePatterns(const QStringList &patterns) {
     return ini.save(path());
 }
 
+namespace {
+const QString secMp3ValFix = QStringLiteral("MP3VALFix");
+const QString keyAutoCheck = QStringLiteral("AutoCheck");
+const QString keyAutoDeleteOK = QStringLiteral("AutoDeleteOK");
+const QString keyDeleteBAKFiles = QStringLiteral("DeleteBAKFiles");
+} // namespace
+
+TSettingsRecord::Mp3ValFix SettingsFile::readMp3ValFix() const {
+    IniFile ini;
+    ini.load(path());
+    TSettingsRecord::Mp3ValFix options;
+    options.autoCheck = ini.readBool(secMp3ValFix, keyAutoCheck, false);
+    options.autoDeleteOK = ini.readBool(secMp3ValFix, keyAutoDeleteOK, false);
+    options.deleteBAKFiles = ini.readBool(secMp3ValFix, keyDeleteBAKFiles, false);
+    return options;
+}
+
+bool SettingsFile::writeMp3ValFix(const TSettingsRecord::Mp3ValFix &options) {
+    if (isReadOnly())
+        return false;
+    IniFile ini;
+    if (!readForWrite(ini, nullptr))
+        return false;
+    ini.writeBool(secMp3ValFix, keyAutoCheck, options.autoCheck);
+    ini.writeBool(secMp3ValFix, keyAutoDeleteOK, options.autoDeleteOK);
+    ini.writeBool(secMp3ValFix, keyDeleteBAKFiles, options.deleteBAKFiles);
+    return ini.save(path());
+}
+
 void SettingsFile::storeProxyPassword(const QString &password) {
     if (password.isEmpty()) {
         m_secrets.remove(proxyPasswordKey());

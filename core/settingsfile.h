@@ -78,6 +78,10 @@ public:
     QStringList readRenamePatterns() const;
     bool writeRenamePatterns(const QStringList &patterns);
 
+    // --- the MP3 check window's options, section "MP3VALFix" (all off when missing) ---
+    TSettingsRecord::Mp3ValFix readMp3ValFix() const;
+    bool writeMp3ValFix(const TSettingsRecord::Mp3ValFix &options);
+
     // Keeps the proxy password in the keyring (an empty one is removed). Without a
     // keyring it lives only in memory for this run, and the user is told so once.
     void storeProxyPassword(const QString &password);

@@ -145,6 +145,15 @@ struct TSettingsRecord {
         bool operator==(const SearchLokalFreeDB &) const = default;
     };
 
+    // The options of the MP3 check and repair window, section `MP3VALFix`. Read from the
+    // file when the window opens and written when it closes, not with the other sections.
+    struct Mp3ValFix {
+        bool autoCheck = false;      // `AutoCheck`: check the files as the window opens
+        bool autoDeleteOK = false;   // `AutoDeleteOK`: then take the "OK" files off the list
+        bool deleteBAKFiles = false; // `DeleteBAKFiles`: repair without keeping ".bak" copies
+        bool operator==(const Mp3ValFix &) const = default;
+    };
+
     struct Proxy {
         bool proxyEnabled = false;
         QString proxyUsername;

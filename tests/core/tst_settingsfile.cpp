@@ -259,6 +259,8 @@ private Q_SLOTS:
     void myMusicWrittenOnlyWhenChanged();
     void writesBetweenLoadAndSaveSurvive();
     void renamePatterns();
+    void mp3ValFixOptions_data();
+    void mp3ValFixOptions();
     void earlyKeys();
     void legacyPasswordMovesToKeyring();
     void withoutKeyringPasswordLivesForTheRun();
@@ -933,6 +935,46 @@ void TestSettingsFile::renamePatterns() {
     QCOMPARE(ini.keys("Rename"), (QStringList{"Count", "String0", "String1"}));
     QCOMPARE(ini.readString("Rename", "String1"), QStringLiteral("%I = %A"));
     QCOMPARE(run.file.readRenamePatterns(), (QStringList{"%T", "%I = %A"}));
+    QVERIFY(ini.readBool("Options", "SysTray", false));
+}
+
+// The MP3 check window's three options: read on their own (off when missing or unparseable),
+// written back on their own with the rest of the file kept.
+void TestSettingsFile::mp3ValFixOptions_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<bool>>("expected"); // AutoCheck, AutoDeleteOK, DeleteBAKFiles
+
+    QTest::newRow("no file section")
+        << QByteArray("[Options]\nSysTray=1\n") << QList<bool>{false, false, false};
+    QTest::newRow("all on") << QByteArray("[MP3VALFix]\nAutoCheck=1\nAutoDeleteOK=1\n"
+                                          "DeleteBAKFiles=1\n[Options]\nSysTray=1\n")
+                            << QList<bool>{true, true, true};
+    QTest::newRow("one on, one damaged")
+        << QByteArray("[MP3VALFix]\nAutoCheck=ja\nDeleteBAKFiles=1\n[Options]\nSysTray=1\n")
+        << QList<bool>{false, false, true};
+}
+
+void TestSettingsFile::mp3ValFixOptions() {
+    QFETCH(QByteArray, text);
+    QFETCH(QList<bool>, expected);
+    QTemporaryDir dir;
+    const QString path = folderOf(dir) + "Zelvanore.ini";
+    writeFile(path, text);
+    Run run(folderOf(dir));
+    TSettingsRecord::Mp3ValFix options = run.file.readMp3ValFix();
+    QCOMPARE((QList<bool>{options.autoCheck, options.autoDeleteOK, options.deleteBAKFiles}),
+             expected);
+
+    options.autoCheck = !options.autoCheck;
+    options.deleteBAKFiles = !options.deleteBAKFiles;
+    QVERIFY(run.file.writeMp3ValFix(options));
+    QCOMPARE(run.file.readMp3ValFix(), options);
+    const IniFile ini = readIni(path);
+    QStringList keys = ini.keys("MP3VALFix");
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"AutoCheck", "AutoDeleteOK", "DeleteBAKFiles"}));
+    QCOMPARE(ini.readString("MP3VALFix", "AutoCheck"),
+             options.autoCheck ? QStringLiteral("1") : QStringLiteral("0"));
     QVERIFY(ini.readBool("Options", "SysTray", false));
 }
 
