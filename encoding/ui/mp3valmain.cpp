@@ -196,7 +196,7 @@ QStringList TMP3VALMain::act_MP3ValExecute(const TMp3ValContext &context, QWidge
         context.settings ? context.settings->readMp3ValFix() : TSettingsRecord::Mp3ValFix{};
     TMP3VALMain window(context, options, parent);
     window.exec();
-    if (context.settings && window.options() != options)
+    if (context.settings)
         context.settings->writeMp3ValFix(window.options());
     return window.repairedFiles();
 }
