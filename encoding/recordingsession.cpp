@@ -36,9 +36,8 @@ public:
 
 // lame's own last words name the reason best ("Could not create …", "unrecognized option").
 QString lameReason(const AudioEncoderFeed &feed) {
-    const QStringList lines =
-        feed.childErrorOutput().split(QRegularExpression(QStringLiteral("[\r\n]+")),
-                                      Qt::SkipEmptyParts);
+    const QStringList lines = feed.childErrorOutput().split(
+        QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     if (!lines.isEmpty())
         return QStringLiteral("lame: ") + lines.last().trimmed();
     if (feed.exitCode() >= 0)
@@ -251,9 +250,8 @@ TRecordingSession::Event TRecordingSession::process(const QByteArray &pcm, bool 
             return fail(Event::EncoderFailed, encoderFailedText(m_fileName, reason));
         m_fileBytes += n;
         m_seriesBytes += n;
-        if (m_pauseWatch &&
-            m_pauseWatch->feed(m_seriesBytes * 1000 / BytesPerSecond, m_levels.left,
-                               m_levels.right)) {
+        if (m_pauseWatch && m_pauseWatch->feed(m_seriesBytes * 1000 / BytesPerSecond, m_levels.left,
+                                               m_levels.right)) {
             if (!closeFile())
                 return fail(Event::EncoderFailed, m_error);
             m_fileName = RecordingTrackFileName(m_pattern, ++m_counter);

@@ -27,8 +27,7 @@ public:
     // Opens device number `device` (0 or -1 = the default device) paused. Null on failure
     // with `error` set: Driver when SDL has no sound at all, Device when there is no such
     // capture device or it cannot be opened.
-    static std::unique_ptr<AudioRecorder> open(int device, int frequency, int channels,
-                                               int *error);
+    static std::unique_ptr<AudioRecorder> open(int device, int frequency, int channels, int *error);
     ~AudioRecorder();
     AudioRecorder(const AudioRecorder &) = delete;
     AudioRecorder &operator=(const AudioRecorder &) = delete;
