@@ -116,6 +116,8 @@ private:
     void createTagSearch();
     void createCdMode();
     void createDuplicateFinder();
+    // "Aufnahme": the recording window, modal, over the current encoder settings.
+    void createRecording();
     void createPlayer(FileListView &view);
     // The program title and the tray hint while a job runs ("Zelvanore" names the
     // playlist again).
