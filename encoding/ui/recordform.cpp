@@ -192,8 +192,11 @@ void TRecordForm::buildWindow() {
     auto *grid = new QGridLayout(options);
     grid->addWidget(m_cbAutoRecordStop, 0, 0);
     auto *stopTime = new QHBoxLayout;
-    for (QSpinBox *box : {m_seRStopH, m_seRStopM, m_seRStopS})
+    for (QSpinBox *box : {m_seRStopH, m_seRStopM, m_seRStopS}) {
+        if (box != m_seRStopH)
+            stopTime->addWidget(new QLabel(QStringLiteral(":")));
         stopTime->addWidget(box);
+    }
     grid->addLayout(stopTime, 0, 1);
     grid->addWidget(m_cbcheckSaveLW, 1, 0);
     grid->addWidget(m_seMBStop, 1, 1);
@@ -204,6 +207,7 @@ void TRecordForm::buildWindow() {
     threshold->addWidget(m_tbSchwellwert, 1);
     threshold->addWidget(m_lbPauseSchwellewert);
     grid->addLayout(threshold, 3, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
 
     m_btnEnableDBMeter = new QPushButton(QStringLiteral("Pegel >>"));
     m_btnEnableDBMeter->setObjectName(QStringLiteral("btnEnableDBMeter"));
@@ -237,6 +241,7 @@ void TRecordForm::buildWindow() {
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel;
         m_panels[i]->setObjectName(QStringLiteral("panel%1").arg(i));
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[i]->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 ")));
         statusBar->addWidget(m_panels[i], i == 3 ? 1 : 0);
     }
@@ -288,9 +293,12 @@ void TRecordForm::updateOptionFields() {
     const bool editing = !(m_session && m_session->isRecording());
     for (QSpinBox *box : {m_seRStopH, m_seRStopM, m_seRStopS})
         box->setEnabled(editing && m_cbAutoRecordStop->isChecked());
-    m_seMBStop->setEnabled(m_cbcheckSaveLW->isChecked());
-    m_edPause->setEnabled(m_cbNewTrack->isChecked());
-    m_tbSchwellwert->setEnabled(m_cbNewTrack->isChecked());
+    // The session takes the options when it starts, so they are fixed while it runs.
+    m_cbcheckSaveLW->setEnabled(editing);
+    m_cbNewTrack->setEnabled(editing);
+    m_seMBStop->setEnabled(editing && m_cbcheckSaveLW->isChecked());
+    m_edPause->setEnabled(editing && m_cbNewTrack->isChecked());
+    m_tbSchwellwert->setEnabled(editing && m_cbNewTrack->isChecked());
 }
 
 void TRecordForm::btnEnableDBMeterClick() {
@@ -304,6 +312,9 @@ void TRecordForm::btnEnableDBMeterClick() {
 
 void TRecordForm::bFileNameClick() {
     RecordingFormat format = m_format;
+    // A fresh account may not have its music folder yet; the dialog would open elsewhere.
+    if (!m_context.myMusicFolder.isEmpty())
+        QDir().mkpath(m_context.myMusicFolder);
     const QString chosen = m_chooseFile(m_context.myMusicFolder, format);
     if (chosen.isEmpty())
         return;
@@ -315,11 +326,10 @@ void TRecordForm::bFileNameClick() {
 }
 
 void TRecordForm::setEditing(bool on) {
-    for (QWidget *w :
-         {static_cast<QWidget *>(m_cbInput), static_cast<QWidget *>(m_tbLevel),
-          static_cast<QWidget *>(m_bFileName), static_cast<QWidget *>(m_cbAutoRecordStop)})
-        w->setEnabled(on);
-    m_tbLevel->setEnabled(true); // the volume follows while recording too
+    // The volume stays free: it follows while recording.
+    m_cbInput->setEnabled(on);
+    m_bFileName->setEnabled(on);
+    m_cbAutoRecordStop->setEnabled(on);
     updateOptionFields();
 }
 
