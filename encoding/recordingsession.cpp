@@ -136,7 +136,11 @@ private:
 
 } // namespace
 
-TRecordingSession::TRecordingSession(const TRecordingSettings &settings) : m_settings(settings) {}
+TRecordingSession::TRecordingSession(const TRecordingSettings &settings)
+    : m_settings(settings), m_openCapture([](int device, int *error) {
+          return std::unique_ptr<AudioCapture>(
+              AudioRecorder::open(device, Frequency, Channels, error));
+      }) {}
 
 TRecordingSession::~TRecordingSession() {
     stop();
@@ -170,7 +174,7 @@ bool TRecordingSession::start(const QString &fileName) {
     m_seriesBytes = 0;
     m_levels = {};
     int code = AudioError::Ok;
-    m_recorder = AudioRecorder::open(m_settings.device, Frequency, Channels, &code);
+    m_recorder = m_openCapture(m_settings.device, &code);
     if (!m_recorder) {
         m_error = BassErrorText(code);
         return false;

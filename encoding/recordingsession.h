@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -59,6 +61,10 @@ public:
         EncoderFailed, // the encoder died or the file could not be written
     };
 
+    // Opens capture device `device` (0 = default) for 44 100 Hz, 16-bit stereo; null with
+    // an AudioError code in `error` on failure.
+    using CaptureOpener = std::function<std::unique_ptr<AudioCapture>(int device, int *error)>;
+
     explicit TRecordingSession(const TRecordingSettings &settings);
     ~TRecordingSession();
     TRecordingSession(const TRecordingSession &) = delete;
@@ -73,6 +79,9 @@ public:
     // Ends the recording: what was captured is written and the file completed (lame
     // finishes). False with errorText() when the file is not complete.
     bool stop();
+
+    // Where the data comes from; an AudioRecorder unless replaced before start().
+    void setCaptureOpener(CaptureOpener opener) { m_openCapture = std::move(opener); }
 
     bool isRecording() const { return m_recorder != nullptr; }
     const TRecordingSettings &settings() const { return m_settings; }
@@ -102,7 +111,8 @@ private:
     void end();
 
     TRecordingSettings m_settings;
-    std::unique_ptr<AudioRecorder> m_recorder;
+    CaptureOpener m_openCapture;
+    std::unique_ptr<AudioCapture> m_recorder;
     std::unique_ptr<TRecordingSink> m_sink;
     std::optional<TRecordPauseWatch> m_pauseWatch;
     QByteArray m_pending; // captured, less than one block

@@ -1,4 +1,5 @@
 #include "encoding/ui/recordform.h"
+#include "outside/audiodecoder.h"
 #include "outside/consoletool.h"
 #include "support/recordingprompter.h"
 
@@ -21,13 +22,16 @@ private Q_SLOTS:
     void noDevice();
     void recordStopApply();
     void stopTimeRefused();
+    void wavFormatChoice_data();
+    void wavFormatChoice();
     void eraseAfterRecording_data();
     void eraseAfterRecording();
 
 private:
     TRecordForm::Context context();
     // Records into `name` until at least `ms` are recorded, then presses "Stop".
-    QString record(TRecordForm &form, const QString &name, qint64 ms);
+    QString record(TRecordForm &form, const QString &name, qint64 ms,
+                   RecordingFormat kind = RecordingFormat::Mp3);
     QPushButton *button(TRecordForm &form, const char *name) {
         return form.findChild<QPushButton *>(QString::fromLatin1(name));
     }
@@ -64,10 +68,11 @@ TRecordForm::Context TestRecordForm::context() {
     return c;
 }
 
-QString TestRecordForm::record(TRecordForm &form, const QString &name, qint64 ms) {
+QString TestRecordForm::record(TRecordForm &form, const QString &name, qint64 ms,
+                               RecordingFormat kind) {
     const QString path = m_dir.filePath(name);
-    form.setFileChooser([path](const QString &, RecordingFormat &format) {
-        format = RecordingFormat::Mp3;
+    form.setFileChooser([path, kind](const QString &, RecordingFormat &format) {
+        format = kind;
         return path;
     });
     button(form, "bFileName")->click();
@@ -138,6 +143,42 @@ void TestRecordForm::stopTimeRefused() {
              QStringList{"Es müssen min. 10 sek. als autom. Stop Zeit eingegeben werden!"});
     QVERIFY(!form.session());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("Short.mp3"))));
+}
+
+void TestRecordForm::wavFormatChoice_data() {
+    QTest::addColumn<int>("choice"); // what the format question answers: 0 = cancel
+    QTest::newRow("cancelled") << 0;
+    QTest::newRow("stereo") << 2;
+    QTest::newRow("mono") << 1;
+}
+
+void TestRecordForm::wavFormatChoice() {
+    QFETCH(int, choice);
+    m_prompter.shown.clear();
+    TRecordForm form(context());
+    int asked = 0;
+    form.setWavFormatChooser([&asked, choice] {
+        ++asked;
+        return choice;
+    });
+    const QString name = QStringLiteral("Format%1.wav").arg(choice);
+    const QString path = record(form, name, 500, RecordingFormat::Wav);
+    QCOMPARE(asked, 1);
+    QVERIFY(m_prompter.errors().isEmpty());
+    if (choice == 0) {
+        // Nothing happens: no recording, no file, the window as it was.
+        QVERIFY(path.isEmpty());
+        QVERIFY(!form.session());
+        QVERIFY(!QFile::exists(m_dir.filePath(name)));
+        QVERIFY(button(form, "bRecord")->isEnabled());
+        return;
+    }
+    int error = 0;
+    auto decoder = AudioDecoder::open(path, &error);
+    QVERIFY(decoder);
+    QCOMPARE(decoder->info().chans, choice);
+    QCOMPARE(decoder->info().freq, 44100);
+    QVERIFY(decoder->lengthSeconds() >= 0.5);
 }
 
 void TestRecordForm::eraseAfterRecording_data() {

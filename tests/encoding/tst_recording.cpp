@@ -46,6 +46,30 @@ QList<TRecordingSession::Event> runUntilEnded(TRecordingSession &session) {
     return events;
 }
 
+// A real capture device that goes away once `afterBytes` were taken, as an unplugged one
+// does: from then on it delivers nothing and reports itself lost.
+class VanishingCapture final : public AudioCapture {
+public:
+    VanishingCapture(std::unique_ptr<AudioRecorder> device, qint64 afterBytes)
+        : m_device(std::move(device)), m_after(afterBytes) {}
+    void start() override { m_device->start(); }
+    void pause() override { m_device->pause(); }
+    QByteArray take() override {
+        if (deviceLost())
+            return {};
+        const QByteArray pcm = m_device->take();
+        m_taken += pcm.size();
+        return pcm;
+    }
+    void setGain(int percent) override { m_device->setGain(percent); }
+    bool deviceLost() const override { return m_taken >= m_after; }
+
+private:
+    std::unique_ptr<AudioRecorder> m_device;
+    qint64 m_after;
+    qint64 m_taken = 0;
+};
+
 double decodedSeconds(const QString &path) {
     const qint64 frames = audioCountSampleFrames(path, Rate);
     return frames < 0 ? -1.0 : double(frames) / Rate;
@@ -86,6 +110,7 @@ private Q_SLOTS:
     void newTrackAfterPause();
     void recordsWav_data();
     void recordsWav();
+    void deviceLostKeepsTheRecording();
     void encoderFailures_data();
     void encoderFailures();
 
@@ -323,6 +348,28 @@ void TestRecording::recordsWav() {
     QCOMPARE(decoder->info().chans, channels);
     QCOMPARE(qRound(decoder->lengthSeconds() * 1000), int(session.recordedMs()));
     QVERIFY(qAbs(decodedPeak(target) - 8000) <= 1);
+}
+
+void TestRecording::deviceLostKeepsTheRecording() {
+    useInput(pcmOf({{6.0, 12000}}));
+    TRecordingSession session(mp3Settings());
+    session.setCaptureOpener([](int device, int *error) -> std::unique_ptr<AudioCapture> {
+        auto real = AudioRecorder::open(device, Rate, 2, error);
+        if (!real)
+            return nullptr;
+        return std::make_unique<VanishingCapture>(std::move(real), 2 * Rate * 4);
+    });
+    const QString target = m_dir.filePath(QStringLiteral("Lost.mp3"));
+    QVERIFY(session.start(target));
+    const auto events = runUntilEnded(session);
+    QCOMPARE(events, QList{TRecordingSession::Event::DeviceLost});
+    QCOMPARE(session.errorText(), TRecordingSession::deviceLostText(target));
+    // lame was finished the normal way: the file is complete and holds what was taken.
+    QCOMPARE(session.files(), QStringList{target});
+    const double recorded = session.recordedMs() / 1000.0;
+    QVERIFY(recorded >= 2.0);
+    QVERIFY2(std::abs(decodedSeconds(target) - recorded) < 0.03,
+             qPrintable(QString::number(decodedSeconds(target))));
 }
 
 void TestRecording::encoderFailures_data() {
