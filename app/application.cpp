@@ -24,6 +24,7 @@
 #include "encoding/ui/normalizepage.h"
 #include "encoding/ui/profileactions.h"
 #include "encoding/ui/progresswindow.h"
+#include "encoding/ui/recordform.h"
 #include "encoding/ui/savefoldergroup.h"
 #include "filelist/filelist.h"
 #include "filelist/tagexporttexts.h"
@@ -145,7 +146,23 @@ bool ZelvanoreApplication::create() {
     createPlayer(*fileListView);
     createDuplicateFinder();
     createMp3Repair();
+    createRecording();
     return true;
+}
+
+void ZelvanoreApplication::createRecording() {
+    m_window->setHandler(QStringLiteral("MM_RecordFile"), [this] {
+        m_player->stop();
+        QStringList summary;
+        TRecordForm form(
+            {locateLame(m_folders.pluginFolder),
+             Get_LAME_Parameter(m_profil.lame, TLameVersion::from(m_session.lame()), summary),
+             m_folders.myMusicFolder, m_prompter,
+             m_flags.soundOutputAvailable ? &m_audioOutput : nullptr, m_flags.soundOutputAvailable,
+             [this](const QStringList &paths) { m_fileList->AddFilesToFileList(paths); }},
+            m_window.get());
+        form.exec();
+    });
 }
 
 void ZelvanoreApplication::createDuplicateFinder() {

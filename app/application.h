@@ -117,6 +117,8 @@ private:
     void createCdMode();
     void createDuplicateFinder();
     void createMp3Repair();
+    // "Aufnahme": the recording window, modal, over the current encoder settings.
+    void createRecording();
     void createPlayer(FileListView &view);
     // The program title and the tray hint while a job runs ("Zelvanore" names the
     // playlist again).

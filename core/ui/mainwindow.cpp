@@ -83,7 +83,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zelvanore"));
     setWindowIcon(QIcon(QStringLiteral(":/zelvanore/zelvanore.svg")));
-    // The tool bars and panels are switched through "&Ansicht", not a frame context menu.
+    // The tool bars and panels are switched through "A&nsicht", not a frame context menu.
     setContextMenuPolicy(Qt::NoContextMenu);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
 
@@ -351,7 +351,7 @@ void TForm1::createMenus() {
         addMenu(edit, "MM_FileNameCase", "Schreibweise Dateinamen ändern "),
         {"act_OneCharBig", "act_OneCarWordBig", "act_ExtSmall", "act_allSmall", "act_allBig"});
 
-    QMenu *view = addMenu(nullptr, "MM_Ansicht", "&Ansicht");
+    QMenu *view = addMenu(nullptr, "MM_Ansicht", "A&nsicht");
     addEntries(addMenu(view, "MM_ToolBarView", "Toolbar "), ActionCatalog::toolBarViewActions());
     addEntries(view, {"MM_Filter", "-", "MM_TagEditor", "MM_OptionView", "MM_CoverView", "-",
                       "MM_GridLines", "MM_StatusBar"});

@@ -77,7 +77,7 @@ public:
     // 0 captions under, 1 captions right, 2 icons only, 3 captions only, 4 hidden.
     void applyToolBarView(int view);
     int toolBarView() const { return m_toolBarView; }
-    // Sets one of the "&Ansicht" switches (MM_TagEditor, MM_OptionView, MM_CoverView,
+    // Sets one of the "A&nsicht" switches (MM_TagEditor, MM_OptionView, MM_CoverView,
     // MM_GridLines, MM_StatusBar) and applies it.
     void setViewSwitch(const QString &name, bool on);
     bool viewSwitch(const QString &name) const;
@@ -126,7 +126,7 @@ Q_SIGNALS:
     void aboutToClose();
     // The user chose a tool-bar view in the menu.
     void toolBarViewChosen(int view);
-    // The user toggled one of the "&Ansicht" switches.
+    // The user toggled one of the "A&nsicht" switches.
     void viewSwitchToggled(const QString &name, bool on);
     // Files or folders from outside were dropped on the window (its tool bars, panels or
     // status bar; the file list reports its own drops) at `globalPos`.

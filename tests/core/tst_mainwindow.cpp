@@ -66,6 +66,7 @@ private Q_SLOTS:
     void everyCatalogActionIsBound();
     void menus_data();
     void menus();
+    void menuAccessKeysLeaveAltShortcuts();
     void toolButtons_data();
     void toolButtons();
     void rowsNeeded_data();
@@ -271,7 +272,7 @@ void TestMainWindow::menus_data() {
     QTest::newRow("Schreibweise") << "MM_FileNameCase"
                                   << QStringList{"act_OneCharBig", "act_OneCarWordBig",
                                                  "act_ExtSmall", "act_allSmall", "act_allBig"};
-    QTest::newRow("&Ansicht") << "MM_Ansicht"
+    QTest::newRow("A&nsicht") << "MM_Ansicht"
                               << QStringList{">Toolbar ",     "MM_Filter",    "MM_TagEditor",
                                              "MM_OptionView", "MM_CoverView", "MM_GridLines",
                                              "MM_StatusBar"};
@@ -358,6 +359,24 @@ void TestMainWindow::menus() {
     QMenu *m = w.menu(menu);
     QVERIFY2(m, qPrintable(menu));
     QCOMPARE(entries(m), expected);
+}
+
+// A menu whose access key is the letter of an Alt shortcut would take that key away from
+// the action ("A&nsicht" leaves Alt+A to "Aufnahme").
+void TestMainWindow::menuAccessKeysLeaveAltShortcuts() {
+    TForm1 w;
+    QStringList keys;
+    for (QAction *menu : w.menuBar()->actions()) {
+        const QString title = menu->text();
+        const qsizetype at = title.indexOf(QLatin1Char('&'));
+        if (at >= 0 && at + 1 < title.size())
+            keys << title.mid(at + 1, 1).toUpper();
+    }
+    QVERIFY(keys.contains(QStringLiteral("N")));
+    QCOMPARE(keys.removeDuplicates(), 0);
+    const QKeySequence record = w.action(QStringLiteral("MM_RecordFile"))->shortcut();
+    QCOMPARE(record, QKeySequence(Qt::ALT | Qt::Key_A));
+    QVERIFY(!keys.contains(QStringLiteral("A")));
 }
 
 void TestMainWindow::toolButtons_data() {

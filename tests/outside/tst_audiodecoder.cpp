@@ -1,6 +1,5 @@
 #include "outside/audiodecoder.h"
 #include "outside/audiolibrarycheck.h"
-#include "outside/audiorecorder.h"
 #include "outside/audiowavheader.h"
 #include "support/audiofixtures.h"
 
@@ -34,7 +33,6 @@ private Q_SLOTS:
     void mp3AndM4aTags();
     void wavHeader();
     void libraryCheck();
-    void recordingNotAvailable();
 
 private:
     QString fixture(const QString &name) const { return dir.filePath(name); }
@@ -362,12 +360,6 @@ void TestAudioDecoder::libraryCheck() {
     QVERIFY2(r.ok, qPrintable(r.missing.join(", ")));
     QVERIFY(r.ffmpegVersion.startsWith(QString::number(LIBAVFORMAT_VERSION_MAJOR) + '.'));
     QVERIFY(r.sdlVersion.startsWith("2."));
-}
-
-void TestAudioDecoder::recordingNotAvailable() {
-    int error = 0;
-    QVERIFY(!AudioRecorder::start(0, 44100, 2, &error));
-    QCOMPARE(error, 37);
 }
 
 QTEST_GUILESS_MAIN(TestAudioDecoder)
