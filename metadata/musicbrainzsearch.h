@@ -78,7 +78,7 @@ public:
         int minIntervalMs = 1000);
     ~TMusicBrainzSearch() override;
 
-    // The proxy every request goes through (CddbProxyFor of the settings); none by default.
+    // The proxy every request goes through (NetworkProxyFor of the settings); none by default.
     void setProxy(const QNetworkProxy &proxy) { m_proxy = proxy; }
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 

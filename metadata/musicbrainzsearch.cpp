@@ -1,7 +1,7 @@
-#include "cd/musicbrainzsearch.h"
+#include "metadata/musicbrainzsearch.h"
 
-#include "cd/cddbconnect.h"
 #include "core/htmltext.h"
+#include "core/networkclient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

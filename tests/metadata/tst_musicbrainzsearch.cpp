@@ -1,5 +1,5 @@
-#include "cd/cddbconnect.h"
-#include "cd/musicbrainzsearch.h"
+#include "core/networkclient.h"
+#include "metadata/musicbrainzsearch.h"
 #include "support/httptestserver.h"
 
 #include <QNetworkAccessManager>
@@ -501,7 +501,7 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         TMusicBrainzSearch search(
             network, nullptr, QUrl(QStringLiteral("http://musicbrainz.example.invalid/ws/2/")), 0);
-        search.setProxy(CddbProxyFor(settings));
+        search.setProxy(NetworkProxyFor(settings));
         QSignalSpy finished(&search, &TMusicBrainzSearch::finished);
         QSignalSpy failed(&search, &TMusicBrainzSearch::failed);
         search.search(QStringLiteral("lied"), TOnlineSearchFields{});
