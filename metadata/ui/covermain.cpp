@@ -37,6 +37,8 @@ TCoverMain::TCoverMain(TCoverMainContext context, QWidget *parent)
     m_client->setProxy(NetworkProxyFor(m_context.proxy));
     m_job = new TCoverSearch(*m_client, this);
     buildForm();
+    // Room for six thumbnails in a row at the start; the window may be made smaller.
+    resize(ThumbnailColumns * (ThumbnailSide + 16) + 60, 560);
     setFolder(m_context.folder);
     // Entering the window with a folder gives the words straight away.
     copyFolderWords();
@@ -125,7 +127,6 @@ void TCoverMain::buildForm() {
     // Room for the picture and two lines of caption under it.
     const int captionHeight = 3 * fontMetrics().height();
     m_thumbnails->setGridSize(QSize(ThumbnailSide + 16, ThumbnailSide + captionHeight + 8));
-    m_thumbnails->setMinimumWidth(qMin(ThumbnailColumns * (ThumbnailSide + 16) + 24, 820));
     m_thumbnails->setMinimumHeight(ThumbnailSide + captionHeight + 16);
     chooseLabel->setBuddy(m_thumbnails);
     connect(m_thumbnails, &QListWidget::itemDoubleClicked, this, [this] {
