@@ -30,8 +30,10 @@
 #include "filelist/tagexporttexts.h"
 #include "filelist/ui/filelistcontroller.h"
 #include "filelist/ui/filelistview.h"
+#include "metadata/coverfiles.h"
 #include "metadata/genres.h"
 #include "metadata/tagbatch.h"
+#include "metadata/ui/covermain.h"
 #include "metadata/ui/coverpanel.h"
 #include "metadata/ui/finddub.h"
 #include "metadata/ui/mp3idtag.h"
@@ -64,6 +66,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
@@ -115,6 +118,7 @@ bool ZelvanoreApplication::create() {
     m_fileListController->setTaskList(&m_session.tasks());
     restoreColumnWidths();
     createPanels(fileListView);
+    createCoverActions();
     createTagDialog();
     createPlaylists();
     createPlaylistManager();
@@ -528,6 +532,77 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
     connect(m_coverPanel, &TCoverPanel::coverChanged, this, [this](const QString &caption) {
         if (QDockWidget *dock = m_window->panel(TForm1::Panel::Cover))
             dock->setWindowTitle(caption);
+        const TCoverShown &shown = m_coverPanel->shown();
+        m_window->setActionAllowed(QStringLiteral("POP_Erase"), shown.canErase);
+        m_window->setActionAllowed(QStringLiteral("POP_WriteCovertToOrdner"),
+                                   shown.canWriteToFolder);
+        m_window->setActionAllowed(QStringLiteral("POP_WriteCoverToMP3"), shown.canWriteToMp3);
+    });
+}
+
+int ZelvanoreApplication::coverRow() const {
+    if (m_fileList->cdMode())
+        return -1;
+    QItemSelectionModel *selection = m_fileList->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex()))
+        return current.row();
+    return m_fileList->markedRows().value(0, -1);
+}
+
+void ZelvanoreApplication::coverFilesChanged(const TCoverFilesReport &report) {
+    if (!report.failures.isEmpty())
+        m_prompter.showError(report.failures.join(QStringLiteral("\r\r")));
+    for (const QString &path : report.changedFiles)
+        m_fileList->fileChanged(path);
+    if (!report.changedFiles.isEmpty())
+        m_editorPanel->reloadSelection();
+    m_coverPanel->forgetFolderPicture();
+    m_coverPanel->followSelection();
+}
+
+void ZelvanoreApplication::createCoverActions() {
+    m_window->setHandler(QStringLiteral("acn_CoverLoad"), [this] {
+        const int row = coverRow();
+        if (row < 0) {
+            m_prompter.showError(QStringLiteral(
+                "Erst ein Song markieren um einen Ordner für das Cover zu übergeben!"));
+            return;
+        }
+        auto *window = new TCoverMain(
+            {m_fileList->folder(row), m_settings.autoCover, m_settings.proxy, m_prompter,
+             [this](const QString &start) {
+                 QString chosen;
+                 return m_window->GetOrdner(start, QStringLiteral("Speicherordner für Cover"),
+                                            chosen, true, 4);
+             }},
+            m_window.get());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(window, &QDialog::finished, this, [this] {
+            m_coverPanel->forgetFolderPicture();
+            m_coverPanel->followSelection();
+        });
+        window->open();
+    });
+    m_window->setHandler(QStringLiteral("POP_Erase"), [this] {
+        if (coverRow() < 0 || !m_editorPanel->mayLeaveRow())
+            return;
+        const TCoverErase which = AskCoverErase(m_prompter);
+        if (which == TCoverErase::Cancel)
+            return;
+        coverFilesChanged(EraseCovers(m_fileList->markedPaths(), which));
+    });
+    m_window->setHandler(QStringLiteral("POP_WriteCovertToOrdner"), [this] {
+        const int row = coverRow();
+        if (row < 0 || m_coverPanel->shown().bytes.isEmpty())
+            return;
+        coverFilesChanged(WriteCoverToFolder(m_coverPanel->shown().bytes, m_fileList->folder(row)));
+    });
+    m_window->setHandler(QStringLiteral("POP_WriteCoverToMP3"), [this] {
+        if (coverRow() < 0 || m_coverPanel->shown().bytes.isEmpty() ||
+            !m_editorPanel->mayLeaveRow())
+            return;
+        coverFilesChanged(WriteCoverToMp3s(m_coverPanel->shown().bytes, m_fileList->markedPaths()));
     });
 }
 

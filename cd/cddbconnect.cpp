@@ -1,5 +1,7 @@
 #include "cd/cddbconnect.h"
 
+#include "core/networkclient.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -156,22 +158,6 @@ QString CddbCodeText(int code) {
     default:
         return QString();
     }
-}
-
-QNetworkProxy CddbProxyFor(const TSettingsRecord::Proxy &proxy) {
-    if (!proxy.proxyEnabled || proxy.proxyServer.trimmed().isEmpty())
-        return QNetworkProxy(QNetworkProxy::NoProxy);
-    return QNetworkProxy(QNetworkProxy::HttpProxy, proxy.proxyServer.trimmed(),
-                         quint16(qBound(1, proxy.proxyPort, 65535)), proxy.proxyUsername,
-                         proxy.password);
-}
-
-QString ClientUserAgent(const QString &client, const QString &version) {
-    return client + QLatin1Char('/') + version;
-}
-
-QString ProgramVersion() {
-    return QStringLiteral(ZV_VERSION);
 }
 
 TCDDBConnect::TCDDBConnect(QObject *parent)

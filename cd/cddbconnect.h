@@ -45,15 +45,6 @@ QStringList ParseCddbSites(const QStringList &lines);
 // German explanation of a reply code of the CDDB protocol; empty for an unknown one.
 QString CddbCodeText(int code);
 
-// The proxy of the settings: the configured HTTP proxy when it is on, else none at all (an
-// environment variable never sends a lookup elsewhere behind the user's back).
-QNetworkProxy CddbProxyFor(const TSettingsRecord::Proxy &proxy);
-
-// How the program names itself to an online service: client + "/" + version.
-QString ClientUserAgent(const QString &client, const QString &version);
-// The version the program tells online services: the project's version.
-QString ProgramVersion();
-
 // The client of a CDDB server over HTTP: one GET per command, the hello with the user's
 // e-mail address, protocol level 6 (UTF-8). A request waits in a local event loop, so the
 // window keeps drawing; requestStarted/requestFinished let a window show the wait and

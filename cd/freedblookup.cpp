@@ -3,6 +3,7 @@
 #include "cd/freedbcache.h"
 #include "cd/ripnaming.h"
 #include "cd/xmcdentry.h"
+#include "core/networkclient.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
 
@@ -108,7 +109,7 @@ TFreeDBLookup::Outcome TFreeDBLookup::run(const QString &queryText) {
         return Outcome::Failed;
     }
     status(QStringLiteral("FreeDB Parameter werden eingestellt."));
-    m_connect.Proxy = CddbProxyFor(m_settings.proxy);
+    m_connect.Proxy = NetworkProxyFor(m_settings.proxy);
     m_connect.UserName = freeDB.emailAddress.trimmed();
     m_connect.HostName = QStringLiteral("Zelvanore");
     m_connect.ClientName = QStringLiteral("Zelvanore");

@@ -2,6 +2,7 @@
 
 #include "cd/cddbconnect.h"
 #include "cd/freedblookup.h"
+#include "core/networkclient.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
 
@@ -25,7 +26,7 @@ bool RefreshFreeDBServers(TCDDBConnect &connect, TSettingsRecord &settings, Prom
         prompter.showError(QStringLiteral("Keine Internetverbindung hergestellt!"));
         return false;
     }
-    connect.Proxy = CddbProxyFor(settings.proxy);
+    connect.Proxy = NetworkProxyFor(settings.proxy);
     connect.UserName = freeDB.emailAddress.trimmed();
     connect.HostName = QStringLiteral("Zelvanore");
     connect.ClientName = QStringLiteral("Zelvanore");

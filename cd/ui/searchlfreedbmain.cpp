@@ -1,10 +1,10 @@
 #include "cd/ui/searchlfreedbmain.h"
 
-#include "cd/cddbconnect.h"
 #include "cd/freedbtextsearch.h"
-#include "cd/musicbrainzsearch.h"
 #include "cd/ui/cdoptionpages.h"
+#include "core/networkclient.h"
 #include "core/prompter.h"
+#include "metadata/musicbrainzsearch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -326,7 +326,7 @@ void TSearchLFreeDBMain::setOnline(bool online) {
             m_network = new QNetworkAccessManager(this);
             m_musicBrainz = new TMusicBrainzSearch(*m_network, this, m_context.onlineBaseUrl,
                                                    m_context.onlineMinIntervalMs);
-            m_musicBrainz->setProxy(CddbProxyFor(m_context.settings.proxy));
+            m_musicBrainz->setProxy(NetworkProxyFor(m_context.settings.proxy));
             connect(m_musicBrainz, &TMusicBrainzSearch::page, this,
                     &TSearchLFreeDBMain::showOnlinePage);
             connect(m_musicBrainz, &TMusicBrainzSearch::finished, this,

@@ -1,4 +1,5 @@
 #include "cd/cddbconnect.h"
+#include "core/networkclient.h"
 #include "support/cddbtestserver.h"
 
 #include <QSignalSpy>
@@ -153,7 +154,7 @@ private Q_SLOTS:
         settings.proxyPort = proxy.port();
         TCDDBConnect c;
         c.Server = QStringLiteral("http://cddb.example.invalid/~cddb");
-        c.Proxy = CddbProxyFor(settings);
+        c.Proxy = NetworkProxyFor(settings);
         const TCddbReply reply = c.QuerySites();
         QVERIFY2(reply.ok(), qPrintable(reply.error));
         QCOMPARE(reply.code, 401);
@@ -162,7 +163,7 @@ private Q_SLOTS:
             QStringLiteral("http://cddb.example.invalid/~cddb/cddb.cgi?cmd=sites&")));
 
         settings.proxyEnabled = false;
-        QCOMPARE(CddbProxyFor(settings).type(), QNetworkProxy::NoProxy);
+        QCOMPARE(NetworkProxyFor(settings).type(), QNetworkProxy::NoProxy);
     }
 
     void sites_data() {

@@ -1,8 +1,8 @@
 // A reply of the MusicBrainz service: whatever it holds, the readers hand on only releases
 // with a well-formed id and one-line texts, never more than a page of them, a failed read
 // hands on nothing, and the entry lines made from a release stay one line per value.
-#include "cd/musicbrainzsearch.h"
 #include "fuzzinput.h"
+#include "metadata/musicbrainzsearch.h"
 
 #include <cstdlib>
 

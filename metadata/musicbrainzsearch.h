@@ -54,15 +54,30 @@ bool ParseMusicBrainzRelease(const QByteArray &json, TOnlineRelease &release);
 // "DISCID=<id>", "DTITLE=<artist> / <album>", "DYEAR=<year>", "DGENRE=", "TTITLE0=<t1>", ...
 QStringList OnlineReleaseEntryLines(const TOnlineRelease &release);
 
+// One picture of a release in the Cover Art Archive's listing.
+struct TCoverArchiveImage {
+    QUrl image;     // the full picture
+    QUrl thumbnail; // the 250 pixel thumbnail ("250", else "small"); the picture when none
+    bool front = false;
+};
+
+// Reads the archive's listing of a release ("images": "image", "front", "thumbnails" with
+// "250"/"small"). The listing is outside input: only http(s) addresses of sane length are
+// taken, at most MaxCoverArchiveImages pictures; false when it is no listing at all.
+constexpr int MaxCoverArchiveImages = 100;
+bool ParseCoverArchiveListing(const QByteArray &json, QList<TCoverArchiveImage> &images);
+
 // The client of the MusicBrainz web service (ws/2, JSON) and of the Cover Art Archive.
 // Requests to the service go one after the other, at least `minIntervalMs` apart (the
 // service allows one a second); a cover download runs beside them. Every search ends with
 // `finished` or `failed`; a release fetch with `releaseReady` or `failed`; a cover fetch with
-// `coverReady` or `coverMissing`.
+// `coverReady` or `coverMissing`; a listing fetch with `coverListingReady` or
+// `coverListingFailed`. The archive's requests (pictures and listings) go one at a time: a
+// new one replaces the one under way.
 class TMusicBrainzSearch : public QObject {
     Q_OBJECT
 public:
-    static constexpr int PageSize = 100;
+    static constexpr int PageSize = 100; // the default page size
     // More results than this are no useful search: the search stops after its first page.
     static constexpr int MaxResults = 2000;
     static constexpr int MaxReleasesPerPage = PageSize;
@@ -78,20 +93,29 @@ public:
         int minIntervalMs = 1000);
     ~TMusicBrainzSearch() override;
 
-    // The proxy every request goes through (CddbProxyFor of the settings); none by default.
+    // "https://coverartarchive.org/" by default; tests pass a local server.
+    void setCoverArchiveUrl(const QUrl &url);
+    // Releases per result page, 1..MaxReleasesPerPage.
+    void setPageSize(int releases) { m_pageSize = qBound(1, releases, MaxReleasesPerPage); }
+    int pageSize() const { return m_pageSize; }
+    // The proxy every request goes through (NetworkProxyFor of the settings); none by default.
     void setProxy(const QNetworkProxy &proxy) { m_proxy = proxy; }
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
-    // Starts a search, replacing one under way; pages through the results (limit 100,
-    // offset) emitting `page` per reply, then `finished`. More than 2000 results: `failed`
-    // after the first page.
-    void search(const QString &words, const TOnlineSearchFields &fields);
+    // Starts a search, replacing one under way; pages through the results (limit = page
+    // size, offset) emitting `page` per reply, then `finished`. `maxPages` > 0 loads at most
+    // that many pages; without a limit more than 2000 results give `failed` after the first
+    // page.
+    void search(const QString &words, const TOnlineSearchFields &fields, int maxPages = 0);
     // Fetches one release with its tracks (inc=recordings+artist-credits+release-groups),
     // replacing a fetch under way.
     void fetchRelease(const QString &id);
     // Fetches the cover picture bytes (follows redirects), replacing a download under way;
     // emits coverReady or coverMissing.
     void fetchCover(const QUrl &url);
+    // Fetches the archive's listing of the release's pictures (follows redirects);
+    // replaces an archive request under way.
+    void fetchCoverListing(const QString &releaseId);
     // Aborts and forgets every request. Only a search under way still ends, with `finished`;
     // nothing else is emitted.
     void cancel();
@@ -102,7 +126,12 @@ Q_SIGNALS:
     void finished();
     void releaseReady(const TOnlineRelease &release);
     void coverReady(const QByteArray &picture);
-    void coverMissing();
+    // `reason` is empty when the picture does not exist (or is empty), else a German
+    // message why it could not be fetched.
+    void coverMissing(const QString &reason);
+    // The release's pictures; none when the archive has none for it.
+    void coverListingReady(const QString &releaseId, const QList<TCoverArchiveImage> &images);
+    void coverListingFailed(const QString &releaseId, const QString &message);
     // A German message for the user: no connection, a bad HTTP status, an unreadable reply,
     // too many results, no answer in time.
     void failed(const QString &message);
@@ -118,16 +147,21 @@ private:
     // Forgets the waiting and the running request of this kind without a signal.
     void drop(Kind kind);
     void startNext();
-    QNetworkReply *get(const QUrl &url);
+    QNetworkReply *get(const QUrl &url, const QByteArray &accept = "application/json");
     void serviceReplied(QNetworkReply *reply);
     void searchPageRead(const QByteArray &body);
+    QNetworkReply *archiveGet(const QUrl &url, const QByteArray &accept);
     void coverReplied(QNetworkReply *reply);
-    QString failureText(QNetworkReply *reply) const;
+    void listingReplied(QNetworkReply *reply, const QString &releaseId);
+    QString failureText(QNetworkReply *reply, const QString &service, bool timedOut,
+                        bool tooLarge) const;
     QUrl searchUrl(int offset) const;
     void dropCover();
 
     QNetworkAccessManager &m_network;
     QUrl m_baseUrl;
+    QUrl m_archiveUrl{QStringLiteral("https://coverartarchive.org/")};
+    int m_pageSize = PageSize;
     int m_minIntervalMs;
     int m_timeoutMs = DefaultTimeoutMs;
     QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
@@ -146,9 +180,13 @@ private:
     // receiver that starts another search stops the old one's paging.
     QString m_query;
     int m_offset = 0;
+    int m_maxPages = 0;
+    int m_pagesRead = 0;
     int m_found = 0;
     int m_generation = 0;
 
     QPointer<QNetworkReply> m_coverReply;
     QTimer m_coverTimeout;
+    bool m_coverTimedOut = false;
+    bool m_coverTooLarge = false;
 };

@@ -1,7 +1,7 @@
-#include "cd/musicbrainzsearch.h"
+#include "metadata/musicbrainzsearch.h"
 
-#include "cd/cddbconnect.h"
 #include "core/htmltext.h"
+#include "core/networkclient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -135,6 +135,18 @@ bool jsonObject(const QByteArray &json, QJsonObject &object) {
     return true;
 }
 
+// An http(s) address of the archive's listing; an empty one when the value is none.
+QUrl webAddress(const QJsonValue &value) {
+    constexpr qsizetype MaxAddressLength = 2000;
+    if (!value.isString() || value.toString().size() > MaxAddressLength)
+        return QUrl();
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return QUrl();
+    return url;
+}
+
 // Lucene reads these characters as syntax.
 const QString LuceneSpecials = QStringLiteral("+-&|!(){}[]^\"~*?:\\/");
 
@@ -217,6 +229,33 @@ QStringList OnlineReleaseEntryLines(const TOnlineRelease &release) {
     return lines;
 }
 
+bool ParseCoverArchiveListing(const QByteArray &json, QList<TCoverArchiveImage> &images) {
+    // A listing names a few dozen pictures at most; a larger reply is something else.
+    constexpr qsizetype MaxListingBytes = 1024 * 1024;
+    images.clear();
+    QJsonObject object;
+    if (json.size() > MaxListingBytes || !jsonObject(json, object) ||
+        !object.value(QStringLiteral("images")).isArray())
+        return false;
+    const QJsonArray list = object.value(QStringLiteral("images")).toArray();
+    for (qsizetype i = 0; i < list.size() && images.size() < MaxCoverArchiveImages; ++i) {
+        const QJsonObject entry = list.at(i).toObject();
+        TCoverArchiveImage image;
+        image.image = webAddress(entry.value(QStringLiteral("image")));
+        if (image.image.isEmpty())
+            continue;
+        const QJsonObject thumbnails = entry.value(QStringLiteral("thumbnails")).toObject();
+        image.thumbnail = webAddress(thumbnails.value(QStringLiteral("250")));
+        if (image.thumbnail.isEmpty())
+            image.thumbnail = webAddress(thumbnails.value(QStringLiteral("small")));
+        if (image.thumbnail.isEmpty())
+            image.thumbnail = image.image;
+        image.front = entry.value(QStringLiteral("front")).toBool();
+        images << image;
+    }
+    return true;
+}
+
 TMusicBrainzSearch::TMusicBrainzSearch(QNetworkAccessManager &network, QObject *parent,
                                        QUrl baseUrl, int minIntervalMs)
     : QObject(parent), m_network(network), m_baseUrl(std::move(baseUrl)),
@@ -236,6 +275,7 @@ TMusicBrainzSearch::TMusicBrainzSearch(QNetworkAccessManager &network, QObject *
     });
     m_coverTimeout.setSingleShot(true);
     connect(&m_coverTimeout, &QTimer::timeout, this, [this] {
+        m_coverTimedOut = true;
         if (m_coverReply)
             m_coverReply->abort();
     });
@@ -247,12 +287,21 @@ TMusicBrainzSearch::~TMusicBrainzSearch() {
     dropCover();
 }
 
-void TMusicBrainzSearch::search(const QString &words, const TOnlineSearchFields &fields) {
+void TMusicBrainzSearch::setCoverArchiveUrl(const QUrl &url) {
+    m_archiveUrl = url;
+    if (!m_archiveUrl.path().endsWith(QLatin1Char('/')))
+        m_archiveUrl.setPath(m_archiveUrl.path() + QLatin1Char('/'));
+}
+
+void TMusicBrainzSearch::search(const QString &words, const TOnlineSearchFields &fields,
+                                int maxPages) {
     drop(Kind::Search);
     ++m_generation;
     m_query = MusicBrainzQuery(words, fields);
     m_offset = 0;
     m_found = 0;
+    m_maxPages = qMax(0, maxPages);
+    m_pagesRead = 0;
     if (m_query.isEmpty()) {
         Q_EMIT failed(QStringLiteral("Bitte einen Suchbegriff eingeben und mindestens ein "
                                      "Suchfeld auswählen."));
@@ -273,17 +322,39 @@ void TMusicBrainzSearch::fetchCover(const QUrl &url) {
     dropCover();
     if (!url.isValid() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        Q_EMIT coverMissing();
+        Q_EMIT coverMissing(QString());
         return;
     }
-    QNetworkReply *reply = get(url);
-    m_coverReply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > MaxReplyBytes)
-            reply->abort();
-    });
+    QNetworkReply *reply = archiveGet(url, "image/*");
     connect(reply, &QNetworkReply::finished, this, [this, reply] { coverReplied(reply); });
+}
+
+void TMusicBrainzSearch::fetchCoverListing(const QString &releaseId) {
+    dropCover();
+    const QString id = releaseId.toLower();
+    if (!isMbid(id)) {
+        Q_EMIT coverListingReady(releaseId, {});
+        return;
+    }
+    QNetworkReply *reply = archiveGet(m_archiveUrl.resolved(QUrl(QStringLiteral("release/") + id)),
+                                      "application/json");
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, releaseId] { listingReplied(reply, releaseId); });
+}
+
+QNetworkReply *TMusicBrainzSearch::archiveGet(const QUrl &url, const QByteArray &accept) {
+    m_coverTimedOut = false;
+    m_coverTooLarge = false;
+    QNetworkReply *reply = get(url, accept);
+    m_coverReply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        if (received > MaxReplyBytes) {
+            m_coverTooLarge = true;
+            reply->abort();
+        }
+    });
     m_coverTimeout.start(m_timeoutMs);
+    return reply;
 }
 
 void TMusicBrainzSearch::cancel() {
@@ -357,30 +428,30 @@ void TMusicBrainzSearch::startNext() {
     m_timeout.start(m_timeoutMs);
 }
 
-QNetworkReply *TMusicBrainzSearch::get(const QUrl &url) {
+QNetworkReply *TMusicBrainzSearch::get(const QUrl &url, const QByteArray &accept) {
     m_network.setProxy(m_proxy);
     QNetworkRequest request(url);
     request.setTransferTimeout(0); // our own timer covers the whole request
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       ClientUserAgent(QStringLiteral("Zelvanore"), ProgramVersion()) +
                           QStringLiteral(" ( ") + ZelvanoreWebAddress() + QStringLiteral(" )"));
-    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Accept", accept);
     return m_network.get(request);
 }
 
-QString TMusicBrainzSearch::failureText(QNetworkReply *reply) const {
+QString TMusicBrainzSearch::failureText(QNetworkReply *reply, const QString &service, bool timedOut,
+                                        bool tooLarge) const {
     const QString host = reply->url().host();
-    if (m_timedOut)
+    if (timedOut)
         return QStringLiteral("Der Server \"%1\" hat nicht innerhalb von %2 Sekunden geantwortet.")
             .arg(host)
             .arg(m_timeoutMs / 1000);
-    if (m_tooLarge)
-        return QStringLiteral("Die Antwort des MusicBrainz-Dienstes (%1) ist zu groß.").arg(host);
+    if (tooLarge)
+        return QStringLiteral("Die Antwort von %1 (%2) ist zu groß.").arg(service, host);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && status != 200)
-        return QStringLiteral("Der MusicBrainz-Dienst (%1) konnte nicht erreicht werden: "
-                              "HTTP-Status %2.")
-            .arg(host)
+        return QStringLiteral("%1 (%2) konnte nicht erreicht werden: HTTP-Status %3.")
+            .arg(service, host)
             .arg(status);
     if (reply->error() != QNetworkReply::NoError)
         return QStringLiteral("Es konnte keine Internetverbindung hergestellt werden!");
@@ -393,7 +464,8 @@ void TMusicBrainzSearch::serviceReplied(QNetworkReply *reply) {
     m_reply = nullptr;
     m_timeout.stop();
     reply->deleteLater();
-    const QString failure = failureText(reply);
+    const QString failure =
+        failureText(reply, QStringLiteral("MusicBrainz"), m_timedOut, m_tooLarge);
     const QByteArray body = failure.isEmpty() ? reply->read(MaxReplyBytes) : QByteArray();
     if (!failure.isEmpty()) {
         Q_EMIT failed(failure);
@@ -419,19 +491,20 @@ void TMusicBrainzSearch::searchPageRead(const QByteArray &body) {
         return;
     }
     m_found += int(releases.size());
+    ++m_pagesRead;
     const int generation = m_generation;
     Q_EMIT page(releases, m_found, total);
     if (generation != m_generation)
         return; // the receiver started another search or cancelled this one
-    if (total > MaxResults) {
+    if (m_maxPages == 0 && total > MaxResults) {
         Q_EMIT failed(QStringLiteral("Es wurden %1 Ergebnisse gefunden!\rZu viel Suchergebnisse! "
                                      "Versuchen Sie es mit einen genaueren Suchbegriff.")
                           .arg(total));
         return;
     }
-    m_offset += PageSize;
+    m_offset += m_pageSize;
     // A page without releases ends the search too: the service has no more to give.
-    if (releases.isEmpty() || m_offset >= total) {
+    if (releases.isEmpty() || m_offset >= total || (m_maxPages > 0 && m_pagesRead >= m_maxPages)) {
         Q_EMIT finished();
         return;
     }
@@ -443,20 +516,52 @@ void TMusicBrainzSearch::coverReplied(QNetworkReply *reply) {
     m_coverTimeout.stop();
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray picture = reply->error() == QNetworkReply::NoError && status == 200
-                                   ? reply->read(MaxReplyBytes)
-                                   : QByteArray();
+    if (status == 404) {
+        Q_EMIT coverMissing(QString());
+        return;
+    }
+    const QString failure =
+        failureText(reply, QStringLiteral("Cover Art Archive"), m_coverTimedOut, m_coverTooLarge);
+    if (!failure.isEmpty()) {
+        Q_EMIT coverMissing(failure);
+        return;
+    }
+    const QByteArray picture = reply->read(MaxReplyBytes);
     if (picture.isEmpty())
-        Q_EMIT coverMissing();
+        Q_EMIT coverMissing(QString());
     else
         Q_EMIT coverReady(picture);
+}
+
+void TMusicBrainzSearch::listingReplied(QNetworkReply *reply, const QString &releaseId) {
+    m_coverReply = nullptr;
+    m_coverTimeout.stop();
+    reply->deleteLater();
+    // The archive answers 404 for a release without pictures.
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404) {
+        Q_EMIT coverListingReady(releaseId, {});
+        return;
+    }
+    const QString failure =
+        failureText(reply, QStringLiteral("Cover Art Archive"), m_coverTimedOut, m_coverTooLarge);
+    if (!failure.isEmpty()) {
+        Q_EMIT coverListingFailed(releaseId, failure);
+        return;
+    }
+    QList<TCoverArchiveImage> images;
+    if (ParseCoverArchiveListing(reply->read(MaxReplyBytes), images))
+        Q_EMIT coverListingReady(releaseId, images);
+    else
+        Q_EMIT coverListingFailed(
+            releaseId,
+            QStringLiteral("Die Antwort des Cover Art Archive konnte nicht gelesen werden."));
 }
 
 QUrl TMusicBrainzSearch::searchUrl(int offset) const {
     QUrl url = m_baseUrl.resolved(QUrl(QStringLiteral("release/")));
     // Percent-encoded in full: a "+" or "&" of the query must reach the service as itself.
     url.setQuery(QStringLiteral("query=") + QString::fromLatin1(QUrl::toPercentEncoding(m_query)) +
-                     QStringLiteral("&fmt=json&limit=%1&offset=%2").arg(PageSize).arg(offset),
+                     QStringLiteral("&fmt=json&limit=%1&offset=%2").arg(m_pageSize).arg(offset),
                  QUrl::StrictMode);
     return url;
 }

@@ -1,5 +1,5 @@
-#include "cd/cddbconnect.h"
-#include "cd/musicbrainzsearch.h"
+#include "core/networkclient.h"
+#include "metadata/musicbrainzsearch.h"
 #include "support/httptestserver.h"
 
 #include <QNetworkAccessManager>
@@ -449,6 +449,103 @@ private Q_SLOTS:
         }
     }
 
+    // The archive's listing: only usable web addresses, the 250 thumbnail before the small
+    // one, the picture itself when there is no thumbnail.
+    void coverListing_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("images"); // "front|image|thumbnail"
+        QTest::newRow("front and back")
+            << QByteArray("{\"images\":["
+                          "{\"front\":true,\"image\":\"http://caa.example/1.jpg\","
+                          "\"thumbnails\":{\"250\":\"http://caa.example/"
+                          "1-250.jpg\",\"small\":\"http://caa.example/s.jpg\","
+                          "\"500\":\"http://caa.example/1-500.jpg\"}},"
+                          "{\"front\":false,\"image\":\"https://caa.example/2.png\","
+                          "\"thumbnails\":{\"small\":\"https://caa.example/"
+                          "2-s.jpg\"}}],\"release\":\"x\"}")
+            << true
+            << QStringList{"1|http://caa.example/1.jpg|http://caa.example/1-250.jpg",
+                           "0|https://caa.example/2.png|https://caa.example/2-s.jpg"};
+        QTest::newRow("wrong types and addresses")
+            << QByteArray(
+                   "{\"images\":[7,null,{\"front\":\"ja\",\"image\":\"http://caa.example/3.jpg\","
+                   "\"thumbnails\":{\"250\":\"ftp://caa.example/t.jpg\",\"small\":12}},"
+                   "{\"front\":true,\"image\":\"javascript:alert(1)\"},{\"front\":true,\"image\":"
+                   "\"/relativ.jpg\"},"
+                   "{\"front\":true}]}")
+            << true << QStringList{"0|http://caa.example/3.jpg|http://caa.example/3.jpg"};
+        QTest::newRow("no pictures") << QByteArray("{\"images\":[]}") << true << QStringList();
+        QTest::newRow("images no array")
+            << QByteArray("{\"images\":{\"front\":true}}") << false << QStringList();
+        QTest::newRow("html") << QByteArray("<html><body>Not Found</body></html>") << false
+                              << QStringList();
+        QByteArray many = "{\"images\":[";
+        for (int i = 0; i < MaxCoverArchiveImages + 5; ++i)
+            many += QByteArray(i ? "," : "") + "{\"image\":\"http://caa.example/" +
+                    QByteArray::number(i) + ".jpg\"}";
+        many += "]}";
+        QStringList capped;
+        for (int i = 0; i < MaxCoverArchiveImages; ++i)
+            capped
+                << QStringLiteral("0|http://caa.example/%1.jpg|http://caa.example/%1.jpg").arg(i);
+        QTest::newRow("capped") << many << true << capped;
+    }
+    void coverListing() {
+        QFETCH(QByteArray, json);
+        QList<TCoverArchiveImage> images{TCoverArchiveImage{}};
+        QTEST(ParseCoverArchiveListing(json, images), "ok");
+        QStringList got;
+        for (const TCoverArchiveImage &i : images)
+            got << QStringLiteral("%1|%2|%3")
+                       .arg(int(i.front))
+                       .arg(i.image.toString(), i.thumbnail.toString());
+        QTEST(got, "images");
+    }
+
+    // A listing is fetched below the archive's address; a release the archive does not know
+    // has no pictures, a failure is told.
+    void fetchCoverListing_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("images"); // -1: failed
+        QTest::addColumn<QString>("message");
+        QTest::newRow("listing") << 200
+                                 << QByteArray("{\"images\":[{\"front\":true,"
+                                               "\"image\":\"http://caa.example/1.jpg\"}]}")
+                                 << 1 << "";
+        QTest::newRow("not in the archive") << 404 << QByteArray("<html>404</html>") << 0 << "";
+        QTest::newRow("archive down")
+            << 503 << QByteArray("<html>503</html>") << -1
+            << "Cover Art Archive (127.0.0.1) konnte nicht erreicht werden: HTTP-Status 503.";
+        QTest::newRow("web page")
+            << 200 << QByteArray("<html>Hallo</html>") << -1
+            << "Die Antwort des Cover Art Archive konnte nicht gelesen werden.";
+    }
+    void fetchCoverListing() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        HttpTestServer server;
+        server.setHandler([&](const HttpTestServer::Request &) { return json(body, status); });
+        QNetworkAccessManager network;
+        TMusicBrainzSearch search(network, nullptr, server.url(QStringLiteral("/ws/2/")), 0);
+        search.setCoverArchiveUrl(server.url(QStringLiteral("/caa")));
+        QSignalSpy ready(&search, &TMusicBrainzSearch::coverListingReady);
+        QSignalSpy failed(&search, &TMusicBrainzSearch::coverListingFailed);
+        search.fetchCoverListing(BandId.toUpper());
+        QTRY_COMPARE(ready.size() + failed.size(), 1);
+        QCOMPARE(server.requests.first().path, "/caa/release/" + BandId);
+        QCOMPARE(server.requests.first().header("Accept"), QByteArray("application/json"));
+        QFETCH(int, images);
+        if (images < 0) {
+            QCOMPARE(failed.first().at(0).toString(), BandId.toUpper());
+            QTEST(failed.first().at(1).toString(), "message");
+        } else {
+            QCOMPARE(ready.first().at(0).toString(), BandId.toUpper());
+            QCOMPARE(ready.first().at(1).value<QList<TCoverArchiveImage>>().size(), images);
+        }
+    }
+
     // A cancelled search ends with `finished` alone; the late answer is never read.
     void cancelEndsTheSearch() {
         HttpTestServer server;
@@ -501,7 +598,7 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         TMusicBrainzSearch search(
             network, nullptr, QUrl(QStringLiteral("http://musicbrainz.example.invalid/ws/2/")), 0);
-        search.setProxy(CddbProxyFor(settings));
+        search.setProxy(NetworkProxyFor(settings));
         QSignalSpy finished(&search, &TMusicBrainzSearch::finished);
         QSignalSpy failed(&search, &TMusicBrainzSearch::failed);
         search.search(QStringLiteral("lied"), TOnlineSearchFields{});
