@@ -9,6 +9,7 @@
 #include "cd/ui/freedboptionpage.h"
 #include "cd/ui/searchlfreedbmain.h"
 #include "core/basserrortext.h"
+#include "core/networkclient.h"
 #include "core/prompter.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/optiondialog.h"
@@ -569,14 +570,16 @@ void ZelvanoreApplication::createCoverActions() {
                 "Erst ein Song markieren um einen Ordner für das Cover zu übergeben!"));
             return;
         }
-        auto *window = new TCoverMain(
-            {m_fileList->folder(row), m_settings.autoCover, m_settings.proxy, m_prompter,
-             [this](const QString &start) {
-                 QString chosen;
-                 return m_window->GetOrdner(start, QStringLiteral("Speicherordner für Cover"),
-                                            chosen, true, 4);
-             }},
-            m_window.get());
+        TCoverMainContext context{m_fileList->folder(row), m_settings.autoCover, m_settings.proxy,
+                                  m_prompter, [this](const QString &start) {
+                                      QString chosen;
+                                      return m_window->GetOrdner(
+                                          start, QStringLiteral("Speicherordner für Cover"), chosen,
+                                          true, 4);
+                                  }};
+        context.serviceUrl = ServiceUrlOr(m_settings.musicBrainzServer, context.serviceUrl);
+        context.archiveUrl = ServiceUrlOr(m_settings.coverArtArchiveServer, context.archiveUrl);
+        auto *window = new TCoverMain(std::move(context), m_window.get());
         window->setAttribute(Qt::WA_DeleteOnClose);
         connect(window, &QDialog::finished, this, [this] {
             m_coverPanel->forgetFolderPicture();

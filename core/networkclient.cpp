@@ -15,3 +15,13 @@ QString ClientUserAgent(const QString &client, const QString &version) {
 QString ProgramVersion() {
     return QStringLiteral(ZV_VERSION);
 }
+
+QUrl ServiceUrlOr(const QString &address, const QUrl &fallback) {
+    QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return fallback;
+    if (!url.path().endsWith(QLatin1Char('/')))
+        url.setPath(url.path() + QLatin1Char('/'));
+    return url;
+}

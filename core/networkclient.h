@@ -4,6 +4,7 @@
 
 #include <QNetworkProxy>
 #include <QString>
+#include <QUrl>
 
 // What every online client of the program shares: the proxy of the settings and how the
 // program names itself to a service.
@@ -16,3 +17,7 @@ QNetworkProxy NetworkProxyFor(const TSettingsRecord::Proxy &proxy);
 QString ClientUserAgent(const QString &client, const QString &version);
 // The version the program tells online services: the project's version.
 QString ProgramVersion();
+
+// A service address from the settings: `address` when it is an http(s) address with a host,
+// else `fallback`. A folder address gets its closing "/" so relative requests stay below it.
+QUrl ServiceUrlOr(const QString &address, const QUrl &fallback);

@@ -250,6 +250,8 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
     io.list(sectionStateKeys, rec.optionViewSectionExpanded);
     io.section(secCover);
     io(QStringLiteral("AutoCover"), rec.autoCover);
+    io(QStringLiteral("MusicBrainzServer"), rec.musicBrainzServer);
+    io(QStringLiteral("CoverArtArchiveServer"), rec.coverArtArchiveServer);
     visitPanel(io, secCoverView, rec.coverView);
 
     io.section(secLame);

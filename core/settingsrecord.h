@@ -210,6 +210,10 @@ struct TSettingsRecord {
     DockPlacement optionView = SettingsDefaults::optionView();
     QList<bool> optionViewSectionExpanded; // `SectionCount` and "SectionState" 0..n-1
     bool autoCover = false;                // `Cover`
+    // The online services the cover search asks (`Cover`); an address that is no http(s)
+    // address falls back to the public service (ServiceUrlOr).
+    QString musicBrainzServer = QStringLiteral("https://musicbrainz.org/ws/2/");
+    QString coverArtArchiveServer = QStringLiteral("https://coverartarchive.org/");
     DockPlacement coverView = SettingsDefaults::coverView();
     LameCommandLine lameCommandLine;
     FreeDB freeDB;

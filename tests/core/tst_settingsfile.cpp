@@ -261,6 +261,7 @@ private Q_SLOTS:
     void renamePatterns();
     void mp3ValFixOptions_data();
     void mp3ValFixOptions();
+    void coverServiceAddresses();
     void earlyKeys();
     void legacyPasswordMovesToKeyring();
     void withoutKeyringPasswordLivesForTheRun();
@@ -976,6 +977,24 @@ void TestSettingsFile::mp3ValFixOptions() {
     QCOMPARE(ini.readString("MP3VALFix", "AutoCheck"),
              options.autoCheck ? QStringLiteral("1") : QStringLiteral("0"));
     QVERIFY(ini.readBool("Options", "SysTray", false));
+}
+
+// The cover search's services can point at a mirror; a file without them keeps the public ones.
+void TestSettingsFile::coverServiceAddresses() {
+    QTemporaryDir dir;
+    const QString path = folderOf(dir) + "Zelvanore.ini";
+    writeFile(path, "[Cover]\nAutoCover=1\nMusicBrainzServer=http://127.0.0.1:9/ws/2/\n");
+    Run run(folderOf(dir));
+    TSettingsRecord rec = run.load();
+    QCOMPARE(rec.musicBrainzServer, QStringLiteral("http://127.0.0.1:9/ws/2/"));
+    QCOMPARE(rec.coverArtArchiveServer, QStringLiteral("https://coverartarchive.org/"));
+
+    rec.coverArtArchiveServer = QStringLiteral("http://127.0.0.1:9/caa/");
+    QCOMPARE(run.save(rec), SettingsFile::SaveResult::Saved);
+    const IniFile ini = readIni(path);
+    QCOMPARE(ini.readString("Cover", "MusicBrainzServer"), rec.musicBrainzServer);
+    QCOMPARE(ini.readString("Cover", "CoverArtArchiveServer"), rec.coverArtArchiveServer);
+    QCOMPARE(run.load().coverArtArchiveServer, rec.coverArtArchiveServer);
 }
 
 void TestSettingsFile::earlyKeys() {
