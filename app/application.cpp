@@ -541,16 +541,6 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
     });
 }
 
-int ZelvanoreApplication::coverRow() const {
-    if (m_fileList->cdMode())
-        return -1;
-    QItemSelectionModel *selection = m_fileList->selectionModel();
-    const QModelIndex current = selection->currentIndex();
-    if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex()))
-        return current.row();
-    return m_fileList->markedRows().value(0, -1);
-}
-
 void ZelvanoreApplication::coverFilesChanged(const TCoverFilesReport &report) {
     if (!report.failures.isEmpty())
         m_prompter.showError(report.failures.join(QStringLiteral("\r\r")));
@@ -564,7 +554,7 @@ void ZelvanoreApplication::coverFilesChanged(const TCoverFilesReport &report) {
 
 void ZelvanoreApplication::createCoverActions() {
     m_window->setHandler(QStringLiteral("acn_CoverLoad"), [this] {
-        const int row = coverRow();
+        const int row = m_coverPanel->selectedRow();
         if (row < 0) {
             m_prompter.showError(QStringLiteral(
                 "Erst ein Song markieren um einen Ordner für das Cover zu übergeben!"));
@@ -588,7 +578,7 @@ void ZelvanoreApplication::createCoverActions() {
         window->open();
     });
     m_window->setHandler(QStringLiteral("POP_Erase"), [this] {
-        if (coverRow() < 0 || !m_editorPanel->mayLeaveRow())
+        if (m_coverPanel->selectedRow() < 0 || !m_editorPanel->mayLeaveRow())
             return;
         const TCoverErase which = AskCoverErase(m_prompter);
         if (which == TCoverErase::Cancel)
@@ -596,13 +586,13 @@ void ZelvanoreApplication::createCoverActions() {
         coverFilesChanged(EraseCovers(m_fileList->markedPaths(), which));
     });
     m_window->setHandler(QStringLiteral("POP_WriteCovertToOrdner"), [this] {
-        const int row = coverRow();
+        const int row = m_coverPanel->selectedRow();
         if (row < 0 || m_coverPanel->shown().bytes.isEmpty())
             return;
         coverFilesChanged(WriteCoverToFolder(m_coverPanel->shown().bytes, m_fileList->folder(row)));
     });
     m_window->setHandler(QStringLiteral("POP_WriteCoverToMP3"), [this] {
-        if (coverRow() < 0 || m_coverPanel->shown().bytes.isEmpty() ||
+        if (m_coverPanel->selectedRow() < 0 || m_coverPanel->shown().bytes.isEmpty() ||
             !m_editorPanel->mayLeaveRow())
             return;
         coverFilesChanged(WriteCoverToMp3s(m_coverPanel->shown().bytes, m_fileList->markedPaths()));

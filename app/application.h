@@ -107,8 +107,6 @@ private:
     void createPanels(QWidget *fileListView);
     // "Cover suchen" and the Cover panel's commands.
     void createCoverActions();
-    // The row the cover commands work on: the selected row, -1 when there is none.
-    int coverRow() const;
     // After a cover command: its failures shown, changed files read again, the panels reloaded.
     void coverFilesChanged(const TCoverFilesReport &report);
     // The "ID3-Tag" batch window over the marked MP3 files (action ID3Tag).

@@ -34,15 +34,20 @@ TCoverPanel::TCoverPanel(TFileList &list, QWidget *parent) : QWidget(parent), m_
     clearCover();
 }
 
-void TCoverPanel::followSelection() {
-    if (!isVisible())
-        return;
+int TCoverPanel::selectedRow() const {
+    if (m_list.cdMode())
+        return -1;
     QItemSelectionModel *selection = m_list.selectionModel();
     const QModelIndex current = selection->currentIndex();
     if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex()))
-        showRow(current.row());
-    else if (!selection->hasSelection())
-        clearCover();
+        return current.row();
+    // A selection restored with the list has no current row yet.
+    return m_list.markedRows().value(0, -1);
+}
+
+void TCoverPanel::followSelection() {
+    if (isVisible())
+        showRow(selectedRow());
 }
 
 void TCoverPanel::showRow(int row) {

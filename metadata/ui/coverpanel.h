@@ -18,6 +18,9 @@ public:
     // What is shown now: caption, title and the pop-up menu's enabled states.
     const TCoverShown &shown() const { return m_shown; }
     const QImage &image() const { return m_image; }
+    // The row the cover belongs to: the current row when it is selected, else the first
+    // marked one; -1 without a selection and in CD mode.
+    int selectedRow() const;
     // The folder picture must be read again (after a cover search, written or deleted covers).
     void forgetFolderPicture() { m_view.forgetFolderPicture(); }
 

@@ -348,6 +348,18 @@ private Q_SLOTS:
         QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus Ordner"));
         cover.show();
         QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus MP3"));
+
+        // A selection without a current row (as restored with the list) has its cover too,
+        // and a folder picture written meanwhile shows once the panel forgets the old one.
+        m_list->selectionModel()->clear();
+        m_list->selectionModel()->select(m_list->model()->index(rowOf(m_plain), 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(cover.selectedRow(), rowOf(m_plain));
+        QVERIFY(writeAll(folderJpg, imageBytes("JPEG", Qt::blue)));
+        cover.forgetFolderPicture();
+        cover.followSelection();
+        QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus Ordner"));
+        QVERIFY(QFile::remove(folderJpg));
     }
 
     // Rows that move under the panel (dragged) keep the save on the file shown; a changed
