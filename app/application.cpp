@@ -182,16 +182,21 @@ void ZelvanoreApplication::createDuplicateFinder() {
     });
 }
 
+QStringList ZelvanoreApplication::markedMp3Files() const {
+    QStringList files;
+    for (const int row : m_fileList->markedRows())
+        if (m_fileList->kind(row) == Mp3File)
+            files << m_fileList->fullPath(row);
+    return files;
+}
+
 // "MP3 Reparieren (MP3Val)" over the marked MP3 rows; repaired files are read again.
 void ZelvanoreApplication::createMp3Repair() {
     m_window->setHandler(QStringLiteral("act_MP3Val"), [this] {
         // mp3val rewrites the files: the editor's own unsaved edits are settled first.
         if (!m_editorPanel->mayLeaveRow())
             return;
-        QStringList mp3Files;
-        for (const int row : m_fileList->markedRows())
-            if (m_fileList->kind(row) == Mp3File)
-                mp3Files << m_fileList->fullPath(row);
+        const QStringList mp3Files = markedMp3Files();
         const QStringList repaired = TMP3VALMain::act_MP3ValExecute(
             {mp3Files, locateMp3Val(m_folders.pluginFolder), m_prompter, settingsFile(),
              m_settings.options.protokoll, m_folders.logFolder},
@@ -507,10 +512,7 @@ void ZelvanoreApplication::createPanels(QWidget *fileListView) {
         // The window writes the files' tags: the editor's own unsaved edits are settled first.
         if (!m_editorPanel->mayLeaveRow())
             return;
-        QStringList mp3Files;
-        for (const int row : m_fileList->markedRows())
-            if (m_fileList->kind(row) == Mp3File)
-                mp3Files << m_fileList->fullPath(row);
+        const QStringList mp3Files = markedMp3Files();
         const QList<TFreeDBRename> renames = TSearchLFreeDBMain::act_SearchLocalFreeDBExecute(
             {m_settings, m_folders, GenreChoiceList(m_session.userGenres()), mp3Files,
              m_session.id3v1(), m_session.id3v2(), m_prompter,

@@ -122,6 +122,8 @@ private:
     void createCdMode();
     void createDuplicateFinder();
     void createMp3Repair();
+    // The marked rows that are MP3 files, for the commands that rewrite them.
+    QStringList markedMp3Files() const;
     // "Aufnahme": the recording window, modal, over the current encoder settings.
     void createRecording();
     void createPlayer(FileListView &view);

@@ -2,6 +2,7 @@
 #include "support/audiofixtures.h"
 #include "support/folderguards.h"
 #include "support/id3v2fixtures.h"
+#include "support/imagefixtures.h"
 #include "support/recordingprompter.h"
 
 #include <QBuffer>
@@ -19,16 +20,6 @@ using namespace AudioFixtures;
 using namespace Id3v2Fixtures;
 
 namespace {
-
-QByteArray encoded(const char *format, QColor colour = QColor(200, 40, 40), int side = 40) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 QString sha1(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
@@ -87,12 +78,13 @@ private Q_SLOTS:
                                     "TIT2",         "TPE1",      "TRCK",
                                     "TXXX:Stimmung"};
         QTest::newRow("v2.4 tag with other frames")
-            << v24 << 4 << encoded("JPEG") << "" << tagFrames;
+            << v24 << 4 << EncodedPicture("JPEG") << "" << tagFrames;
         QTest::newRow("v2.3 tag whose picture is replaced")
-            << v23Picture << 3 << encoded("JPEG") << "Vorne"
+            << v23Picture << 3 << EncodedPicture("JPEG") << "Vorne"
             << QStringList{"APIC:Vorne", "COMM::eng", "TALB", "TCON",
                            "TDRC",       "TIT2",      "TPE1", "TRCK"};
-        QTest::newRow("no tag, a PNG") << "" << 0 << encoded("PNG") << "" << QStringList{"APIC:"};
+        QTest::newRow("no tag, a PNG")
+            << "" << 0 << EncodedPicture("PNG") << "" << QStringList{"APIC:"};
     }
     void writeIntoMp3() {
         QFETCH(QString, setup);
@@ -172,7 +164,7 @@ private Q_SLOTS:
                                  "t.save(sys.argv[1], v2_version=3)\n")));
         QCOMPARE(descriptions(path), (QStringList{"", "Hinten"}));
         for (const QString &name : folderBefore)
-            QVERIFY(writeAll(dir.filePath(name), encoded("JPEG")));
+            QVERIFY(writeAll(dir.filePath(name), EncodedPicture("JPEG")));
         const QByteArray audio = audioOf(path);
 
         RecordingPrompter prompter;
@@ -202,7 +194,7 @@ private Q_SLOTS:
     void writeToFolder() {
         QTemporaryDir dir;
         QVERIFY(writeAll(dir.filePath(QStringLiteral("Folder.jpg")), "alt"));
-        const QByteArray png = encoded("PNG", Qt::blue, 60);
+        const QByteArray png = EncodedPicture("PNG", QSize(60, 60), Qt::blue);
         const TCoverFilesReport report = WriteCoverToFolder(png, dir.path());
         QCOMPARE(report.failures, QStringList());
         for (const QString &name :
@@ -309,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(!PrepareCoverFolder(chosen, prompter, {}));
         QCOMPARE(prompter.errors().size(), 1);
         QVERIFY(prompter.errors().first().contains(QStringLiteral("schreibgeschützt")));
-        const TCoverFilesReport report = WriteCoverToFolder(encoded("JPEG"), folder);
+        const TCoverFilesReport report = WriteCoverToFolder(EncodedPicture("JPEG"), folder);
         QCOMPARE(report.failures.size(), 2);
         QVERIFY(report.failures.first().contains(QStringLiteral("AlbumArtSmall.jpg")));
         QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());

@@ -153,8 +153,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("large");
         QTest::addColumn<bool>("complete");
         QTest::addColumn<QSize>("largeSize"); // of Folder.jpg; empty: none
-        QTest::newRow("JPEG") << picture("JPEG", 50) << true << QSize(50, 50);
-        QTest::newRow("PNG becomes JPEG") << picture("PNG", 60) << true << QSize(60, 60);
+        QTest::newRow("JPEG") << EncodedPicture("JPEG", QSize(50, 50)) << true << QSize(50, 50);
+        QTest::newRow("PNG becomes JPEG")
+            << EncodedPicture("PNG", QSize(60, 60)) << true << QSize(60, 60);
         QTest::newRow("missing") << QByteArray() << false << QSize();
         QTest::newRow("error page") << QByteArray("<html>Fehler</html>") << false << QSize();
     }

@@ -9,6 +9,7 @@
 #include "metadata/ui/mp3infopanel.h"
 #include "support/audiofixtures.h"
 #include "support/id3v2fixtures.h"
+#include "support/imagefixtures.h"
 #include "support/recordingprompter.h"
 
 #include <QBuffer>
@@ -24,18 +25,6 @@
 
 using namespace AudioFixtures;
 using namespace Id3v2Fixtures;
-
-namespace {
-QByteArray imageBytes(const char *format, QColor colour) {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-} // namespace
 
 // The Editor and Cover panels driven as the user drives them.
 class TestTagEditorPanel : public QObject {
@@ -116,7 +105,7 @@ private Q_SLOTS:
                              QStringLiteral("Platte"), QStringLiteral("4"), QStringLiteral("2001"),
                              QStringLiteral("Pop"), QStringLiteral("Notiz")));
         const QString png = m_dir.filePath(QStringLiteral("cover.png"));
-        QVERIFY(writeAll(png, imageBytes("PNG", Qt::red)));
+        QVERIFY(writeAll(png, EncodedPicture("PNG", QSize(40, 30), Qt::red)));
         QVERIFY(
             mutagenDo(m_tagged, QStringLiteral("t.add(APIC(encoding=0, mime='image/png', "
                                                "type=3, desc='', data=open('%1','rb').read()))\n"
@@ -329,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(cover.image().isNull());
 
         const QString folderJpg = m_dir.filePath(QStringLiteral("Folder.jpg"));
-        QVERIFY(writeAll(folderJpg, imageBytes("JPEG", Qt::blue)));
+        QVERIFY(writeAll(folderJpg, EncodedPicture("JPEG", QSize(40, 30), Qt::blue)));
         select(rowOf(m_wav));
         QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus Ordner"));
         QCOMPARE(cover.shown().title, QStringLiteral("klang"));
@@ -355,7 +344,7 @@ private Q_SLOTS:
         m_list->selectionModel()->select(m_list->model()->index(rowOf(m_plain), 0),
                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(cover.selectedRow(), rowOf(m_plain));
-        QVERIFY(writeAll(folderJpg, imageBytes("JPEG", Qt::blue)));
+        QVERIFY(writeAll(folderJpg, EncodedPicture("JPEG", QSize(40, 30), Qt::blue)));
         cover.forgetFolderPicture();
         cover.followSelection();
         QCOMPARE(cover.shown().caption, QStringLiteral("Cover aus Ordner"));
@@ -518,8 +507,8 @@ private Q_SLOTS:
         RecordingPrompter prompter;
         auto list = listOf(dir, {QStringLiteral("einzig.mp3")}, prompter);
         QVERIFY(list);
-        QVERIFY(
-            writeAll(dir.filePath(QStringLiteral("Folder.jpg")), imageBytes("JPEG", Qt::green)));
+        QVERIFY(writeAll(dir.filePath(QStringLiteral("Folder.jpg")),
+                         EncodedPicture("JPEG", QSize(40, 30), Qt::green)));
         TMP3InfoPanel panel(*list, m_v1, m_v2, m_genres, m_settings.editWindowExtra, prompter,
                             &m_status);
         TCoverPanel cover(*list);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/httptestserver.h"
+#include "support/imagefixtures.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -16,16 +17,6 @@ inline QString mbid(int n) {
     return QStringLiteral("%1-0000-4000-8000-000000000000").arg(n, 8, 16, QLatin1Char('0'));
 }
 
-inline QByteArray picture(const char *format, int side, QColor colour = QColor(30, 120, 200)) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 inline HttpTestServer::Reply reply(const QByteArray &body, const QByteArray &type,
                                    int status = 200) {
     return HttpTestServer::Reply{body, status, {{"Content-Type", type}}, 0};
@@ -39,8 +30,8 @@ struct CoverServer {
     HttpTestServer server;
     int total = 3;
     QList<Release> kinds{Release::Picture, Release::NotInArchive, Release::HtmlThumbnail};
-    QByteArray thumbnail = picture("JPEG", 25);
-    QByteArray large = picture("JPEG", 50);
+    QByteArray thumbnail = EncodedPicture("JPEG", QSize(25, 25));
+    QByteArray large = EncodedPicture("JPEG", QSize(50, 50));
     QByteArray searchBody; // replaces the search page when set
     int searchStatus = 200;
 
