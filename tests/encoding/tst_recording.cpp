@@ -380,6 +380,9 @@ void TestRecording::encoderFailures_data() {
                                   << "--nohist" << false;
     QTest::newRow("lame refuses its switches") << "lame"
                                                << "--no-such-switch --nohist" << true;
+    // An encoder that takes a second of sound and then dies in the middle of the recording.
+    QTest::newRow("lame dies while recording") << "dies"
+                                               << "--nohist" << true;
 }
 
 void TestRecording::encoderFailures() {
@@ -389,6 +392,14 @@ void TestRecording::encoderFailures() {
     useInput(pcmOf({{3.0, 8000}}));
     TRecordingSettings s;
     s.lamePath = lame == QLatin1String("lame") ? m_lame : lame;
+    if (lame == QLatin1String("dies")) {
+        s.lamePath = m_dir.filePath(QStringLiteral("dying-lame.sh"));
+        QFile script(s.lamePath);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nhead -c 176400 >/dev/null\nexit 1\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
     s.lameSwitches = switches;
     TRecordingSession session(s);
     const QString target = m_dir.filePath(QStringLiteral("Broken.mp3"));
