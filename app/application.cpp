@@ -799,7 +799,19 @@ void ZelvanoreApplication::quitBySignal() {
     // into the user's file without consent.
     if (m_window)
         m_window->setCloseGuard({});
-    quit();
+    quitWhenListIdle();
+}
+
+void ZelvanoreApplication::quitWhenListIdle() {
+    // Files being added wait for their measuring in a loop of their own, where a signal can
+    // arrive; the list is saved once they are in, or paths just handed over would be lost.
+    if (!m_fileList->isAdding()) {
+        quit();
+        return;
+    }
+    connect(m_fileList.get(), &TFileList::listChanged, this,
+            &ZelvanoreApplication::quitWhenListIdle,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void ZelvanoreApplication::quit() {

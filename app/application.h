@@ -93,6 +93,8 @@ public:
     }
 
 private:
+    // Quits now, or once the file list has taken the files it is adding.
+    void quitWhenListIdle();
     void openCommandLine(const QStringList &arguments);
     void loadSettings();
     void applySettingsToWindow();
