@@ -10,12 +10,12 @@
 
 #include <unistd.h>
 
-namespace {
-
 bool isExecutableFile(const QString &path) {
     const QFileInfo info(path);
     return info.isFile() && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
 }
+
+namespace {
 
 // Leading decimal digits of text, at most nine so the value always fits.
 int leadingNumber(QStringView text) {
@@ -92,6 +92,11 @@ bool parseLameVersionLine(const QString &line, LameProbeResult &result) {
 }
 
 LameProbeResult probeLameVersion(const QString &lamePath, int timeoutMs, qint64 maxOutputBytes) {
+    return probeToolVersion(lamePath, {}, timeoutMs, maxOutputBytes);
+}
+
+LameProbeResult probeToolVersion(const QString &lamePath, const QStringList &arguments,
+                                 int timeoutMs, qint64 maxOutputBytes) {
     using Status = LameProbeResult::Status;
     LameProbeResult result;
     if (lamePath.isEmpty() || !isExecutableFile(lamePath)) {
@@ -102,6 +107,7 @@ LameProbeResult probeLameVersion(const QString &lamePath, int timeoutMs, qint64 
 
     QProcess child;
     child.setProgram(lamePath);
+    child.setArguments(arguments);
     // The version goes to stdout, errors to stderr; read them as one stream.
     child.setProcessChannelMode(QProcess::MergedChannels);
     // A tool waiting for input must see the end of it, not hang the probe.
@@ -110,12 +116,12 @@ LameProbeResult probeLameVersion(const QString &lamePath, int timeoutMs, qint64 
     child.start(QIODevice::ReadOnly);
     if (!child.waitForStarted(timeoutMs)) {
         result.status = Status::StartFailed;
-        logToolStartFailed(lamePath, {}, child.errorString());
+        logToolStartFailed(lamePath, arguments, child.errorString());
         logProbeResult(lamePath, result);
         return result;
     }
     const qint64 pid = child.processId();
-    logToolStarted(pid, lamePath, {});
+    logToolStarted(pid, lamePath, arguments);
 
     QByteArray pending; // output not yet split into lines
     qint64 total = 0;
@@ -128,6 +134,7 @@ LameProbeResult probeLameVersion(const QString &lamePath, int timeoutMs, qint64 
                 continue;
             const QString line = QString::fromLocal8Bit(pending.mid(start, i - start));
             start = i + 1;
+            result.outputHead += line + QLatin1Char('\n');
             if (parseLameVersionLine(line, result))
                 return true;
         }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The console tools the program starts as child processes.
 inline constexpr char LameToolName[] = "lame";
@@ -42,6 +43,9 @@ struct LameProbeResult {
     int minor = 0;
     int release = 0;
     bool newGeneration = false; // major 3 and minor above 97
+    // What the tool printed up to and including the version line (at most the output
+    // limit), to tell one tool from another.
+    QString outputHead;
 
     bool ok() const { return status == Status::Ok; }
 };
@@ -56,3 +60,11 @@ bool parseLameVersionLine(const QString &line, LameProbeResult &result);
 // when this returns.
 LameProbeResult probeLameVersion(const QString &lamePath, int timeoutMs = 10000,
                                  qint64 maxOutputBytes = 1024 * 1024);
+
+// The same for any console tool: started with `arguments`, read until its first line
+// that contains "VERSION" (mp3gain needs "-v"; lame and mp3val say it without arguments).
+LameProbeResult probeToolVersion(const QString &toolPath, const QStringList &arguments,
+                                 int timeoutMs = 10000, qint64 maxOutputBytes = 1024 * 1024);
+
+// True when path names a regular file the user may execute.
+bool isExecutableFile(const QString &path);
