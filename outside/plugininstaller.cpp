@@ -111,8 +111,12 @@ TPluginState PluginInstaller::check(PluginTool tool) const {
     if (tool == PluginTool::Lame)
         state.multiThread = isMultiThreadLameBuild(state.path);
     const LameProbeResult version = probe(tool, state.path, m_timeoutMs);
-    if (namesVersion(version))
+    if (namesVersion(version)) {
         state.versionText = version.versionText;
+        // mp3val ends its sentence: "Version 0.1.8."
+        while (state.versionText.endsWith(QLatin1Char('.')))
+            state.versionText.chop(1);
+    }
     return state;
 }
 
