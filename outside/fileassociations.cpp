@@ -273,6 +273,11 @@ bool XdgMimeDefaults::setDefault(const QString &desktopId, const QStringList &mi
     QByteArray output;
     if (!run(QStringList{QStringLiteral("default"), desktopId} + mimeTypes, output, error))
         return false;
+    // A program made the default again is no longer kept away from the types; neither is
+    // ours, which only "keine" keeps away.
+    const QString ours = QString::fromLatin1(ZelvanoreDesktopId);
+    if (desktopId != ours && !editList({}, ours, {}, mimeTypes, error))
+        return false;
     return editList({}, desktopId, {}, mimeTypes, error);
 }
 

@@ -27,7 +27,8 @@ public:
     // The desktop id of the default program ("vlc.desktop"), empty when there is none.
     // False and a German error when it could not be asked.
     virtual bool queryDefault(const QString &mimeType, QString &desktopId, QString &error) = 0;
-    // Makes `desktopId` the default of every type.
+    // Makes `desktopId` the default of every type; what removeDefault kept away from
+    // the types is allowed again.
     virtual bool setDefault(const QString &desktopId, const QStringList &mimeTypes,
                             QString &error) = 0;
     // Leaves the types without a default set by the user, and keeps `desktopId` from
