@@ -13,6 +13,8 @@ packages=(
   libsdl2-dev libcdio-dev libcdio-paranoia-dev qtkeychain-qt6-dev
   # console tools run as child processes
   lame mp3gain mp3val
+  # file associations and the playlist MIME type
+  xdg-utils shared-mime-info
   # tests only
   xvfb xauth ffmpeg sox libdiscid-dev python3 python3-mutagen dbus unrtf
   # the sanitizer build and the fuzz programs
