@@ -14,6 +14,7 @@
 #include "core/ui/mainwindow.h"
 #include "core/ui/optiondialog.h"
 #include "core/ui/ordnermain.h"
+#include "core/ui/pluginoptionpages.h"
 #include "core/ui/soundtypselect.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
@@ -674,6 +675,20 @@ void ZelvanoreApplication::addTagEditorPage() {
             [this](bool on) { m_window->setViewSwitch(coverViewSwitch, on); });
 }
 
+void ZelvanoreApplication::addPluginPages() {
+    m_mimeDefaults = std::make_unique<XdgMimeDefaults>(XdgMimeDefaults::configHomeFromSystem());
+    const TPluginOptionPages::Context context{
+        m_folders.pluginFolder, QCoreApplication::applicationFilePath(),
+        QStringLiteral(":/zelvanore/zelvanore.svg"), DesktopFolders::fromSystem()};
+    auto *pages = new TPluginOptionPages(*m_option, context, m_session.userValues(),
+                                         *m_mimeDefaults, m_prompter, m_window.get());
+    // A tool installed from the page is taken up at once: the actions and the LAME pages.
+    connect(pages, &TPluginOptionPages::pluginInstalled, this, [this] {
+        findTools();
+        m_encoderPages->setLameVersion(TLameVersion::from(m_session.lame()));
+    });
+}
+
 TOption &ZelvanoreApplication::optionDialog() {
     encoderOptionPages();
     return *m_option;
@@ -722,6 +737,7 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
     connect(norm, &TNormalizePage::ripPageRequested, this,
             [this] { m_option->showEntry(m_option->entryOf(QStringLiteral("Rippen"))); });
     addTagEditorPage();
+    addPluginPages();
     m_encoderPages->setFolderChooser([this](const QString &start) {
         QString chosen;
         return m_window->GetOrdner(

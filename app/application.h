@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+class MimeDefaults;
 class Prompter;
 class SecretStore;
 class ShutdownService;
@@ -116,6 +117,7 @@ private:
     TMP3IDTag &tagDialog();
     void tagEditorShown(bool on);
     void addTagEditorPage();
+    void addPluginPages();
     void createPlaylists();
     // "Playlistenverwaltung": the manager window, modal; on close the tree box follows.
     void createPlaylistManager();
@@ -152,6 +154,8 @@ private:
     TProfileActions *m_profileActions = nullptr;
     TOption *m_option = nullptr;
     TEncoderOptionPages *m_encoderPages = nullptr;
+    // The desktop's MIME defaults, asked and set by the page "Verknüpfungen".
+    std::unique_ptr<MimeDefaults> m_mimeDefaults;
     TMP3InfoPanel *m_editorPanel = nullptr;
     TCoverPanel *m_coverPanel = nullptr;
     TMP3IDTag *m_tagDialog = nullptr;

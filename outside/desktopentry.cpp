@@ -1,5 +1,7 @@
 #include "outside/desktopentry.h"
 
+#include "outside/fileassociations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,4 +168,15 @@ QString installPlaylistMimeType(const DesktopFolders &folders, int timeoutMs) {
         return QStringLiteral("Der Dateityp der Zelvanore-Wiedergabelisten konnte nicht "
                               "angemeldet werden (update-mime-database).");
     return {};
+}
+
+QString installApplicationEntry(const DesktopFolders &folders, const QString &programPath,
+                                const QString &iconSource) {
+    // Without its icon the entry still starts the program.
+    installDesktopIcon(folders, iconSource);
+    const QString typeError = installPlaylistMimeType(folders);
+    if (!typeError.isEmpty())
+        return typeError;
+    return writeDesktopEntry(folders.applicationsEntry(),
+                             DesktopEntry{programPath, associationMimeTypes()}, false);
 }

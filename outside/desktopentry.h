@@ -49,3 +49,8 @@ QString installDesktopIcon(const DesktopFolders &folders, const QString &iconSou
 // Registers the playlist type in the user's MIME database: the package XML, then
 // update-mime-database on the user's folder. Empty on success, else the German error.
 QString installPlaylistMimeType(const DesktopFolders &folders, int timeoutMs = 30000);
+
+// The application-menu entry with every associated type, its icon and the playlist type:
+// what the menu button and the associations both need. Empty on success, else the error.
+QString installApplicationEntry(const DesktopFolders &folders, const QString &programPath,
+                                const QString &iconSource);
