@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,9 @@ void TestDataFolderMove::choose_data() {
     QTest::newRow("too little space") << "small" << false << "Im Ordner \"";
     QTest::newRow("copy fails half way")
         << "unreadable" << false << "Fehler beim verschieben der Zelvanore Root-Daten!";
+    // A pipe cannot be copied, whoever runs the test.
+    QTest::newRow("pipe half way")
+        << "pipe" << false << "Fehler beim verschieben der Zelvanore Root-Daten!";
 }
 
 void TestDataFolderMove::choose() {
@@ -102,6 +106,8 @@ void TestDataFolderMove::choose() {
         // Sorted by name, "Profile" is copied after "Logs" and "Leer": the move is half done.
         broken = source + "/Profile/Standard.zpf";
         QVERIFY(QFile::setPermissions(broken, QFileDevice::Permissions()));
+    } else if (targetKind == "pipe") {
+        QVERIFY(mkfifo(QFile::encodeName(source + "/Profile/Pipe").constData(), 0600) == 0);
     }
     const QMap<QString, QByteArray> before = tree(source);
     const QStringList foldersBefore = folders(source);
@@ -138,8 +144,9 @@ void TestDataFolderMove::choose() {
         QVERIFY(prompter.errors().isEmpty());
         QCOMPARE(change.job().result().files, before.size());
     } else {
-        QCOMPARE(tree(source).size(), before.size());
         QCOMPARE(tree(source), before);
+        if (targetKind == "pipe")
+            QVERIFY(QFileInfo::exists(source + "/Profile/Pipe"));
         QCOMPARE(folders(source).size() - (targetKind == "inside" ? 1 : 0), foldersBefore.size());
         if (targetKind != "inside") {
             QVERIFY2(tree(target).isEmpty(), qPrintable(tree(target).keys().join(", ")));
