@@ -87,6 +87,19 @@ bool copyLink(const QString &from, const QString &to) {
 
 } // namespace
 
+void RebaseFolders(TOrdnerVerwaltung &folders, const QString &oldFolder, const QString &newFolder) {
+    const QString from = withTrailingSlash(oldFolder);
+    const QString to = withTrailingSlash(newFolder);
+    for (QString *path :
+         {&folders.encodeFolder, &folders.ripFolder, &folders.localFreeDBFolder,
+          &folders.autoProfile, &folders.quickEncodeProfile, &folders.profileFolder,
+          &folders.pluginFolder, &folders.logFolder, &folders.playlistFolder,
+          &folders.myMusicFolder, &folders.dataFolder, &folders.lastProfileFolder,
+          &folders.lastPlaylistFolder, &folders.lastOpenFolder, &folders.lastChosenFolder})
+        if (path->startsWith(from) || *path == oldFolder)
+            *path = to + path->mid(qMin(from.size(), path->size()));
+}
+
 DataFolderMove::DataFolderMove(const QString &source, const QString &target)
     : m_source(source.isEmpty() ? QString() : canonicalFolder(source)),
       m_target(target.isEmpty() ? QString() : canonicalFolder(target)),

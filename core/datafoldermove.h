@@ -11,6 +11,11 @@
 
 class Prompter;
 class UserValueStore;
+struct TOrdnerVerwaltung;
+
+// After a move the folders of the run that lay in the old data folder point into the new
+// one, so nothing of this run writes into the folder that was just emptied.
+void RebaseFolders(TOrdnerVerwaltung &folders, const QString &oldFolder, const QString &newFolder);
 
 // How a move of the data folder ended.
 struct DataFolderMoveResult {

@@ -1,5 +1,7 @@
 #include "core/datafoldermove.h"
 #include "outside/uservaluestore.h"
+#include "session/programsession.h"
+#include "support/memorysecretstore.h"
 #include "support/recordingprompter.h"
 
 #include <QDir>
@@ -75,6 +77,8 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void resetRemovesValue();
+    // The run that moved its data folder saves its settings and list into the new one.
+    void saveAfterMoveGoesToNewFolder();
 };
 
 void TestDataFolderMove::choose_data() {
@@ -222,6 +226,45 @@ void TestDataFolderMove::resetRemovesValue() {
     change.reset();
     QVERIFY(values.userDataDir().isEmpty());
     QVERIFY(!values.value("UserDefZelvanoreDataDir").isValid());
+}
+
+void TestDataFolderMove::saveAfterMoveGoesToNewFolder() {
+    QTemporaryDir base;
+    const QString oldFolder = base.path() + "/Alt/";
+    const QString newFolder = base.path() + "/Neu/";
+    QDir().mkpath(oldFolder);
+    QDir().mkpath(newFolder);
+    UserValueStore values;
+    values.setUserDataDir(oldFolder);
+    values.sync();
+
+    RecordingPrompter prompter;
+    MemorySecretStore secrets;
+    ProgramSession session(prompter, secrets, ProgramSession::SettingsAccess::ReadWrite);
+    session.findFolders();
+    session.loadSettings();
+    session.settings().options.sysTray = true;
+    QCOMPARE(session.folders().playlistFolder, oldFolder + "Playlist/");
+
+    prompter.yesNoAnswers.enqueue(true);
+    DataFolderChange change(prompter, values);
+    QSignalSpy ended(&change, &DataFolderChange::moveEnded);
+    QVERIFY(change.choose(session.folders().dataFolder, newFolder));
+    QVERIFY(ended.wait(10000));
+    QVERIFY(ended.first().at(0).toBool());
+    session.dataFolderMoved(newFolder);
+
+    QCOMPARE(session.folders().dataFolder, newFolder);
+    QCOMPARE(session.folders().logFolder, newFolder + "Logs/");
+    QCOMPARE(session.folders().playlistFolder, newFolder + "Playlist/");
+    bool listSaved = false;
+    session.saveSettings([&] { listSaved = true; });
+    QVERIFY(listSaved);
+    QVERIFY(tree(oldFolder).isEmpty());
+    QVERIFY(folders(oldFolder).isEmpty());
+    const QByteArray ini = tree(newFolder).value("Zelvanore.ini");
+    QVERIFY(ini.contains("SysTray=1"));
+    QVERIFY(ini.contains(QFile::encodeName("PlayListPath=" + newFolder + "Playlist/")));
 }
 
 QTEST_GUILESS_MAIN(TestDataFolderMove)
