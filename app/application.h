@@ -24,6 +24,8 @@ class TNormAction;
 class TProfileActions;
 class TOption;
 class TEncoderOptionPages;
+class TGeneralOptionPages;
+class TOptionViewPanel;
 class TMP3InfoPanel;
 class TCoverPanel;
 struct TCoverFilesReport;
@@ -80,6 +82,8 @@ public:
     // The options window, made on first use (it needs the encoder found at start).
     TOption &optionDialog();
     TEncoderOptionPages &encoderOptionPages();
+    TGeneralOptionPages *generalOptionPages() const { return m_generalPages; }
+    TOptionViewPanel *optionViewPanel() const { return m_optionView; }
     TMP3InfoPanel *editorPanel() const { return m_editorPanel; }
     PlaylistController *playlists() const { return m_playlists; }
     TCdModeController *cdMode() const { return m_cd; }
@@ -116,6 +120,12 @@ private:
     TMP3IDTag &tagDialog();
     void tagEditorShown(bool on);
     void addTagEditorPage();
+    // The pages below "Zelvanore" (folders, view, file list, player, logs) and the tree's
+    // order, so that the overview's headings open their entries.
+    void createGeneralOptionPages();
+    // The overview panel `lb_OptionView` and its rebuild.
+    void createOptionView();
+    void SetOptionView();
     void createPlaylists();
     // "Playlistenverwaltung": the manager window, modal; on close the tree box follows.
     void createPlaylistManager();
@@ -153,6 +163,8 @@ private:
     TOption *m_option = nullptr;
     TEncoderOptionPages *m_encoderPages = nullptr;
     TMP3InfoPanel *m_editorPanel = nullptr;
+    TOptionViewPanel *m_optionView = nullptr;
+    TGeneralOptionPages *m_generalPages = nullptr;
     TCoverPanel *m_coverPanel = nullptr;
     TMP3IDTag *m_tagDialog = nullptr;
     TTagExportSettings m_exportSettings; // the export's options last for the run
