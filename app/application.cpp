@@ -18,12 +18,15 @@
 #include "core/ui/soundtypselect.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
+#include "encoding/optionview.h"
 #include "encoding/ui/conversionaction.h"
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/encoderoptionpages.h"
+#include "encoding/ui/generaloptionpages.h"
 #include "encoding/ui/mp3valmain.h"
 #include "encoding/ui/normaction.h"
 #include "encoding/ui/normalizepage.h"
+#include "encoding/ui/optionviewpanel.h"
 #include "encoding/ui/profileactions.h"
 #include "encoding/ui/progresswindow.h"
 #include "encoding/ui/recordform.h"
@@ -75,6 +78,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
@@ -120,6 +124,7 @@ bool ZelvanoreApplication::create() {
     m_fileListController->setTaskList(&m_session.tasks());
     restoreColumnWidths();
     createPanels(fileListView);
+    createOptionView();
     createCoverActions();
     createTagDialog();
     createPlaylists();
@@ -285,6 +290,7 @@ void ZelvanoreApplication::createEncodeAction() {
         m_session.profileToSettings();
         if (m_option)
             m_option->refreshPages();
+        SetOptionView();
     });
     // The progress window's erase box changes the option; the profile carries it too.
     connect(m_encodeAction, &TEncodeAction::jobDone, this,
@@ -293,6 +299,7 @@ void ZelvanoreApplication::createEncodeAction() {
         optionDialog().exec();
         // A tool installed meanwhile (plug-in page or package manager) is taken up.
         findTools();
+        SetOptionView();
     });
     const auto quickSaveFolder = [this] {
         encoderOptionPages().showQuickSaveFolder(m_window.get());
@@ -689,6 +696,70 @@ void ZelvanoreApplication::addPluginPages() {
     });
 }
 
+namespace {
+// Puts the top-level entries named in `order` first, in that order, each with its branch;
+// entries not named follow in the order they had.
+void orderTopLevelPages(QTreeWidget *tree, const QStringList &order) {
+    int at = 0;
+    for (const QString &caption : order)
+        for (int i = at; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0) == caption) {
+                tree->insertTopLevelItem(at++, tree->takeTopLevelItem(i));
+                break;
+            }
+}
+} // namespace
+
+void ZelvanoreApplication::createGeneralOptionPages() {
+    m_generalPages = new TGeneralOptionPages(*m_option, m_settings, m_folders,
+                                             m_session.userValues(), m_prompter, *m_window);
+    m_generalPages->setFolderChooser([this](const QString &start, const QString &prompt) {
+        QString chosen;
+        return m_window->GetOrdner(start, prompt, chosen, false, 4);
+    });
+    m_generalPages->setViewSwitchState(
+        [this](const QString &name) { return m_window->viewSwitch(name); });
+    connect(m_generalPages, &TGeneralOptionPages::viewSwitchChanged, m_window.get(),
+            &TForm1::setViewSwitch);
+    connect(m_window.get(), &TForm1::viewSwitchToggled, m_generalPages,
+            &TGeneralOptionPages::showViewSwitch);
+    connect(m_generalPages, &TGeneralOptionPages::toolBarViewChanged, m_window.get(),
+            &TForm1::applyToolBarView);
+    connect(m_generalPages, &TGeneralOptionPages::sysTrayChanged, m_tray,
+            &TrayController::setTrayOption);
+    connect(m_generalPages, &TGeneralOptionPages::dataFolderMoved, this,
+            [this](const QString &newFolder) {
+                m_session.dataFolderMoved(newFolder);
+                SetOptionView();
+            });
+    // The overview's headings lead to entries 0..4 and 11 ("Ordner"): the pages the
+    // subsystems added are put in that order; pages added later go to the end.
+    QTreeWidget *tree = m_option->findChild<QTreeWidget *>(QStringLiteral("OptionTreeView"));
+    if (tree)
+        orderTopLevelPages(tree, {QStringLiteral("Encoder"), QStringLiteral("Normalisieren"),
+                                  QStringLiteral("CD-ROM"), QStringLiteral("FreeDB"),
+                                  QStringLiteral("Datei speichern"), QStringLiteral("Profile"),
+                                  QStringLiteral("Tag Editor"), QStringLiteral("Zelvanore")});
+    m_option->showEntry(0);
+}
+
+void ZelvanoreApplication::createOptionView() {
+    m_optionView = new TOptionViewPanel(m_settings.optionViewSectionExpanded, *m_window);
+    m_window->setPanelWidget(TForm1::Panel::OptionView, m_optionView);
+    connect(m_optionView, &TOptionViewPanel::optionEntryRequested, this, [this](int entry) {
+        optionDialog().execAt(entry);
+        findTools();
+        SetOptionView();
+    });
+}
+
+void ZelvanoreApplication::SetOptionView() {
+    if (!m_optionView)
+        return;
+    const QString drive = m_cdInfo.DriveCount > 0 ? m_cdInfo.DriveName : QString();
+    m_optionView->SetOptionView(OptionViewSections({m_profil, m_settings, m_folders, drive}));
+}
+
 TOption &ZelvanoreApplication::optionDialog() {
     encoderOptionPages();
     return *m_option;
@@ -738,6 +809,7 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
             [this] { m_option->showEntry(m_option->entryOf(QStringLiteral("Rippen"))); });
     addTagEditorPage();
     addPluginPages();
+    createGeneralOptionPages();
     m_encoderPages->setFolderChooser([this](const QString &start) {
         QString chosen;
         return m_window->GetOrdner(
@@ -766,6 +838,7 @@ void ZelvanoreApplication::firstShown(const QStringList &arguments) {
     startAutoProfile();
     if (m_hooks.fillPlaylistTree)
         m_hooks.fillPlaylistTree();
+    SetOptionView();
     if (m_hooks.commandLine)
         m_hooks.commandLine(arguments);
     startVersionCheck();

@@ -25,6 +25,8 @@ class TNormAction;
 class TProfileActions;
 class TOption;
 class TEncoderOptionPages;
+class TGeneralOptionPages;
+class TOptionViewPanel;
 class TMP3InfoPanel;
 class TCoverPanel;
 struct TCoverFilesReport;
@@ -81,6 +83,8 @@ public:
     // The options window, made on first use (it needs the encoder found at start).
     TOption &optionDialog();
     TEncoderOptionPages &encoderOptionPages();
+    TGeneralOptionPages *generalOptionPages() const { return m_generalPages; }
+    TOptionViewPanel *optionViewPanel() const { return m_optionView; }
     TMP3InfoPanel *editorPanel() const { return m_editorPanel; }
     PlaylistController *playlists() const { return m_playlists; }
     TCdModeController *cdMode() const { return m_cd; }
@@ -118,6 +122,12 @@ private:
     void tagEditorShown(bool on);
     void addTagEditorPage();
     void addPluginPages();
+    // The pages below "Zelvanore" (folders, view, file list, player, logs) and the tree's
+    // order, so that the overview's headings open their entries.
+    void createGeneralOptionPages();
+    // The overview panel `lb_OptionView` and its rebuild.
+    void createOptionView();
+    void SetOptionView();
     void createPlaylists();
     // "Playlistenverwaltung": the manager window, modal; on close the tree box follows.
     void createPlaylistManager();
@@ -157,6 +167,8 @@ private:
     // The desktop's MIME defaults, asked and set by the page "Verknüpfungen".
     std::unique_ptr<MimeDefaults> m_mimeDefaults;
     TMP3InfoPanel *m_editorPanel = nullptr;
+    TOptionViewPanel *m_optionView = nullptr;
+    TGeneralOptionPages *m_generalPages = nullptr;
     TCoverPanel *m_coverPanel = nullptr;
     TMP3IDTag *m_tagDialog = nullptr;
     TTagExportSettings m_exportSettings; // the export's options last for the run

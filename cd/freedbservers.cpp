@@ -5,6 +5,7 @@
 #include "core/networkclient.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
+#include "core/systemproxy.h"
 
 #include <QNetworkProxyFactory>
 #include <QRegularExpression>
@@ -59,20 +60,13 @@ bool SystemHttpProxy(const QString &server, QString &host, int &port) {
             return true;
         }
     }
-    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"}) {
-        QString value = qEnvironmentVariable(name).trimmed();
-        if (value.isEmpty())
-            continue;
-        if (!value.contains(QLatin1String("://")))
-            value.prepend(QLatin1String("http://"));
-        const QUrl url(value);
-        if (url.host().isEmpty())
-            continue;
-        host = url.host();
-        port = url.port(80);
-        return true;
-    }
-    return false;
+    const SystemProxy proxy =
+        FindSystemProxy(QProcessEnvironment::systemEnvironment(), SystemGSettings());
+    if (!proxy.found)
+        return false;
+    host = proxy.server;
+    port = proxy.port;
+    return true;
 }
 
 QString FreeDBWebSearchUrl(const QString &artist, const QString &album) {

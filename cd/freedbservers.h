@@ -15,7 +15,8 @@ bool RefreshFreeDBServers(TCDDBConnect &connect, TSettingsRecord &settings, Prom
                           StatusLine *status);
 
 // The HTTP proxy the desktop names for `server`: Qt's system proxy look-up, else the
-// http_proxy/https_proxy variables of the environment. False when none is set.
+// proxy variables of the environment or the desktop's settings (FindSystemProxy). False
+// when none is set.
 bool SystemHttpProxy(const QString &server, QString &host, int &port);
 
 // The web page that searches for a disc by its artist and album (the MusicBrainz release

@@ -52,6 +52,8 @@ public:
     SettingsFile(const QString &dataFolder, Prompter &prompter, SecretStore &secrets);
 
     QString path() const;
+    // The data folder was moved while the program runs: the writes to come go there.
+    void setDataFolder(const QString &dataFolder) { m_dataFolder = dataFolder; }
     // Read-only by its permission bits, as a user would mark it.
     bool isReadOnly() const;
 

@@ -1,5 +1,6 @@
 #include "session/programsession.h"
 
+#include "core/datafoldermove.h"
 #include "core/prompter.h"
 #include "core/startupfolders.h"
 #include "outside/consoletool.h"
@@ -66,6 +67,14 @@ void ProgramSession::saveSettings(const SettingsFile::SaveFileListHook &afterSet
     m_settings.userGenres = m_userGenres.list();
     profileToSettings();
     m_settingsFile->save(m_settings, m_folders, afterSettings);
+}
+
+void ProgramSession::dataFolderMoved(const QString &newFolder) {
+    RebaseFolders(m_folders, m_folders.dataFolder, newFolder);
+    m_dataFolder = m_folders.dataFolder;
+    // A copy read beside the program stays where it is; it is never written back.
+    if (m_access == SettingsAccess::ReadWrite && m_settingsFile)
+        m_settingsFile->setDataFolder(m_dataFolder);
 }
 
 bool ProgramSession::mp3GainInstalled() const {

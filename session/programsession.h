@@ -58,6 +58,10 @@ public:
     void settingsToProfile();
     void profileToSettings();
 
+    // The data folder's content was moved to `newFolder`: the folders of the run that lay
+    // in the old one and the settings written at the end follow it.
+    void dataFolderMoved(const QString &newFolder);
+
     bool mp3GainInstalled() const;
     bool mp3ValInstalled() const;
     bool settingsLoaded() const { return m_settingsLoaded; }

@@ -6,6 +6,7 @@
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
+#include "core/systemproxy.h"
 #include "core/ui/optiondialog.h"
 
 #include <QCheckBox>
@@ -268,13 +269,14 @@ void TFreeDBOptionPage::FreeDBAktualClick() {
 void TFreeDBOptionPage::SearchProxyInfoButtonClick() {
     QString host;
     int port = 80;
-    if (!SystemHttpProxy(m_settings.freeDB.servers.value(m_settings.freeDB.server), host, port)) {
-        m_status.ShowStatus(
-            QStringLiteral("In den Systemeinstellungen ist kein Proxy eingestellt."));
+    SystemProxy proxy;
+    if (SystemHttpProxy(m_settings.freeDB.servers.value(m_settings.freeDB.server), host, port))
+        proxy = ParseProxyValue(host + QLatin1Char(':') + QString::number(port));
+    // The status names host and port only: a user name or password stays out of sight.
+    m_status.ShowStatus(SystemProxyStatus(proxy));
+    if (!proxy.found)
         return;
-    }
-    m_settings.proxy.proxyServer = host;
-    m_settings.proxy.proxyPort = qBound(0, port, 9999);
+    m_settings.proxy.proxyServer = proxy.server;
+    m_settings.proxy.proxyPort = qBound(0, proxy.port, 9999);
     refresh();
-    m_status.ShowStatus(QStringLiteral("Proxy Informationen ermittelt: %1:%2").arg(host).arg(port));
 }
