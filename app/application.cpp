@@ -682,20 +682,6 @@ void ZelvanoreApplication::addTagEditorPage() {
             [this](bool on) { m_window->setViewSwitch(coverViewSwitch, on); });
 }
 
-void ZelvanoreApplication::addPluginPages() {
-    m_mimeDefaults = std::make_unique<XdgMimeDefaults>(XdgMimeDefaults::configHomeFromSystem());
-    const TPluginOptionPages::Context context{
-        m_folders.pluginFolder, QCoreApplication::applicationFilePath(),
-        QStringLiteral(":/zelvanore/zelvanore.svg"), DesktopFolders::fromSystem()};
-    auto *pages = new TPluginOptionPages(*m_option, context, m_session.userValues(),
-                                         *m_mimeDefaults, m_prompter, m_window.get());
-    // A tool installed from the page is taken up at once: the actions and the LAME pages.
-    connect(pages, &TPluginOptionPages::pluginInstalled, this, [this] {
-        findTools();
-        m_encoderPages->setLameVersion(TLameVersion::from(m_session.lame()));
-    });
-}
-
 namespace {
 // Puts the top-level entries named in `order` first, in that order, each with its branch;
 // entries not named follow in the order they had.
@@ -708,7 +694,29 @@ void orderTopLevelPages(QTreeWidget *tree, const QStringList &order) {
                 break;
             }
 }
+
+QTreeWidgetItem *optionTreeItem(const TOption &window, const QString &caption) {
+    const auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("OptionTreeView"));
+    const QList<QTreeWidgetItem *> found =
+        tree ? tree->findItems(caption, Qt::MatchExactly) : QList<QTreeWidgetItem *>();
+    return found.isEmpty() ? nullptr : found.first();
+}
 } // namespace
+
+void ZelvanoreApplication::addPluginPages() {
+    m_mimeDefaults = std::make_unique<XdgMimeDefaults>(XdgMimeDefaults::configHomeFromSystem());
+    const TPluginOptionPages::Context context{
+        m_folders.pluginFolder, QCoreApplication::applicationFilePath(),
+        QStringLiteral(":/zelvanore/zelvanore.svg"), DesktopFolders::fromSystem(),
+        optionTreeItem(*m_option, QStringLiteral("Zelvanore"))};
+    auto *pages = new TPluginOptionPages(*m_option, context, m_session.userValues(),
+                                         *m_mimeDefaults, m_prompter, m_window.get());
+    // A tool installed from the page is taken up at once: the actions and the LAME pages.
+    connect(pages, &TPluginOptionPages::pluginInstalled, this, [this] {
+        findTools();
+        m_encoderPages->setLameVersion(TLameVersion::from(m_session.lame()));
+    });
+}
 
 void ZelvanoreApplication::createGeneralOptionPages() {
     m_generalPages = new TGeneralOptionPages(*m_option, m_settings, m_folders,
@@ -808,8 +816,8 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
     connect(norm, &TNormalizePage::ripPageRequested, this,
             [this] { m_option->showEntry(m_option->entryOf(QStringLiteral("Rippen"))); });
     addTagEditorPage();
-    addPluginPages();
     createGeneralOptionPages();
+    addPluginPages();
     m_encoderPages->setFolderChooser([this](const QString &start) {
         QString chosen;
         return m_window->GetOrdner(

@@ -12,7 +12,7 @@ TLameInstallation TLameInstallation::find(const QString &pluginFolder) {
 
 QString lameMissingText() {
     return QStringLiteral(
-        "Encoder Plugin LAME.EXE nicht gefunden! Encoding wird deaktiviert!\r\rWählen Sie in "
-        "[Optionen\\Zelvanore\\Plugins] Plugin installieren\roder installieren Sie den Encoder "
-        "aus dem Internet.");
+        "Encoder Plugin LAME nicht gefunden! Encoding wird deaktiviert!\r\rWählen Sie in "
+        "[Optionen\\Zelvanore\\Plugins] Plugin installieren\roder installieren Sie das "
+        "Debian-Paket \"lame\" (sudo apt install lame).");
 }

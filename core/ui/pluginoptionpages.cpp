@@ -56,8 +56,9 @@ TPluginOptionPages::TPluginOptionPages(TOption &window, const Context &context,
                              m_context.desktopFolders, m_context.programPath, m_context.iconSource);
                      }),
       m_prompter(prompter), m_status(status) {
-    window.addPage(QStringLiteral("Plug-Ins"), createPluginPage());
-    window.addPage(QStringLiteral("Verknüpfungen"), createAssociationPage());
+    // "Plugins" is the name the start's missing-encoder message sends the user to.
+    window.addPage(QStringLiteral("Plugins"), createPluginPage(), context.parentItem);
+    window.addPage(QStringLiteral("Verknüpfungen"), createAssociationPage(), context.parentItem);
 }
 
 TPluginOptionPages::~TPluginOptionPages() = default;

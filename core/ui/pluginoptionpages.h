@@ -16,6 +16,7 @@ class QPushButton;
 class QWidget;
 class StatusLine;
 class TOption;
+class QTreeWidgetItem;
 class UserValueStore;
 
 // The options pages "Plug-Ins" (the console tools: where they are, their version, installing
@@ -32,6 +33,8 @@ public:
         QString programPath; // the running program, for its desktop entries
         QString iconSource;  // the program's SVG icon (a resource path)
         DesktopFolders desktopFolders;
+        // The tree entry the two pages go below (top level when null).
+        QTreeWidgetItem *parentItem = nullptr;
     };
 
     TPluginOptionPages(TOption &window, const Context &context, UserValueStore &store,

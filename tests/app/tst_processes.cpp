@@ -265,7 +265,7 @@ void TestProcesses::startsWithoutLameOrSoundDevice() {
     QVERIFY(zelvanore.waitForFinished(20000));
     QCOMPARE(zelvanore.exitCode(), 0);
     const QString shown = QString::fromUtf8(zelvanore.readAllStandardError());
-    QVERIFY2(shown.contains(QStringLiteral("Fehler: Encoder Plugin LAME.EXE nicht gefunden! "
+    QVERIFY2(shown.contains(QStringLiteral("Fehler: Encoder Plugin LAME nicht gefunden! "
                                            "Encoding wird deaktiviert!")),
              qPrintable(shown));
     // Having no sound device is normal: nothing else was reported.
