@@ -100,7 +100,13 @@ TToolsForm::TToolsForm(TToolTable &tools, std::function<void()> help, QWidget *p
     m_grid->setItemDelegateForColumn(ModeColumn, new ModeDelegate(this));
     m_grid->horizontalHeader()->setSectionResizeMode(PathColumn, QHeaderView::Stretch);
     m_grid->setColumnWidth(NameColumn, 150);
-    m_grid->setMinimumWidth(560);
+    m_grid->resizeColumnToContents(ModeColumn);
+    m_grid->setColumnWidth(ModeColumn, m_grid->columnWidth(ModeColumn) + 16);
+    m_grid->setMinimumWidth(600);
+    // All nine rows in view.
+    m_grid->setMinimumHeight(m_grid->horizontalHeader()->sizeHint().height() +
+                             toolSlotCount * m_grid->verticalHeader()->defaultSectionSize() +
+                             2 * m_grid->frameWidth());
     for (int row = 0; row < toolSlotCount; ++row) {
         const TToolRec &tool = m_tools[std::size_t(row)];
         setCell(row, NameColumn, tool.caption);
