@@ -223,7 +223,7 @@ struct TSettingsRecord {
     Window window;
     std::array<int, columnCount> fileListColumns{0, 1, 2, 3, 4, 5, 6}; // display order
     QStringList lastOpenPlayLists;                                     // most recent first
-    TToolTable tools; // section `Tools`, "Tool1".."Tool9"; an unused slot is empty
+    TToolTable tools;       // section `Tools`, "Tool1".."Tool9"; an unused slot is empty
     QStringList favorites;  // `PlayList Favorites`
     QStringList userGenres; // `UserDefGenre`
     bool noHtmlHelp12 = false;
