@@ -16,6 +16,8 @@
 #include "core/ui/ordnermain.h"
 #include "core/ui/pluginoptionpages.h"
 #include "core/ui/soundtypselect.h"
+#include "core/ui/toolsform.h"
+#include "core/ui/toolsmenu.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
 #include "encoding/optionview.h"
@@ -158,7 +160,20 @@ bool ZelvanoreApplication::create() {
     createDuplicateFinder();
     createMp3Repair();
     createRecording();
+    createToolsMenu();
     return true;
+}
+
+void ZelvanoreApplication::createToolsMenu() {
+    m_toolsMenu = new TToolsMenu(*m_window->menu(QStringLiteral("MM_Tools")),
+                                 *m_window->menu(QStringLiteral("PUP_Tools")), m_settings.tools,
+                                 m_prompter, this);
+    // The table reaches the settings file when the settings are saved at the end.
+    m_window->setHandler(QStringLiteral("MM_ToolAppend"), [this] {
+        TToolsForm form(m_settings.tools, {}, m_window.get());
+        form.exec();
+        m_toolsMenu->AddToolMenuItem();
+    });
 }
 
 void ZelvanoreApplication::createRecording() {
@@ -930,6 +945,7 @@ void ZelvanoreApplication::loadSettings() {
     m_editorPanel->setEncodeFolder(m_folders.encodeFolder);
     m_editorPanel->setEncodeFolderEnabled(!m_settings.options.toSaveNoUse);
     applySettingsToWindow();
+    m_toolsMenu->AddToolMenuItem();
 }
 
 void ZelvanoreApplication::applySettingsToWindow() {

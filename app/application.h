@@ -38,6 +38,7 @@ class TPlayer;
 class TPlayerController;
 class TPlayerMpris;
 class PlayerList;
+class TToolsMenu;
 
 // One run of Zelvanore with its windows: the window-free session, the main window, the
 // subsystems' panels and controllers wired together, and the start and the end in their
@@ -140,6 +141,8 @@ private:
     QStringList markedMp3Files() const;
     // "Aufnahme": the recording window, modal, over the current encoder settings.
     void createRecording();
+    // The Tools menu and its editor "Tool bearbeiten".
+    void createToolsMenu();
     void createPlayer(FileListView &view);
     // The program title and the tray hint while a job runs ("Zelvanore" names the
     // playlist again).
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<TPlayer> m_player;
     std::unique_ptr<TPlayerMpris> m_mpris; // after the player: it goes first
     TPlayerController *m_playerController = nullptr;
+    TToolsMenu *m_toolsMenu = nullptr;
 
     // Shorthands into the session for the wiring below.
     TOrdnerVerwaltung &m_folders;

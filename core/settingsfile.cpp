@@ -4,6 +4,7 @@
 #include "core/inikeys.h"
 #include "core/prompter.h"
 #include "core/proxyscrambler.h"
+#include "core/toolstable.h"
 #include "outside/secretstore.h"
 
 #include <QDir>
@@ -42,9 +43,6 @@ const QString keyProxyPassword = QStringLiteral("ProxyPasswort");
 const QString keyLastUpdateCheck = QStringLiteral("LastUpdateCheck");
 const QString keyNoHtmlHelp12 = QStringLiteral("NoHtmlHelp12");
 const QString keyIniError = QStringLiteral("Error");
-
-// How an unused slot of the Tools menu is stored.
-const QString emptyToolSlot = QStringLiteral("<||>");
 
 const IniListKeys sectionStateKeys{.prefix = QStringLiteral("SectionState"),
                                    .limit = 100,
@@ -279,8 +277,13 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
     io.section(secLastOpen);
     io.list(lastOpenKeys, rec.lastOpenPlayLists);
     io.section(secTools);
-    for (int n = 1; n <= TSettingsRecord::toolSlots; ++n)
-        io(QStringLiteral("Tool") + QString::number(n), rec.tools[n - 1]);
+    for (int n = 1; n <= TSettingsRecord::toolSlots; ++n) {
+        TToolRec &tool = rec.tools[n - 1];
+        QString stored = ToolsTable::format(tool);
+        io(QStringLiteral("Tool") + QString::number(n), stored);
+        if constexpr (Io::reads)
+            tool = ToolsTable::parse(stored, tool);
+    }
     visitGenres(io, rec.userGenres);
     io.section(secFavorites);
     io.list(favoriteKeys, rec.favorites);
@@ -358,9 +361,6 @@ void applyLoadingRules(TSettingsRecord &rec, TOrdnerVerwaltung &ordner, int cdDr
     // An order that is not a permutation of the columns would lose a column.
     if (!isColumnOrder(rec.fileListColumns))
         rec.fileListColumns = TSettingsRecord().fileListColumns;
-    for (QString &tool : rec.tools)
-        if (tool == emptyToolSlot)
-            tool.clear();
 }
 } // namespace
 
@@ -468,10 +468,6 @@ SettingsFile::SaveResult SettingsFile::save(const TSettingsRecord &rec,
     const bool readable = readForWrite(ini, &reason);
 
     TSettingsRecord stored = rec;
-    // An unused slot is stored as the bare markers, which read back as unused.
-    for (QString &tool : stored.tools)
-        if (tool.isEmpty())
-            tool = emptyToolSlot;
     TOrdnerVerwaltung folders = ordner;
     QString noPassword; // the password itself is in the keyring
     IniKeyWriter writer(ini);

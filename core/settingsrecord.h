@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dockplacement.h"
+#include "core/toolstable.h"
 
 #include <QDate>
 #include <QList>
@@ -174,7 +175,7 @@ struct TSettingsRecord {
     };
 
     static constexpr int columnCount = 7;
-    static constexpr int toolSlots = 9;
+    static constexpr int toolSlots = toolSlotCount;
     static constexpr int maxFreeDBServers = 50;
     static constexpr int maxLastOpenPlayLists = 5;
     static constexpr int maxFavorites = 100;
@@ -222,8 +223,7 @@ struct TSettingsRecord {
     Window window;
     std::array<int, columnCount> fileListColumns{0, 1, 2, 3, 4, 5, 6}; // display order
     QStringList lastOpenPlayLists;                                     // most recent first
-    // Stored form caption + "<|" + path + "|>" + start mode; empty for an unused slot.
-    std::array<QString, toolSlots> tools;
+    TToolTable tools;       // section `Tools`, "Tool1".."Tool9"; an unused slot is empty
     QStringList favorites;  // `PlayList Favorites`
     QStringList userGenres; // `UserDefGenre`
     bool noHtmlHelp12 = false;

@@ -1,15 +1,21 @@
 // The program's start with its real parts, in this process: settings, window and list.
 #include "app/application.h"
+#include "core/inifile.h"
 #include "core/ui/mainwindow.h"
+#include "core/ui/toolsform.h"
 #include "filelist/filelist.h"
 #include "outside/shutdownservice.h"
 #include "support/audiofixtures.h"
 #include "support/memorysecretstore.h"
 #include "support/recordingprompter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -17,6 +23,15 @@ class NoPowerOff final : public ShutdownService {
 public:
     bool powerOff() override { return false; }
 };
+
+// The tool entries of a menu after its first `skip` items: caption and shortcut.
+QStringList toolEntries(const QMenu *menu, int skip) {
+    QStringList result;
+    const QList<QAction *> items = menu->actions();
+    for (qsizetype i = skip; i < items.size(); ++i)
+        result << items.at(i)->text() + QLatin1Char('|') + items.at(i)->shortcut().toString();
+    return result;
+}
 } // namespace
 
 class TestApplication : public QObject {
@@ -24,6 +39,7 @@ class TestApplication : public QObject {
 private Q_SLOTS:
     void startFromArguments_data();
     void startFromArguments();
+    void toolsFromSettingsAndEditor();
 };
 
 // "QuitAfterRunoverShell": a start with arguments under "als Symbol gestartet" (2 and 3)
@@ -62,6 +78,60 @@ void TestApplication::startFromArguments() {
 
     QCOMPARE(zelvanore.fileList()->rowCount(), withArguments ? 1 : 0);
     QCOMPARE(zelvanore.mainWindow()->isMinimized(), minimised);
+    QVERIFY2(prompter.errors().isEmpty(), qPrintable(prompter.errors().join('\n')));
+}
+
+// The Tools menu is built from the settings at start and again after the editor; what the
+// editor takes over works at once and reaches the file only when the program ends.
+void TestApplication::toolsFromSettingsAndEditor() {
+    const QString data = QDir::homePath() + QStringLiteral("/Documents/Zelvanore/");
+    const QString iniPath = data + QStringLiteral("Zelvanore.ini");
+    QDir(data).removeRecursively();
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(AudioFixtures::writeAll(iniPath, "[Tools]\nTool1=Editor<|/usr/bin/editor|>Normal\n"
+                                             "Tool2=<|/usr/bin/ohne-namen|>Maximiert\n"
+                                             "Tool3=<||>\n"));
+    RecordingPrompter prompter;
+    MemorySecretStore secrets;
+    NoPowerOff powerOff;
+    ZelvanoreApplication zelvanore(prompter, secrets, powerOff);
+    QVERIFY(zelvanore.create());
+    zelvanore.firstShown({});
+    TForm1 &window = *zelvanore.mainWindow();
+    QMenu *toolsMenu = window.menu(QStringLiteral("MM_Tools"));
+    QMenu *popup = window.menu(QStringLiteral("PUP_Tools"));
+    QCOMPARE(toolEntries(toolsMenu, 2), QStringList("Editor|Ctrl+1"));
+    QCOMPARE(toolEntries(popup, 0), QStringList("Editor|Ctrl+1"));
+
+    // The editor is modal: it is filled in and taken over from inside its loop.
+    QTimer fill;
+    connect(&fill, &QTimer::timeout, this, [&window, &fill] {
+        auto *form = window.findChild<TToolsForm *>();
+        if (!form || !form->isVisible())
+            return;
+        fill.stop();
+        form->programChosen(5, QStringLiteral("/usr/bin/kid3"));
+        form->applyButton()->click();
+    });
+    fill.start(10);
+    QAction *edit = window.action(QStringLiteral("MM_ToolAppend"));
+    QVERIFY(edit->isEnabled());
+    edit->trigger();
+    QCOMPARE(toolEntries(toolsMenu, 2), QStringList({"Editor|Ctrl+1", "Kid3|Ctrl+3"}));
+    QCOMPARE(toolEntries(popup, 0), QStringList({"Editor|Ctrl+1", "Kid3|Ctrl+3"}));
+    IniFile ini;
+    ini.load(iniPath);
+    QCOMPARE(ini.readString(QStringLiteral("Tools"), QStringLiteral("Tool3")),
+             QStringLiteral("<||>"));
+
+    zelvanore.quit();
+    ini.load(iniPath);
+    const QStringList expected = {"Editor<|/usr/bin/editor|>Normal",
+                                  "<|/usr/bin/ohne-namen|>Maximiert", "Kid3<|/usr/bin/kid3|>Normal",
+                                  "<||>"};
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(ini.readString(QStringLiteral("Tools"), QStringLiteral("Tool%1").arg(n)),
+                 expected.at(n - 1));
     QVERIFY2(prompter.errors().isEmpty(), qPrintable(prompter.errors().join('\n')));
 }
 

@@ -223,8 +223,11 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
     r.window = {2, 10, 800, 20, 600};
     r.fileListColumns = {6, 5, 4, 3, 2, 1, 0};
     r.lastOpenPlayLists = {QStringLiteral("/m/one.m3u"), QStringLiteral("/m/zwei ä.zvt")};
-    r.tools[0] = QStringLiteral("Editor<|/usr/bin/editor|>Normal");
-    r.tools[8] = QStringLiteral("Mixer<|/usr/bin/mixer|>Minimiert");
+    r.tools[0] = {QStringLiteral("Editor"), QStringLiteral("/usr/bin/editor"),
+                  QStringLiteral("Normal")};
+    // Modes shorter than the limit of 9, so a value changed by a letter still fits.
+    r.tools[8] = {QStringLiteral("Mixer"), QStringLiteral("/usr/bin/mixer"),
+                  QStringLiteral("Normal")};
     r.favorites = {QStringLiteral("/m/fav1.m3u"), QStringLiteral("/m/fav2.pls")};
     r.userGenres = {QStringLiteral("Krautrock"), QStringLiteral("Schlager")};
     r.id3ExportSequence = QStringLiteral("1|0|0|0|2|0|0|0|0|0|0|0|0|0|0|0|3|");
