@@ -8,9 +8,13 @@
 #include "cd/ui/freedbindexform.h"
 #include "cd/ui/freedboptionpage.h"
 #include "cd/ui/searchlfreedbmain.h"
+#include "core/aboutinfo.h"
 #include "core/basserrortext.h"
+#include "core/helppages.h"
 #include "core/networkclient.h"
+#include "core/programaddresses.h"
 #include "core/prompter.h"
+#include "core/ui/aboutbox.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/optiondialog.h"
 #include "core/ui/ordnermain.h"
@@ -21,6 +25,7 @@
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
 #include "encoding/optionview.h"
+#include "core/versioncheck.h"
 #include "encoding/ui/conversionaction.h"
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/encoderoptionpages.h"
@@ -75,6 +80,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
@@ -133,6 +139,7 @@ bool ZelvanoreApplication::create() {
     createPlaylistManager();
     createRenamTool();
     createTagSearch();
+    createHelpMenu();
 
     if (!checkAudioLibrary())
         return false;
@@ -170,7 +177,7 @@ void ZelvanoreApplication::createToolsMenu() {
                                  m_prompter, this);
     // The table reaches the settings file when the settings are saved at the end.
     m_window->setHandler(QStringLiteral("MM_ToolAppend"), [this] {
-        TToolsForm form(m_settings.tools, {}, m_window.get());
+        TToolsForm form(m_settings.tools, helpFor(HelpPages::Tools), m_window.get());
         form.exec();
         m_toolsMenu->AddToolMenuItem();
     });
@@ -194,11 +201,11 @@ void ZelvanoreApplication::createRecording() {
 void ZelvanoreApplication::createDuplicateFinder() {
     m_window->setHandler(QStringLiteral("MM_FindDub"), [this] {
         m_player->stop();
-        TFindDub dialog(
-            {m_folders.myMusicFolder, m_folders.documentsFolder, m_prompter,
-             m_flags.soundOutputAvailable ? &m_audioOutput : nullptr,
-             [this](const QStringList &paths) { return m_fileList->trashFiles(paths); }},
-            m_window.get());
+        TFindDub dialog({m_folders.myMusicFolder, m_folders.documentsFolder, m_prompter,
+                         m_flags.soundOutputAvailable ? &m_audioOutput : nullptr,
+                         [this](const QStringList &paths) { return m_fileList->trashFiles(paths); },
+                         helpFor(HelpPages::DuplicateFinder)},
+                        m_window.get());
         dialog.exec();
     });
 }
@@ -220,7 +227,7 @@ void ZelvanoreApplication::createMp3Repair() {
         const QStringList mp3Files = markedMp3Files();
         const QStringList repaired = TMP3VALMain::act_MP3ValExecute(
             {mp3Files, locateMp3Val(m_folders.pluginFolder), m_prompter, settingsFile(),
-             m_settings.options.protokoll, m_folders.logFolder},
+             m_settings.options.protokoll, m_folders.logFolder, helpFor(HelpPages::Mp3Repair)},
             m_window.get());
         for (const QString &path : repaired)
             m_fileList->fileChanged(path);
@@ -481,6 +488,8 @@ void ZelvanoreApplication::createPlaylistManager() {
         for (const auto &[name, handler] : toolActions)
             manager.setToolHandler(QLatin1String(name), handler);
         manager.setAutoRescan([&tools] { tools.RescanExecute(true); });
+        if (const auto help = helpFor(HelpPages::PlaylistManager))
+            manager.setToolHandler(QStringLiteral("acn_Help"), help);
         PlaylistTree finalTree;
         manager.setClosedWithTree([&finalTree](const PlaylistTree &tree) { finalTree = tree; });
         manager.exec();
@@ -494,7 +503,7 @@ void ZelvanoreApplication::createRenamTool() {
     m_window->setHandler(QStringLiteral("RenamTool"), [this] {
         RenamToolExecute({*m_fileList, m_prompter, m_session.id3v1(), m_session.id3v2(),
                           settingsFile(), m_settings.options.protokoll, m_folders.logFolder,
-                          m_folders.playlistFolder},
+                          m_folders.playlistFolder, helpFor(HelpPages::RenamingTool)},
                          m_window.get());
     });
 }
@@ -510,7 +519,8 @@ void ZelvanoreApplication::createTagSearch() {
                  return m_window->GetOrdner(start, QStringLiteral("Suche in Ordner..."), chosen,
                                             false, 3);
              },
-             [this](const QStringList &paths) { m_playlists->files().addFilesAsked(paths); }},
+             [this](const QStringList &paths) { m_playlists->files().addFilesAsked(paths); },
+             helpFor(HelpPages::TagSearch)},
             m_window.get());
     });
 }
@@ -594,6 +604,7 @@ void ZelvanoreApplication::createCoverActions() {
                                   }};
         context.serviceUrl = ServiceUrlOr(m_settings.musicBrainzServer, context.serviceUrl);
         context.archiveUrl = ServiceUrlOr(m_settings.coverArtArchiveServer, context.archiveUrl);
+        context.help = helpFor(HelpPages::Cover);
         auto *window = new TCoverMain(std::move(context), m_window.get());
         window->setAttribute(Qt::WA_DeleteOnClose);
         connect(window, &QDialog::finished, this, [this] {
@@ -630,6 +641,7 @@ TMP3IDTag &ZelvanoreApplication::tagDialog() {
         return *m_tagDialog;
     m_tagDialog = new TMP3IDTag(m_session.id3v1(), m_session.id3v2(), m_session.userGenres(),
                                 m_settings.options, m_prompter, m_window.get());
+    m_tagDialog->setHelp(helpFor(HelpPages::TagDialog));
     connect(m_tagDialog, &TMP3IDTag::exportSettingsRequested, this,
             [this] { EditTagExportSettings(m_tagDialog, m_exportSettings); });
     connect(m_tagDialog, &TMP3IDTag::exportRequested, this,
@@ -792,6 +804,9 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
     if (m_encoderPages)
         return *m_encoderPages;
     m_option = new TOption(m_settings, m_window.get());
+    if (m_helpAvailable)
+        m_option->setHelp(
+            [this](const QString &caption) { m_helpPages->openOptionsPage(caption, m_prompter); });
     const TOptionContext context{m_profil,
                                  TLameVersion::from(m_session.lame()),
                                  m_session.mp3GainInstalled(),
@@ -1104,4 +1119,70 @@ void ZelvanoreApplication::registerShutdownSteps() {
     m_shutdown.setStep(ShutdownSequence::SaveSettings, [this] { saveSettings(); });
     m_shutdown.setStep(ShutdownSequence::SaveColumnWidths, [this] { saveColumnWidths(); });
     m_shutdown.setPowerOff(m_flags, m_shutdownService);
+}
+
+std::function<void()> ZelvanoreApplication::helpFor(int topic) const {
+    if (!m_helpAvailable)
+        return {};
+    return [this, topic] { m_helpPages->openTopic(topic, m_prompter); };
+}
+
+void ZelvanoreApplication::checkHelp() {
+    m_helpAvailable = m_helpPages->check(m_prompter);
+    // Only the entries that open a page depend on the pages; the rest of the menu stays.
+    m_window->setActionAllowed(QStringLiteral("acn_Help"), m_helpAvailable);
+    m_window->setActionAllowed(QStringLiteral("MM_Spenden"), m_helpAvailable);
+}
+
+void ZelvanoreApplication::createHelpMenu() {
+    m_helpPages =
+        std::make_unique<HelpPages>(HelpPages::folderIn(m_folders.programFolder),
+                                    [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    if (!m_hooks.checkHelp)
+        m_hooks.checkHelp = [this] { checkHelp(); };
+    if (!m_hooks.silentVersionCheck)
+        m_hooks.silentVersionCheck = [this] { startNewVersionCheck(false); };
+
+    m_window->setHandler(QStringLiteral("acn_Help"),
+                         [this] { m_helpPages->openTopic(HelpPages::Overview, m_prompter); });
+    m_window->setHandler(QStringLiteral("MM_Spenden"),
+                         [this] { m_helpPages->openTopic(HelpPages::Donate, m_prompter); });
+    m_window->setHandler(QStringLiteral("NewVersion"), [this] { startNewVersionCheck(true); });
+    m_window->setHandler(QStringLiteral("LameHomepage"),
+                         [] { QDesktopServices::openUrl(QUrl(LameHomepageUrl())); });
+    m_window->setHandler(QStringLiteral("ZelvanoreHomepage"),
+                         [] { QDesktopServices::openUrl(QUrl(ZelvanoreHomepageUrl())); });
+    m_window->setHandler(QStringLiteral("MM_Info"), [this] { showAboutBox(); });
+}
+
+void ZelvanoreApplication::startNewVersionCheck(bool interactive) {
+    if (m_versionCheck && m_versionCheck->isRunning())
+        return;
+    delete m_versionCheck;
+    TVersionCheck::Context context{m_prompter};
+    context.status = m_window.get();
+    context.feedUrls = VersionFeedUrls(m_settings.autoUpdate.versionUrl);
+    context.proxy = m_settings.proxy;
+    context.homepage = ZelvanoreHomepageUrl();
+    context.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    context.setBusy = [busy = std::make_shared<bool>(false)](bool on) {
+        if (on == *busy)
+            return;
+        *busy = on;
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    m_versionCheck = new TVersionCheck(std::move(context), this);
+    m_versionCheck->GetNewVersion(interactive);
+}
+
+void ZelvanoreApplication::showAboutBox() {
+    TAboutBox::execute(
+        {m_prompter, m_folders.programFolder, OwnVersionText(), ZelvanoreHomepageUrl(),
+         ZelvanoreMakerMail(), UsedLibraryLines(QString::fromLatin1(qVersion())),
+         SystemInformationProgram(), [](const QUrl &url) { QDesktopServices::openUrl(url); },
+         [](const QString &program) { QProcess::startDetached(program, {}); }},
+        m_window.get());
 }

@@ -39,6 +39,8 @@ class TPlayerController;
 class TPlayerMpris;
 class PlayerList;
 class TToolsMenu;
+class HelpPages;
+class TVersionCheck;
 
 // One run of Zelvanore with its windows: the window-free session, the main window, the
 // subsystems' panels and controllers wired together, and the start and the end in their
@@ -92,6 +94,10 @@ public:
     TCDROMInfo &cdInfo() { return m_cdInfo; }
     TPlayer *player() const { return m_player.get(); }
 
+    // Opens a help topic; empty when the help pages are not installed, so a window's help
+    // button can stay disabled (e.g. the Tools editor's, topic 5000).
+    std::function<void()> helpFor(int topic) const;
+
     // Saves the file list as the automatic playlist after the settings (the playlist
     // subsystem fills it).
     void setSaveFileList(std::function<void()> saveFileList) {
@@ -143,6 +149,12 @@ private:
     void createRecording();
     // The Tools menu and its editor "Tool bearbeiten".
     void createToolsMenu();
+    // The help pages, the help menu, the version check and the About window.
+    void createHelpMenu();
+    void checkHelp();
+    // GetNewVersion: interactive shows every outcome, silent only the offer of a newer version.
+    void startNewVersionCheck(bool interactive);
+    void showAboutBox();
     void createPlayer(FileListView &view);
     // The program title and the tray hint while a job runs ("Zelvanore" names the
     // playlist again).
@@ -197,4 +209,7 @@ private:
     ShutdownSequence m_shutdown;
     std::function<void()> m_saveFileList;
     bool m_shownOnce = false;
+    std::unique_ptr<HelpPages> m_helpPages;
+    bool m_helpAvailable = false;
+    TVersionCheck *m_versionCheck = nullptr;
 };

@@ -216,6 +216,7 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
 
     io.section(secAutoUpdate);
     io(QStringLiteral("AutoUpdateMode"), rec.autoUpdate.autoUpdateMode);
+    io(QStringLiteral("VersionUrl"), rec.autoUpdate.versionUrl);
     io.section(secPlayListOptionen);
     io(QStringLiteral("CopyMP3CreateDirNameSwitches"), rec.copyMP3CreateDirNameSwitches);
     TSettingsRecord::PlaylistManager &pm = rec.playlistManager;

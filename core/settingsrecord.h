@@ -102,6 +102,9 @@ struct TSettingsRecord {
 
     struct AutoUpdate {
         int autoUpdateMode = 4; // 0..4
+        // Where the version file is asked for: one address or several separated by ";",
+        // tried in order.
+        QString versionUrl = QStringLiteral(ZV_VERSION_FEED_URL);
         // Read and written on its own at start (SettingsFile::writeLastUpdateCheck).
         QDate lastUpdateCheck;
         bool operator==(const AutoUpdate &) const = default;

@@ -1,5 +1,7 @@
 #include "core/ui/optiondialog.h"
 
+#include "core/ui/helpbutton.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +74,10 @@ void TOption::createFrame() {
     layout->addLayout(body, 1);
 
     auto *buttons = new QHBoxLayout;
+    m_helpButton = AddLateHelpButton(this, buttons, [this] {
+        if (m_help)
+            m_help(currentCaption());
+    });
     buttons->addStretch(1);
     auto *close = new QPushButton(QStringLiteral("Schließen"), this);
     close->setObjectName(QStringLiteral("btn_Close"));
@@ -156,6 +162,11 @@ void TOption::refreshPages() {
 void TOption::setProfileActions(ProfileAction load, ProfileAction save) {
     m_loadProfile = std::move(load);
     m_saveProfile = std::move(save);
+}
+
+void TOption::setHelp(std::function<void(const QString &caption)> help) {
+    m_help = std::move(help);
+    m_helpButton->setEnabled(bool(m_help));
 }
 
 void TOption::runProfileAction(const ProfileAction &action) {

@@ -41,6 +41,8 @@ public:
     void refreshPages();
 
     void setProfileActions(ProfileAction load, ProfileAction save);
+    // The help button (and F1) opens the help of the page shown; without one it is disabled.
+    void setHelp(std::function<void(const QString &caption)> help);
 
 Q_SIGNALS:
     // A profile was loaded or saved through the window's menu.
@@ -63,4 +65,6 @@ private:
     QLabel *m_title = nullptr;
     ProfileAction m_loadProfile;
     ProfileAction m_saveProfile;
+    std::function<void(const QString &caption)> m_help;
+    class QPushButton *m_helpButton = nullptr;
 };

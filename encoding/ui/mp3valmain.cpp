@@ -1,5 +1,7 @@
 #include "encoding/ui/mp3valmain.h"
 
+#include "core/ui/helpbutton.h"
+
 #include "core/bulogfile.h"
 #include "core/prompter.h"
 #include "core/settingsfile.h"
@@ -114,6 +116,7 @@ TMP3VALMain::TMP3VALMain(const TMp3ValContext &context, const TSettingsRecord::M
     status->setColumnStretch(1, 1);
 
     auto *bottom = new QHBoxLayout;
+    AddHelpButton(this, bottom, m_context.help);
     bottom->addStretch();
     bottom->addWidget(m_close);
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class Prompter;
 class QCheckBox;
@@ -23,6 +24,7 @@ struct TMp3ValContext {
     SettingsFile *settings = nullptr; // the section "MP3VALFix"; none in some tests
     bool protokoll = false;           // ProtokollCheck: save the log on close
     QString logFolder;
+    std::function<void()> help = {}; // opens the window's help page; none: the button is disabled
 };
 
 // "MP3 reparieren ": checks the files with mp3val and repairs them, one after the other,

@@ -1,5 +1,7 @@
 #include "metadata/ui/covermain.h"
 
+#include "core/ui/helpbutton.h"
+
 #include "core/networkclient.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
@@ -159,6 +161,7 @@ void TCoverMain::buildForm() {
     bottom->addWidget(m_status, 1);
     bottom->addWidget(m_autoCover);
     bottom->addWidget(m_save);
+    AddHelpButton(this, bottom, m_context.help);
     bottom->addWidget(close);
 
     auto *layout = new QVBoxLayout(this);

@@ -31,6 +31,7 @@ struct TCoverMainContext {
     QUrl serviceUrl = QUrl(QStringLiteral("https://musicbrainz.org/ws/2/"));
     QUrl archiveUrl = QUrl(QStringLiteral("https://coverartarchive.org/"));
     int minIntervalMs = 1000;
+    std::function<void()> help = {}; // opens the window's help page; none: the button is disabled
 };
 
 // "Cover Downloader": searches covers for the words, shows the hits as thumbnails and saves

@@ -1,5 +1,7 @@
 #include "metadata/ui/finddub.h"
 
+#include "core/ui/helpbutton.h"
+
 #include "core/basserrortext.h"
 #include "core/fileoperations.h"
 #include "core/numberformat.h"
@@ -245,6 +247,7 @@ void TFindDub::buildForm() {
                  QStringLiteral("Speichert die Ergebnissliste als HTML-Datei"),
                  [this] { saveHtml(); });
     buttons->addStretch();
+    AddHelpButton(this, buttons, m_context.help);
     auto *close = new QPushButton(QStringLiteral("Schließen"));
     connect(close, &QPushButton::clicked, this, &TFindDub::reject);
     buttons->addWidget(close);

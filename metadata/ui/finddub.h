@@ -35,6 +35,7 @@ public:
         // Sends the files to the trash; true when all of them went. Taken away from the
         // main file list as well where it lists them.
         std::function<bool(const QStringList &paths)> trash;
+        std::function<void()> help = {}; // the window's help page; none: the button is disabled
     };
 
     TFindDub(const Context &context, QWidget *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "metadata/ui/mp3idtag.h"
 
+#include "core/ui/helpbutton.h"
+
 #include "metadata/genres.h"
 #include "metadata/ui/tagpreview.h"
 
@@ -195,6 +197,10 @@ TMP3IDTag::TMP3IDTag(TID3v1 &v1, TID3v2 &v2, TUserGenres &userGenres,
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_progress, 1);
     bottom->addWidget(m_stop);
+    m_helpButton = AddLateHelpButton(this, bottom, [this] {
+        if (m_help)
+            m_help();
+    });
     bottom->addWidget(close);
 
     auto *layout = new QVBoxLayout(this);
@@ -458,4 +464,9 @@ void TMP3IDTag::reject() {
         return;
     }
     QDialog::reject();
+}
+
+void TMP3IDTag::setHelp(std::function<void()> help) {
+    m_help = std::move(help);
+    m_helpButton->setEnabled(bool(m_help));
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +30,8 @@ public:
     // window as opening does: every field at "<nicht ändern>", the title and track options
     // unticked, the version boxes from the settings, the first file shown.
     void setFiles(const QStringList &paths, const QList<int> &rows);
+    // The help button opens `help`; without it the button stays disabled.
+    void setHelp(std::function<void()> help);
     // The files whose bytes changed since setFiles, for the main list's rows to follow.
     const QStringList &changedFiles() const { return m_changed; }
 
@@ -86,4 +89,6 @@ private:
     QToolButton *m_save;
     QPushButton *m_remove, *m_preview, *m_stop, *m_export, *m_exportSettings, *m_link2Net;
     QWidget *m_work; // everything a running batch must not be changed through
+    QPushButton *m_helpButton = nullptr;
+    std::function<void()> m_help;
 };

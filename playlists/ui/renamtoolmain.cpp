@@ -1,5 +1,7 @@
 #include "playlists/ui/renamtoolmain.h"
 
+#include "core/ui/helpbutton.h"
+
 #include "core/prompter.h"
 #include "core/settingsfile.h"
 #include "filelist/filelist.h"
@@ -155,6 +157,7 @@ TRenamToolMain::TRenamToolMain(const TRenamToolContext &context, const QList<TFi
     m_closeButton = new QPushButton(QStringLiteral("Schließen"), this);
     m_closeButton->setObjectName(QStringLiteral("CloseButton"));
     auto *buttons = new QHBoxLayout;
+    AddHelpButton(this, buttons, m_context.help);
     buttons->addStretch(1);
     buttons->addWidget(m_renameButton);
     buttons->addWidget(m_closeButton);

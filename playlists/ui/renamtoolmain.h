@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <atomic>
+#include <functional>
 
 class Prompter;
 class QCheckBox;
@@ -30,6 +31,7 @@ struct TRenamToolContext {
     bool writeLog = false;                // the option "Protokoll"
     QString logFolder;
     QString playlistFolder;
+    std::function<void()> help = {}; // opens the tool's help page; none: the button is disabled
 };
 
 // "Umbenennungstool": the marked files of the main list renamed after a pattern, with a

@@ -1,5 +1,7 @@
 #include "playlists/ui/searchmp3fromc.h"
 
+#include "core/ui/helpbutton.h"
+
 #include "core/filewriteerror.h"
 #include "core/ordnerverwaltung.h"
 #include "core/prompter.h"
@@ -115,6 +117,7 @@ TSearchMP3FromC::TSearchMP3FromC(TSearchMP3FromCContext context, QWidget *parent
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_markAll);
     buttons->addWidget(m_unmarkAll);
+    AddHelpButton(this, buttons, m_context.help);
     buttons->addStretch(1);
     buttons->addWidget(m_takeOver);
     buttons->addWidget(m_loadPlaylists);

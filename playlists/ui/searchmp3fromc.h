@@ -31,6 +31,7 @@ struct TSearchMP3FromCContext {
     std::function<QString(const QString &start)> chooseFolders;
     // Files into the main list after its question whether the present rows go.
     std::function<void(const QStringList &paths)> addToFileList;
+    std::function<void()> help = {}; // opens the window's help page; none: the button is disabled
 };
 
 // "MP3 Suche...": finds MP3 files below folders, or the MP3 files of the playlists below

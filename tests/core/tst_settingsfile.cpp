@@ -92,6 +92,7 @@ void compareRecords(const TSettingsRecord &a, const TSettingsRecord &b) {
     QVERIFY(a.ordner == b.ordner);
     QVERIFY(a.options == b.options);
     QCOMPARE(a.autoUpdate.autoUpdateMode, b.autoUpdate.autoUpdateMode);
+    QCOMPARE(a.autoUpdate.versionUrl, b.autoUpdate.versionUrl);
     QCOMPARE(a.copyMP3CreateDirNameSwitches, b.copyMP3CreateDirNameSwitches);
     compareDocks(a.editWindow, b.editWindow);
     if (QTest::currentTestFailed())
@@ -179,6 +180,7 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
     o.quickLoadBoxWidth = 250;
     o.quitAfterRunoverShell = 3;
     r.autoUpdate.autoUpdateMode = 1;
+    r.autoUpdate.versionUrl = QStringLiteral("http://127.0.0.1:9/zvversion;https://a.example/v");
     r.copyMP3CreateDirNameSwitches = QStringLiteral("%G\\%A");
     const auto shift = [](DockPlacement p, int pos) {
         p.show = !p.show;
