@@ -45,6 +45,12 @@ constexpr OptionsPage optionsPages[] = {
     {"Rippen", "optionen-rippen.html"},
     {"FreeDB", "optionen-freedb.html"},
     {"Tag Editor", "optionen-tag-editor.html"},
+    {"Zelvanore", "optionen-zelvanore.html"},
+    {"Ordner", "optionen-ordner.html"},
+    {"Ansicht", "optionen-ansicht.html"},
+    {"Dateiliste", "optionen-dateiliste.html"},
+    {"Player", "optionen-player.html"},
+    {"Logs", "optionen-logs.html"},
     {"Plugins", "optionen-plugins.html"},
     {"Verknüpfungen", "optionen-verknuepfungen.html"},
 };
