@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dockplacement.h"
+#include "core/programaddresses.h"
 #include "core/toolstable.h"
 
 #include <QDate>
@@ -104,7 +105,7 @@ struct TSettingsRecord {
         int autoUpdateMode = 4; // 0..4
         // Where the version file is asked for: one address or several separated by ";",
         // tried in order.
-        QString versionUrl = QStringLiteral(ZV_VERSION_FEED_URL);
+        QString versionUrl = ZelvanoreVersionFeedUrl();
         // Read and written on its own at start (SettingsFile::writeLastUpdateCheck).
         QDate lastUpdateCheck;
         bool operator==(const AutoUpdate &) const = default;
