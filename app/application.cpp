@@ -24,8 +24,8 @@
 #include "core/ui/toolsmenu.h"
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
-#include "encoding/optionview.h"
 #include "core/versioncheck.h"
+#include "encoding/optionview.h"
 #include "encoding/ui/conversionaction.h"
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/encoderoptionpages.h"
@@ -1047,6 +1047,9 @@ void ZelvanoreApplication::startAutoProfile() {
 }
 
 void ZelvanoreApplication::startVersionCheck() {
+    // A start that a signal ended while it asked a question writes nothing more.
+    if (m_shutdown.hasRun())
+        return;
     // The check itself comes from the version-check window; without it nothing is due.
     if (!m_hooks.silentVersionCheck || m_settings.autoUpdate.autoUpdateMode <= 0)
         return;

@@ -3,6 +3,7 @@
 #include "core/statusline.h"
 
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
@@ -12,6 +13,12 @@ TOptionViewPanel::TOptionViewPanel(QList<bool> &expanded, StatusLine &status, QW
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The lines are a fixed-width table: a narrow dock scrolls sideways rather than cutting
+    // every value off behind "...".
+    setIndentation(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 2);
+    setTextElideMode(Qt::ElideNone);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     connect(this, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *item) { remember(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this,

@@ -1,6 +1,7 @@
 // The options window's program pages in the running program: the view switches and their
 // boxes follow each other, and the overview's "Ordner" heading finds its page.
 #include "app/application.h"
+#include "core/helppages.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/optiondialog.h"
 #include "encoding/optionview.h"
@@ -45,6 +46,11 @@ void TestOptionPages::viewSwitchesAndBoxes() {
     for (int i = 0; i < sections.size(); ++i)
         QCOMPARE(options.entryOf(sections.at(i)), OptionViewEntry(i));
     QCOMPARE(options.entryOf("Ordner"), OptionViewEntry(5));
+    // Every page has a help page of its own, not only the overview of all options.
+    for (int entry = 0; options.showEntry(entry); ++entry)
+        QVERIFY2(HelpPages::fileOfOptionsPage(options.currentCaption()) !=
+                     HelpPages::fileOfOptionsPage(QStringLiteral("keine solche Seite")),
+                 qPrintable(options.currentCaption()));
     // Two pages more at the end leave it where it is.
     options.addPage("Neu 1", new QWidget);
     options.addPage("Neu 2", new QWidget);

@@ -128,7 +128,16 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
         QVERIFY2(QFileInfo(dataFolder() + sub).isDir(), qPrintable(sub));
     QVERIFY(
         QFileInfo(QDir::homePath() + QStringLiteral("/.local/share/Zelvanore/Plugins")).isDir());
-    QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Zelvanore.ini")));
+    // Until the end at most the date of the update check is written (the start may not have
+    // reached it yet).
+    {
+        IniFile started;
+        if (started.load(dataFolder() + QStringLiteral("Zelvanore.ini")) ==
+            IniFile::LoadStatus::Ok) {
+            QCOMPARE(started.sections(), QStringList{QStringLiteral("AutoUpdate")});
+            QCOMPARE(started.readDate("AutoUpdate", "LastUpdateCheck"), QDate::currentDate());
+        }
+    }
 
     QVERIFY2(SignalChild(zelvanore, signal), "the program ended before the signal");
     QVERIFY(zelvanore.waitForFinished(20000));
@@ -137,23 +146,16 @@ void TestProcesses::sigtermRunsTheNormalShutdown() {
 
     IniFile ini;
     QCOMPARE(ini.load(dataFolder() + QStringLiteral("Zelvanore.ini")), IniFile::LoadStatus::Ok);
-    const QStringList sections = ini.sections();
-    // Sections in the order they are written.
-    const QStringList expectedOrder = {"Ordner",
-                                       "Profile",
-                                       "Options",
-                                       "AutoUpdate",
-                                       "PlayList Optionen",
-                                       "EditWindow",
-                                       "OptionView",
-                                       "Cover",
-                                       "CoverView",
-                                       "LAMECommandLine",
-                                       "FreeDB",
-                                       "FreeDBServer",
-                                       "SearchLokalFreeDB",
-                                       "Proxy",
-                                       "FileListColumns"};
+    QStringList sections = ini.sections();
+    // Sections in the order they are written; the date of the update check keeps the place
+    // it got when the start wrote it.
+    QVERIFY(sections.contains(QStringLiteral("AutoUpdate")));
+    sections.removeAll(QStringLiteral("AutoUpdate"));
+    const QStringList expectedOrder = {
+        "Ordner",          "Profile",        "Options",      "PlayList Optionen",
+        "EditWindow",      "OptionView",     "Cover",        "CoverView",
+        "LAMECommandLine", "FreeDB",         "FreeDBServer", "SearchLokalFreeDB",
+        "Proxy",           "FileListColumns"};
     QCOMPARE(sections.mid(0, expectedOrder.size()), expectedOrder);
     QCOMPARE(sections.last(), QStringLiteral("Window"));
     QCOMPARE(ini.readInteger("Window", "Show", -1), 1);

@@ -71,7 +71,9 @@ private Q_SLOTS:
                                      << "optionen-tag-editor.html";
         QTest::newRow("umlaut") << QStringLiteral("Verknüpfungen")
                                 << "optionen-verknuepfungen.html";
-        QTest::newRow("no page of its own") << "Ansicht"
+        QTest::newRow("own page of the program's options") << "Ansicht"
+                                                           << "optionen-ansicht.html";
+        QTest::newRow("no page of its own") << "Unbekannte Seite"
                                             << "optionen.html";
     }
     void optionsPageByCaption() {
