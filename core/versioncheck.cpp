@@ -185,8 +185,12 @@ void TVersionCheck::replyFinished() {
         return;
     }
     INetDisconnect();
-    if (m_interactive)
+    if (m_interactive) {
+        // The status line no longer says a connection is being made.
+        if (m_context.status)
+            m_context.status->ShowStatus(QString());
         m_context.prompter.showError(VersionDownloadErrorText(error, status));
+    }
     finish();
 }
 

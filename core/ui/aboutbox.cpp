@@ -22,6 +22,16 @@ const QString functions = QStringLiteral(
 QString link(const QString &href, const QString &text) {
     return QStringLiteral("<a href=\"%1\">%2</a>").arg(href.toHtmlEscaped(), text.toHtmlEscaped());
 }
+
+// The licence file is wrapped for a wide editor; the narrow box flows each paragraph anew.
+QString flowedParagraphs(const QString &text) {
+    QStringList paragraphs = QString(text)
+                                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                 .split(QStringLiteral("\n\n"));
+    for (QString &paragraph : paragraphs)
+        paragraph = paragraph.trimmed().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
 } // namespace
 
 TAboutBox::TAboutBox(Context context, QWidget *parent)
@@ -121,7 +131,7 @@ void TAboutBox::build() {
     license->setReadOnly(true);
     license->setMinimumHeight(140);
     const TLicenseText text = ReadLicenseText(m_context.programFolder + LicenseFileName());
-    license->setPlainText(text.text);
+    license->setPlainText(flowedParagraphs(text.text));
     layout->addWidget(license);
     closeOnRelease(license->viewport());
     if (!text.found)

@@ -79,11 +79,12 @@ private Q_SLOTS:
 
     void windowShowsTheTrimmedText() {
         QTemporaryDir dir;
-        write(dir, "Zeile 1\nZeile 2\nx\ny\nz\n");
+        write(dir, "Absatz eins\numbrochen\n\nAbsatz zwei\nx\ny\nz\n");
         RecordingPrompter prompter;
         TAboutBox box(context(prompter, dir.path() + QStringLiteral("/")));
+        // Trimmed, and each paragraph flowed for the narrow box.
         QCOMPARE(box.findChild<QPlainTextEdit *>(QStringLiteral("LicenseText"))->toPlainText(),
-                 QStringLiteral("Zeile 1\nZeile 2"));
+                 QStringLiteral("Absatz eins umbrochen\n\nAbsatz zwei"));
         QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Version"))->text(),
                  QStringLiteral("Version 0.1.0 Build 7"));
         QVERIFY(box.findChild<QLabel *>(QStringLiteral("SystemInfo"))->isHidden());
