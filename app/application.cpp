@@ -25,11 +25,13 @@
 #include "core/ui/traycontroller.h"
 #include "core/updateschedule.h"
 #include "core/versioncheck.h"
+#include "encoding/lamereference.h"
 #include "encoding/optionview.h"
 #include "encoding/ui/conversionaction.h"
 #include "encoding/ui/encodeaction.h"
 #include "encoding/ui/encoderoptionpages.h"
 #include "encoding/ui/generaloptionpages.h"
+#include "encoding/ui/lameoptions.h"
 #include "encoding/ui/mp3valmain.h"
 #include "encoding/ui/normaction.h"
 #include "encoding/ui/normalizepage.h"
@@ -814,6 +816,17 @@ TEncoderOptionPages &ZelvanoreApplication::encoderOptionPages() {
                                  m_folders,
                                  m_flags};
     m_encoderPages = new TEncoderOptionPages(*m_option, context);
+    // lame's own list of switches, as a page for the browser, written where it may be.
+    connect(m_encoderPages->lameOptions(), &TLameOptions::referenceRequested, this, [this] {
+        const TLameReference page =
+            WriteLameReference(locateLame(m_folders.pluginFolder),
+                               QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        if (!page.error.isEmpty())
+            m_prompter.showError(page.error);
+        else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page.path)))
+            m_prompter.showError(
+                QStringLiteral("\"%1\" konnte nicht im Browser geöffnet werden.").arg(page.path));
+    });
     auto *cdPages = new TCdOptionPages(*m_option, m_settings, m_folders, m_profil, m_prompter);
     m_encoderPages->saveFolderGroup()->setRipSyncBox(cdPages->ripSyncBox());
     connect(cdPages, &TCdOptionPages::ripSyncChanged, m_encoderPages->saveFolderGroup(),

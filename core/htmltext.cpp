@@ -1,10 +1,8 @@
 #include "core/htmltext.h"
 
-#include <QList>
+#include "core/programaddresses.h"
 
-QString ZelvanoreWebAddress() {
-    return QStringLiteral("https://zelvanore.example/");
-}
+#include <QList>
 
 QString HtmlEscapeLatin1(const QString &text) {
     QString out;
@@ -51,5 +49,5 @@ QString HtmlPageStart(const QString &title, const QString &fontFamily) {
                           "a:link, a:visited { color: #0033FF; }\n"
                           "a:hover { color: #FF0033; }\n"
                           "</style>\n</head>\n<body>\n")
-        .arg(HtmlEscapeLatin1(ZelvanoreWebAddress()), title, fontFamily);
+        .arg(HtmlEscapeLatin1(ZelvanoreHomepageUrl()), title, fontFamily);
 }

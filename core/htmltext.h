@@ -2,9 +2,6 @@
 
 #include <QString>
 
-// The program's web address, named in the pages and documents it writes.
-QString ZelvanoreWebAddress();
-
 // Text for an HTML 4 page stored as ISO-8859-1: "&", "<", ">" and '"' become entities,
 // characters beyond Latin-1 numeric references, so every value comes out as text and
 // survives the page's encoding. Control characters, which HTML does not allow, become

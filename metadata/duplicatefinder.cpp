@@ -3,6 +3,7 @@
 #include "core/crc32.h"
 #include "core/htmltext.h"
 #include "core/numberformat.h"
+#include "core/programaddresses.h"
 #include "core/prompter.h"
 #include "id3v1.h"
 #include "id3v2.h"
@@ -444,7 +445,7 @@ QString htmlRow(const DuplicateEntry &entry, bool bold) {
 
 QByteArray DuplicateHtmlPage(const QList<DuplicateGroup> &groups) {
     const QString title = QStringLiteral("Zelvanore - Dubletten &Uuml;bersicht");
-    const QString web = HtmlEscapeLatin1(ZelvanoreWebAddress());
+    const QString web = HtmlEscapeLatin1(ZelvanoreHomepageUrl());
     QString page = HtmlPageStart(title, QStringLiteral("Arial"));
     page += QStringLiteral("<h1>%1</h1>\n").arg(title);
     page += QStringLiteral("<table border=\"1\" rules=\"groups\" width=\"100%\">\n"

@@ -2,6 +2,7 @@
 
 #include "core/htmltext.h"
 #include "core/networkclient.h"
+#include "core/programaddresses.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -434,7 +435,7 @@ QNetworkReply *TMusicBrainzSearch::get(const QUrl &url, const QByteArray &accept
     request.setTransferTimeout(0); // our own timer covers the whole request
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       ClientUserAgent(QStringLiteral("Zelvanore"), ProgramVersion()) +
-                          QStringLiteral(" ( ") + ZelvanoreWebAddress() + QStringLiteral(" )"));
+                          QStringLiteral(" ( ") + ZelvanoreHomepageUrl() + QStringLiteral(" )"));
     request.setRawHeader("Accept", accept);
     return m_network.get(request);
 }

@@ -2,6 +2,7 @@
 
 #include "core/filewriteerror.h"
 #include "core/htmltext.h"
+#include "core/programaddresses.h"
 #include "core/prompter.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
@@ -100,7 +101,7 @@ QByteArray rtfDocument(const QList<const TTagExportRow *> &rows, const QList<int
         doc += "\\par\r\n";
     }
     doc += "\\par\r\n{\\fs16 " + rtfText(countText(int(rows.size()))) + "\\par\r\n" +
-           rtfText(footerText(now)) + "\\par\r\n" + rtfText(ZelvanoreWebAddress()) + "\\par}\r\n}";
+           rtfText(footerText(now)) + "\\par\r\n" + rtfText(ZelvanoreHomepageUrl()) + "\\par}\r\n}";
     return doc;
 }
 
@@ -133,7 +134,7 @@ QString cssFontName(const QString &name) {
 
 QByteArray htmlDocument(const QList<const TTagExportRow *> &rows, const QList<int> &columns,
                         const TTagExportSettings &settings, const QDateTime &now) {
-    const QString web = HtmlEscapeLatin1(ZelvanoreWebAddress());
+    const QString web = HtmlEscapeLatin1(ZelvanoreHomepageUrl());
     QString doc =
         HtmlPageStart(htmlTitle, QStringLiteral("\"%1\"").arg(cssFontName(settings.fontName)));
     doc += QStringLiteral("<h1><u>%1</u></h1>\n").arg(htmlTitle);
@@ -201,7 +202,7 @@ QByteArray csvDocument(const QList<const TTagExportRow *> &rows, const QList<int
         doc += csvLine(values);
     }
     doc += csvLine({countText(int(rows.size()))}) + csvLine({footerText(now)}) +
-           csvLine({ZelvanoreWebAddress()});
+           csvLine({ZelvanoreHomepageUrl()});
     // The byte order mark makes spreadsheet programs read UTF-8 instead of the locale's
     // code page; without it "Übersicht" and every non-Latin-1 value come out garbled.
     return QByteArray("\xEF\xBB\xBF") + doc.toUtf8();

@@ -179,7 +179,13 @@ void TLameOptions::createEncoderPage() {
     m_expertButton = new QPushButton(page);
     m_expertButton->setObjectName(QStringLiteral("btn_ExpertLAME"));
     connect(m_expertButton, &QPushButton::clicked, this, &TLameOptions::toggleExpert);
+    auto *reference = new QPushButton(QStringLiteral("LAME Schalter"), page);
+    reference->setObjectName(QStringLiteral("btn_LameReference"));
+    reference->setToolTip(QStringLiteral("Zeigt die original LAME Schalter/Parameter im Browser "
+                                         "(lame --longhelp)"));
+    connect(reference, &QPushButton::clicked, this, &TLameOptions::referenceRequested);
     bottom->addWidget(m_profileName, 1);
+    bottom->addWidget(reference);
     bottom->addWidget(m_expertButton);
     layout->addLayout(bottom);
     layout->addStretch(1);

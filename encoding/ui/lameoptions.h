@@ -42,6 +42,10 @@ public:
     // lbl_ProfilName and its hint.
     void setProfileName(const QString &path);
 
+Q_SIGNALS:
+    // The button that shows lame's own list of switches was pressed.
+    void referenceRequested();
+
 private:
     void createEncoderPage();
     void createFilterPage();
