@@ -1,6 +1,7 @@
 #include "core/systemproxy.h"
 
-#include <QProcess>
+#include "outside/consoletool.h"
+
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -36,15 +37,8 @@ GSettingsRunner SystemGSettings() {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
         if (program.isEmpty())
             return QString();
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
-            process.kill();
-            process.waitForFinished(1000);
-            return QString();
-        }
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        const ChildRun run = RunChild(program, arguments, 5000);
+        return run.ok ? QString::fromUtf8(run.output).trimmed() : QString();
     };
 }
 

@@ -1,8 +1,9 @@
 #include "encoding/lamereference.h"
 
+#include "outside/atomicfile.h"
+#include "outside/consoletool.h"
+
 #include <QDir>
-#include <QProcess>
-#include <QSaveFile>
 
 namespace {
 // lame's list is some 10 KiB; anything far beyond it is not lame's help.
@@ -22,27 +23,16 @@ TLameReference WriteLameReference(const QString &lamePath, const QString &folder
         result.error = QStringLiteral("Encoder Plugin LAME ist nicht installiert.");
         return result;
     }
-    QProcess lame;
-    lame.setProcessChannelMode(QProcess::MergedChannels);
-    lame.setStandardInputFile(QProcess::nullDevice());
-    lame.start(lamePath, {QStringLiteral("--longhelp")}, QIODevice::ReadOnly);
-    const bool finished = lame.waitForStarted(timeoutMs) && lame.waitForFinished(timeoutMs);
-    if (!finished) {
-        lame.kill();
-        lame.waitForFinished(-1);
-    }
-    const QByteArray help = lame.read(MaxHelpBytes + 1);
-    if (!finished || lame.exitStatus() != QProcess::NormalExit || help.isEmpty() ||
-        help.size() > MaxHelpBytes) {
+    const ChildRun lame = RunChild(lamePath, {QStringLiteral("--longhelp")}, timeoutMs, true);
+    const QByteArray &help = lame.output;
+    if (!lame.ok || help.isEmpty() || help.size() > MaxHelpBytes) {
         result.error = QStringLiteral("LAME \"%1\" hat keine Schalter-Übersicht geliefert.")
                            .arg(QDir::toNativeSeparators(lamePath));
         return result;
     }
     const QString path = QDir(folder).filePath(QString::fromLatin1(LameReferenceFileName));
     const QByteArray page = LameReferencePage(QString::fromLocal8Bit(help)).toUtf8();
-    QSaveFile out(path);
-    if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly) ||
-        out.write(page) != page.size() || !out.commit()) {
+    if (!WriteFileAtomically(path, page)) {
         result.error = QStringLiteral("\"%1\" konnte nicht geschrieben werden.")
                            .arg(QDir::toNativeSeparators(path));
         return result;

@@ -179,3 +179,21 @@ LameProbeResult probeToolVersion(const QString &lamePath, const QStringList &arg
     logProbeResult(lamePath, result);
     return result;
 }
+
+ChildRun RunChild(const QString &program, const QStringList &arguments, int timeoutMs,
+                  bool mergeChannels) {
+    QProcess child;
+    if (mergeChannels)
+        child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setStandardInputFile(QProcess::nullDevice());
+    child.start(program, arguments, QIODevice::ReadOnly);
+    const bool finished = child.waitForStarted(timeoutMs) && child.waitForFinished(timeoutMs);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(-1);
+    }
+    ChildRun run;
+    run.ok = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    run.output = child.readAllStandardOutput();
+    return run;
+}

@@ -68,3 +68,16 @@ LameProbeResult probeToolVersion(const QString &toolPath, const QStringList &arg
 
 // True when path names a regular file the user may execute.
 bool isExecutableFile(const QString &path);
+
+// What a short run of a child gave: true when it ended normally with exit code 0 in time,
+// and what it wrote (standard output; standard error too when `mergeChannels`).
+struct ChildRun {
+    bool ok = false;
+    QByteArray output;
+};
+
+// Starts `program` with `arguments` (an argument vector, standard input empty) and waits
+// at most `timeoutMs`; a child still running then is killed and reaped. Blocks the calling
+// thread.
+ChildRun RunChild(const QString &program, const QStringList &arguments, int timeoutMs,
+                  bool mergeChannels = false);

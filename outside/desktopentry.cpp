@@ -1,29 +1,18 @@
 #include "outside/desktopentry.h"
 
+#include "outside/atomicfile.h"
+#include "outside/consoletool.h"
 #include "outside/fileassociations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
 const QString entryComment =
     QStringLiteral("Encodieren, Rippen, Normalisieren, Konvertieren, Abspielen u.v.a.m");
-
-bool writeAtomically(const QString &filePath, const QByteArray &bytes) {
-    if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
-        return false;
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
-}
 
 QString dataHomeFromSystem() {
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
@@ -93,7 +82,7 @@ QByteArray desktopEntryText(const DesktopEntry &entry) {
 }
 
 QString writeDesktopEntry(const QString &filePath, const DesktopEntry &entry, bool executable) {
-    if (!writeAtomically(filePath, desktopEntryText(entry)))
+    if (!WriteFileAtomically(filePath, desktopEntryText(entry)))
         return QStringLiteral("\"%1\" konnte nicht geschrieben werden.")
             .arg(QDir::toNativeSeparators(filePath));
     if (executable) {
@@ -136,7 +125,7 @@ QString installDesktopIcon(const DesktopFolders &folders, const QString &iconSou
     QFile present(folders.iconFile());
     if (present.open(QIODevice::ReadOnly) && present.readAll() == icon)
         return {};
-    if (!writeAtomically(folders.iconFile(), icon))
+    if (!WriteFileAtomically(folders.iconFile(), icon))
         return QStringLiteral("\"%1\" konnte nicht geschrieben werden.")
             .arg(QDir::toNativeSeparators(folders.iconFile()));
     return {};
@@ -147,7 +136,7 @@ QString installPlaylistMimeType(const DesktopFolders &folders, int timeoutMs) {
     const bool current =
         present.open(QIODevice::ReadOnly) && present.readAll() == playlistMimePackage;
     present.close();
-    if (!current && !writeAtomically(folders.mimePackage(), playlistMimePackage))
+    if (!current && !WriteFileAtomically(folders.mimePackage(), playlistMimePackage))
         return QStringLiteral("\"%1\" konnte nicht geschrieben werden.")
             .arg(QDir::toNativeSeparators(folders.mimePackage()));
     if (current && QFileInfo::exists(folders.dataHome + QStringLiteral("/mime/mime.cache")))
@@ -156,15 +145,7 @@ QString installPlaylistMimeType(const DesktopFolders &folders, int timeoutMs) {
     if (tool.isEmpty())
         return QStringLiteral("Das Programm \"update-mime-database\" ist nicht installiert "
                               "(Debian-Paket \"shared-mime-info\").");
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(tool, {folders.dataHome + QStringLiteral("/mime")});
-    const bool finished = child.waitForStarted(timeoutMs) && child.waitForFinished(timeoutMs);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished(-1);
-    }
-    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    if (!RunChild(tool, {folders.dataHome + QStringLiteral("/mime")}, timeoutMs, true).ok)
         return QStringLiteral("Der Dateityp der Zelvanore-Wiedergabelisten konnte nicht "
                               "angemeldet werden (update-mime-database).");
     return {};

@@ -1,12 +1,12 @@
 #include "outside/fileassociations.h"
 
+#include "outside/atomicfile.h"
+#include "outside/consoletool.h"
 #include "outside/desktopentry.h"
 #include "outside/uservaluestore.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -206,16 +206,9 @@ bool XdgMimeDefaults::run(const QStringList &arguments, QByteArray &output, QStr
                                "\"xdg-utils\"). Die Verknüpfung wurde nicht geändert.");
         return false;
     }
-    QProcess child;
-    child.setStandardInputFile(QProcess::nullDevice());
-    child.start(tool, arguments, QIODevice::ReadOnly);
-    const bool finished = child.waitForStarted(m_timeoutMs) && child.waitForFinished(m_timeoutMs);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished(-1);
-    }
-    output = child.readAllStandardOutput();
-    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+    const ChildRun run = RunChild(tool, arguments, m_timeoutMs);
+    output = run.output;
+    if (!run.ok) {
         error = commandFailedText(arguments);
         return false;
     }
@@ -241,9 +234,7 @@ bool XdgMimeDefaults::editList(const QStringList &dropDefaults, const QString &d
         editMimeAppsList(text, dropDefaults, desktopId, removedAdd, removedDrop);
     if (edited == text)
         return true;
-    QSaveFile out(path);
-    if (!QDir().mkpath(m_configHome) || !out.open(QIODevice::WriteOnly) ||
-        out.write(edited) != edited.size() || !out.commit()) {
+    if (!WriteFileAtomically(path, edited)) {
         error = QStringLiteral("\"%1\" konnte nicht geschrieben werden. Die Verknüpfung wurde "
                                "nicht geändert.")
                     .arg(QDir::toNativeSeparators(path));
