@@ -88,7 +88,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
@@ -711,33 +710,12 @@ void ZelvanoreApplication::addTagEditorPage() {
             [this](bool on) { m_window->setViewSwitch(coverViewSwitch, on); });
 }
 
-namespace {
-// Puts the top-level entries named in `order` first, in that order, each with its branch;
-// entries not named follow in the order they had.
-void orderTopLevelPages(QTreeWidget *tree, const QStringList &order) {
-    int at = 0;
-    for (const QString &caption : order)
-        for (int i = at; i < tree->topLevelItemCount(); ++i)
-            if (tree->topLevelItem(i)->text(0) == caption) {
-                tree->insertTopLevelItem(at++, tree->takeTopLevelItem(i));
-                break;
-            }
-}
-
-QTreeWidgetItem *optionTreeItem(const TOption &window, const QString &caption) {
-    const auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("OptionTreeView"));
-    const QList<QTreeWidgetItem *> found =
-        tree ? tree->findItems(caption, Qt::MatchExactly) : QList<QTreeWidgetItem *>();
-    return found.isEmpty() ? nullptr : found.first();
-}
-} // namespace
-
 void ZelvanoreApplication::addPluginPages() {
     m_mimeDefaults = std::make_unique<XdgMimeDefaults>(XdgMimeDefaults::configHomeFromSystem());
     const TPluginOptionPages::Context context{
         m_folders.pluginFolder, QCoreApplication::applicationFilePath(),
         QStringLiteral(":/zelvanore/zelvanore.svg"), DesktopFolders::fromSystem(),
-        optionTreeItem(*m_option, QStringLiteral("Zelvanore"))};
+        m_option->itemOf(QStringLiteral("Zelvanore"))};
     auto *pages = new TPluginOptionPages(*m_option, context, m_session.userValues(),
                                          *m_mimeDefaults, m_prompter, m_window.get());
     // A tool installed from the page is taken up at once: the actions and the LAME pages.
@@ -771,12 +749,10 @@ void ZelvanoreApplication::createGeneralOptionPages() {
             });
     // The overview's headings lead to entries 0..4 and 11 ("Ordner"): the pages the
     // subsystems added are put in that order; pages added later go to the end.
-    QTreeWidget *tree = m_option->findChild<QTreeWidget *>(QStringLiteral("OptionTreeView"));
-    if (tree)
-        orderTopLevelPages(tree, {QStringLiteral("Encoder"), QStringLiteral("Normalisieren"),
-                                  QStringLiteral("CD-ROM"), QStringLiteral("FreeDB"),
-                                  QStringLiteral("Datei speichern"), QStringLiteral("Profile"),
-                                  QStringLiteral("Tag Editor"), QStringLiteral("Zelvanore")});
+    m_option->orderTopLevel({QStringLiteral("Encoder"), QStringLiteral("Normalisieren"),
+                             QStringLiteral("CD-ROM"), QStringLiteral("FreeDB"),
+                             QStringLiteral("Datei speichern"), QStringLiteral("Profile"),
+                             QStringLiteral("Tag Editor"), QStringLiteral("Zelvanore")});
     m_option->showEntry(0);
 }
 

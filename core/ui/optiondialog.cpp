@@ -125,6 +125,21 @@ int TOption::entryOf(const QString &caption) const {
     return -1;
 }
 
+QTreeWidgetItem *TOption::itemOf(const QString &caption) const {
+    const int entry = entryOf(caption);
+    return entry < 0 ? nullptr : itemAt(entry);
+}
+
+void TOption::orderTopLevel(const QStringList &order) {
+    int at = 0;
+    for (const QString &caption : order)
+        for (int i = at; i < m_tree->topLevelItemCount(); ++i)
+            if (m_tree->topLevelItem(i)->text(0) == caption) {
+                m_tree->insertTopLevelItem(at++, m_tree->takeTopLevelItem(i));
+                break;
+            }
+}
+
 bool TOption::showEntry(int entry) {
     QTreeWidgetItem *item = itemAt(entry);
     if (!item)

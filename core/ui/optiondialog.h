@@ -30,6 +30,11 @@ public:
     // Number of tree entries, and the entry number of a caption (-1 when absent).
     int entryCount() const;
     int entryOf(const QString &caption) const;
+    // The first tree entry with that caption, or null.
+    QTreeWidgetItem *itemOf(const QString &caption) const;
+    // Puts the top-level entries named in `order` first, in that order, each with its
+    // branch; the others follow in the order they had.
+    void orderTopLevel(const QStringList &order);
     // Shows the page of tree entry `entry` (depth-first number); false when there is none.
     bool showEntry(int entry);
     // Shows the window modally at tree entry `entry`.
