@@ -47,6 +47,8 @@ public:
     // The file list reports its row count; actions that need rows follow it.
     void setRowCount(int rows) override;
     int rowCount() const { return m_enabler.rowCount(); }
+    // True once something is attached to the action.
+    bool hasHandler(const QString &name) const { return m_enabler.isHandled(name); }
 
     QWidget *frameWidget() override { return this; }
     void setFrameTitle(const QString &title) override { setWindowTitle(title); }

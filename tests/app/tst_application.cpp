@@ -40,6 +40,7 @@ private Q_SLOTS:
     void startFromArguments_data();
     void startFromArguments();
     void toolsFromSettingsAndEditor();
+    void everyActionDoesSomething();
 };
 
 // "QuitAfterRunoverShell": a start with arguments under "als Symbol gestartet" (2 and 3)
@@ -133,6 +134,23 @@ void TestApplication::toolsFromSettingsAndEditor() {
         QCOMPARE(ini.readString(QStringLiteral("Tools"), QStringLiteral("Tool%1").arg(n)),
                  expected.at(n - 1));
     QVERIFY2(prompter.errors().isEmpty(), qPrintable(prompter.errors().join('\n')));
+}
+
+// Every entry of the menus, tool bars and pop-ups is wired to what it does once the
+// program has started; only "FreeDB Daten senden" stays disabled for good.
+void TestApplication::everyActionDoesSomething() {
+    RecordingPrompter prompter;
+    MemorySecretStore secrets;
+    NoPowerOff powerOff;
+    ZelvanoreApplication zelvanore(prompter, secrets, powerOff);
+    QVERIFY(zelvanore.create());
+    zelvanore.firstShown({});
+    QStringList idle;
+    for (QAction *a : zelvanore.mainWindow()->actionList())
+        if (!zelvanore.mainWindow()->hasHandler(a->objectName()) &&
+            a->objectName() != QLatin1String("MM_FreeDBSenden"))
+            idle << a->objectName() + QLatin1Char(' ') + a->text();
+    QVERIFY2(idle.isEmpty(), qPrintable(idle.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestApplication)
