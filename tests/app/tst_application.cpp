@@ -4,10 +4,8 @@
 #include "core/ui/mainwindow.h"
 #include "core/ui/toolsform.h"
 #include "filelist/filelist.h"
-#include "outside/shutdownservice.h"
 #include "support/audiofixtures.h"
-#include "support/memorysecretstore.h"
-#include "support/recordingprompter.h"
+#include "support/startedprogram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,11 +17,6 @@
 #include <QtTest>
 
 namespace {
-class NoPowerOff final : public ShutdownService {
-public:
-    bool powerOff() override { return false; }
-};
-
 // The tool entries of a menu after its first `skip` items: caption and shortcut.
 QStringList toolEntries(const QMenu *menu, int skip) {
     QStringList result;
@@ -70,16 +63,14 @@ void TestApplication::startFromArguments() {
     const QString wav = dir.filePath(QStringLiteral("Lied.wav"));
     QVERIFY(AudioFixtures::writeSineWav(wav, 0.2));
 
-    RecordingPrompter prompter;
-    MemorySecretStore secrets;
-    NoPowerOff powerOff;
-    ZelvanoreApplication zelvanore(prompter, secrets, powerOff);
+    StartedProgram zelvanore;
     QVERIFY(zelvanore.create());
-    zelvanore.firstShown(withArguments ? QStringList{wav} : QStringList{});
+    zelvanore->firstShown(withArguments ? QStringList{wav} : QStringList{});
 
-    QCOMPARE(zelvanore.fileList()->rowCount(), withArguments ? 1 : 0);
-    QCOMPARE(zelvanore.mainWindow()->isMinimized(), minimised);
-    QVERIFY2(prompter.errors().isEmpty(), qPrintable(prompter.errors().join('\n')));
+    QCOMPARE(zelvanore->fileList()->rowCount(), withArguments ? 1 : 0);
+    QCOMPARE(zelvanore->mainWindow()->isMinimized(), minimised);
+    QVERIFY2(zelvanore.prompter.errors().isEmpty(),
+             qPrintable(zelvanore.prompter.errors().join('\n')));
 }
 
 // The Tools menu is built from the settings at start and again after the editor; what the
@@ -92,13 +83,10 @@ void TestApplication::toolsFromSettingsAndEditor() {
     QVERIFY(AudioFixtures::writeAll(iniPath, "[Tools]\nTool1=Editor<|/usr/bin/editor|>Normal\n"
                                              "Tool2=<|/usr/bin/ohne-namen|>Maximiert\n"
                                              "Tool3=<||>\n"));
-    RecordingPrompter prompter;
-    MemorySecretStore secrets;
-    NoPowerOff powerOff;
-    ZelvanoreApplication zelvanore(prompter, secrets, powerOff);
+    StartedProgram zelvanore;
     QVERIFY(zelvanore.create());
-    zelvanore.firstShown({});
-    TForm1 &window = *zelvanore.mainWindow();
+    zelvanore->firstShown({});
+    TForm1 &window = *zelvanore->mainWindow();
     QMenu *toolsMenu = window.menu(QStringLiteral("MM_Tools"));
     QMenu *popup = window.menu(QStringLiteral("PUP_Tools"));
     QCOMPARE(toolEntries(toolsMenu, 2), QStringList("Editor|Ctrl+1"));
@@ -125,7 +113,7 @@ void TestApplication::toolsFromSettingsAndEditor() {
     QCOMPARE(ini.readString(QStringLiteral("Tools"), QStringLiteral("Tool3")),
              QStringLiteral("<||>"));
 
-    zelvanore.quit();
+    zelvanore->quit();
     ini.load(iniPath);
     const QStringList expected = {"Editor<|/usr/bin/editor|>Normal",
                                   "<|/usr/bin/ohne-namen|>Maximiert", "Kid3<|/usr/bin/kid3|>Normal",
@@ -133,21 +121,19 @@ void TestApplication::toolsFromSettingsAndEditor() {
     for (int n = 1; n <= 4; ++n)
         QCOMPARE(ini.readString(QStringLiteral("Tools"), QStringLiteral("Tool%1").arg(n)),
                  expected.at(n - 1));
-    QVERIFY2(prompter.errors().isEmpty(), qPrintable(prompter.errors().join('\n')));
+    QVERIFY2(zelvanore.prompter.errors().isEmpty(),
+             qPrintable(zelvanore.prompter.errors().join('\n')));
 }
 
 // Every entry of the menus, tool bars and pop-ups is wired to what it does once the
 // program has started; only "FreeDB Daten senden" stays disabled for good.
 void TestApplication::everyActionDoesSomething() {
-    RecordingPrompter prompter;
-    MemorySecretStore secrets;
-    NoPowerOff powerOff;
-    ZelvanoreApplication zelvanore(prompter, secrets, powerOff);
+    StartedProgram zelvanore;
     QVERIFY(zelvanore.create());
-    zelvanore.firstShown({});
+    zelvanore->firstShown({});
     QStringList idle;
-    for (QAction *a : zelvanore.mainWindow()->actionList())
-        if (!zelvanore.mainWindow()->hasHandler(a->objectName()) &&
+    for (QAction *a : zelvanore->mainWindow()->actionList())
+        if (!zelvanore->mainWindow()->hasHandler(a->objectName()) &&
             a->objectName() != QLatin1String("MM_FreeDBSenden"))
             idle << a->objectName() + QLatin1Char(' ') + a->text();
     QVERIFY2(idle.isEmpty(), qPrintable(idle.join(QLatin1Char('\n'))));

@@ -6,9 +6,7 @@
 #include "core/ui/optiondialog.h"
 #include "encoding/optionview.h"
 #include "encoding/ui/optionviewpanel.h"
-#include "outside/shutdownservice.h"
-#include "support/memorysecretstore.h"
-#include "support/recordingprompter.h"
+#include "support/startedprogram.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,13 +16,6 @@
 #include <QToolBar>
 #include <QtTest>
 
-namespace {
-class NoPowerOff final : public ShutdownService {
-public:
-    bool powerOff() override { return false; }
-};
-} // namespace
-
 class TestOptionPages : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -32,14 +23,11 @@ private Q_SLOTS:
 };
 
 void TestOptionPages::viewSwitchesAndBoxes() {
-    RecordingPrompter prompter;
-    MemorySecretStore secrets;
-    NoPowerOff powerOff;
-    ZelvanoreApplication zelvanore(prompter, secrets, powerOff);
+    StartedProgram zelvanore;
     QVERIFY(zelvanore.create());
-    zelvanore.firstShown({});
-    TForm1 *window = zelvanore.mainWindow();
-    TOption &options = zelvanore.optionDialog();
+    zelvanore->firstShown({});
+    TForm1 *window = zelvanore->mainWindow();
+    TOption &options = zelvanore->optionDialog();
 
     // The tree's entries the overview's headings lead to.
     const QStringList sections{"Encoder", "Filter", "Schalter", "Normalisieren", "CD-ROM"};
@@ -84,11 +72,12 @@ void TestOptionPages::viewSwitchesAndBoxes() {
     QVERIFY(toolbar);
     toolbar->setCurrentIndex(4);
     QCOMPARE(window->toolBarView(), 4);
-    QCOMPARE(zelvanore.settings().options.toolbarViewAs, 4);
+    QCOMPARE(zelvanore->settings().options.toolbarViewAs, 4);
 
     // The overview was built at start with its six sections.
-    QCOMPARE(zelvanore.optionViewPanel()->topLevelItemCount(), 6);
-    QVERIFY2(prompter.errors().isEmpty(), qPrintable(prompter.errors().join('\n')));
+    QCOMPARE(zelvanore->optionViewPanel()->topLevelItemCount(), 6);
+    QVERIFY2(zelvanore.prompter.errors().isEmpty(),
+             qPrintable(zelvanore.prompter.errors().join('\n')));
 }
 
 QTEST_MAIN(TestOptionPages)

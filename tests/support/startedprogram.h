@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/application.h"
+#include "outside/shutdownservice.h"
+#include "support/memorysecretstore.h"
+#include "support/recordingprompter.h"
+
+// The whole program started in the test's process, with a prompter that records what it
+// shows, secrets in memory and a shut-down that never powers anything off.
+class StartedProgram {
+public:
+    StartedProgram() : m_application(prompter, m_secrets, m_powerOff) {}
+
+    // Builds the windows and reads the settings; false when the start failed.
+    bool create() { return m_application.create(); }
+    ZelvanoreApplication &operator*() { return m_application; }
+    ZelvanoreApplication *operator->() { return &m_application; }
+
+    RecordingPrompter prompter;
+
+private:
+    class NoPowerOff final : public ShutdownService {
+    public:
+        bool powerOff() override { return false; }
+    };
+
+    MemorySecretStore m_secrets;
+    NoPowerOff m_powerOff;
+    ZelvanoreApplication m_application;
+};
