@@ -45,8 +45,9 @@ int count(const QJsonValue &value) {
 }
 
 bool isMbid(const QString &id) {
-    static const QRegularExpression uuid(
-        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    // Anchored as a whole: "$" alone would also pass an id followed by a line break.
+    static const QRegularExpression uuid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
     return uuid.match(id).hasMatch();
 }
 

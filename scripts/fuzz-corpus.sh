@@ -93,6 +93,8 @@ printf 'FILE "a.bin" MOTOROLA\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\nPOSTGAP 
 printf '{"created":"2024-03-01T10:00:00.000Z","count":2,"offset":0,"releases":[{"id":"0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b","score":100,"title":"Platte","artist-credit":[{"name":"Band","joinphrase":" & ","artist":{"name":"Band"}},{"artist":{"name":"Gast"}}],"release-group":{"primary-type":"Album"},"date":"1999-05-10","country":"DE","track-count":24,"media":[{"format":"CD","track-count":12},{"format":"CD","track-count":12}]},{"id":"11111111-2222-4333-8444-555555555555","title":"Nur Titel"}]}\n' > "$out/musicbrainz/search.json"
 printf '{"id":"0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b","title":"Platte","artist-credit":[{"name":"Die \xc3\x84rzte","joinphrase":""}],"release-group":{"primary-type":"Single"},"date":"2001","country":"XE","media":[{"position":1,"format":"CD","track-count":2,"tracks":[{"title":"Eins"},{"recording":{"title":"Zwei"}}]},{"format":"DVD","tracks":[{"title":"Drei\\r\\nzeilig"}]}]}\n' > "$out/musicbrainz/release.json"
 printf '{"error":"Invalid mbid.","help":"For usage, please see: https://musicbrainz.org/development/mmd"}\n' > "$out/musicbrainz/error.json"
+# An id followed by a line break is no id.
+printf '{"id":"0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b\\n","title":"Platte","media":[{"tracks":[{"title":"Eins"}]}]}\n' > "$out/musicbrainz/id-with-line-break.json"
 
 # A local FreeDB database: data files of both layouts and an index file.
 /usr/bin/python3 - "$out/localfreedb" <<'PY'

@@ -216,6 +216,9 @@ private Q_SLOTS:
             << QByteArray(R"J({"id":"11111111-2222-4333-8444-555555555555",
                               "media":[{"tracks":[1,"x",null]},7]})J")
             << true << "|||musicbrainz|3 Titel" << QStringList{"", "", ""};
+        QTest::newRow("id with a line break after it")
+            << QByteArray(R"J({"id":"11111111-2222-4333-8444-555555555555\n","title":"X"})J")
+            << false << "||||" << QStringList();
         QTest::newRow("no id") << QByteArray(R"J({"title":"Platte","media":[]})J") << false
                                << "||||" << QStringList();
         QTest::newRow("junk") << QByteArray("\x00\xff{{{", 5) << false << "||||" << QStringList();
