@@ -58,6 +58,14 @@ constexpr FileManagerCommand::Accepts allKinds[] = {FileManagerCommand::Accepts:
 
 } // namespace
 
+QList<FileManagerCommand> desktopEntryCommands() {
+    // A folder type in an application entry could make Tandrel the program that opens
+    // folders where the desktop names none; folders get their commands from the service
+    // menus and scripts.
+    return commandsAccepting(FileManagerCommand::Accepts::SoundToEncode) +
+           commandsAccepting(FileManagerCommand::Accepts::Mp3);
+}
+
 const QList<FileManagerCommand> &fileManagerCommands() {
     using A = FileManagerCommand::Accepts;
     static const QList<FileManagerCommand> commands{
@@ -82,32 +90,15 @@ const QList<FileManagerCommand> &fileManagerCommands() {
     return commands;
 }
 
-QByteArray tandrelDesktopEntryText(const QString &tandrelPath) {
-    const FileManagerCommand &encode = fileManagerCommands().first();
-    QStringList types;
-    QStringList ids;
-    for (const FileManagerCommand &c : fileManagerCommands()) {
-        // A folder type here could make Tandrel the program that opens folders where the
-        // desktop names none; folders get their commands from the menus and scripts.
-        if (c.accepts == FileManagerCommand::Accepts::Folder)
-            continue;
-        types += c.mimeTypes;
-        ids << c.id;
-    }
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tandrel\n"
-                                  "Comment=Encodiert und decodiert Sounddateien aus dem "
-                                  "Dateimanager\n");
-    text += QStringLiteral("Exec=") + execLine(tandrelPath, encode) + QLatin1Char('\n');
+QByteArray tandrelDesktopEntryText(const QString &tandrelPath, const FileManagerCommand &command) {
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + command.caption +
+                   QStringLiteral("\nComment=Tandrel, das Begleitprogramm von Zelvanore\n");
+    text += QStringLiteral("Exec=") + execLine(tandrelPath, command) + QLatin1Char('\n');
     text += QStringLiteral("Icon=zelvanore\nNoDisplay=true\nTerminal=false\n");
-    text += QStringLiteral("MimeType=") + typeList(types) + QLatin1Char('\n');
-    text += QStringLiteral("Actions=") + typeList(ids) + QLatin1Char('\n');
-    for (const FileManagerCommand &c : fileManagerCommands()) {
-        if (!ids.contains(c.id))
-            continue;
-        text += QStringLiteral("\n[Desktop Action ") + c.id + QStringLiteral("]\nName=") +
-                c.caption + QStringLiteral("\nExec=") + execLine(tandrelPath, c) +
-                QLatin1Char('\n');
-    }
+    text += QStringLiteral("MimeType=") + typeList(command.mimeTypes) + QLatin1Char('\n');
+    text += QStringLiteral("Actions=") + command.id + QStringLiteral(";\n\n[Desktop Action ") +
+            command.id + QStringLiteral("]\nName=") + command.caption + QStringLiteral("\nExec=") +
+            execLine(tandrelPath, command) + QLatin1Char('\n');
     return text.toUtf8();
 }
 
@@ -165,8 +156,12 @@ QByteArray nautilusScriptText(const QString &tandrelPath, const FileManagerComma
 FileManagerIntegration::FileManagerIntegration(QString dataHome, QString tandrelPath)
     : m_dataHome(std::move(dataHome)), m_tandrelPath(std::move(tandrelPath)) {}
 
-QString FileManagerIntegration::desktopEntryPath() const {
-    return m_dataHome + QStringLiteral("/applications/tandrel.desktop");
+QStringList FileManagerIntegration::desktopEntryPaths() const {
+    QStringList paths;
+    for (const FileManagerCommand &c : desktopEntryCommands())
+        paths << m_dataHome + QStringLiteral("/applications/tandrel-") + c.id +
+                     QStringLiteral(".desktop");
+    return paths;
 }
 
 QStringList FileManagerIntegration::serviceMenuPaths() const {
@@ -184,12 +179,15 @@ QStringList FileManagerIntegration::nautilusScriptPaths() const {
 }
 
 QStringList FileManagerIntegration::allPaths() const {
-    return QStringList{desktopEntryPath()} + serviceMenuPaths() + nautilusScriptPaths();
+    return desktopEntryPaths() + serviceMenuPaths() + nautilusScriptPaths();
 }
 
 QString FileManagerIntegration::install() const {
     QList<std::pair<QString, QByteArray>> files;
-    files << std::pair{desktopEntryPath(), tandrelDesktopEntryText(m_tandrelPath)};
+    const QStringList entries = desktopEntryPaths();
+    for (int i = 0; i < entries.size(); ++i)
+        files << std::pair{entries[i],
+                           tandrelDesktopEntryText(m_tandrelPath, desktopEntryCommands()[i])};
     const QStringList menus = serviceMenuPaths();
     for (int i = 0; i < menus.size(); ++i)
         files << std::pair{menus[i],
@@ -201,7 +199,7 @@ QString FileManagerIntegration::install() const {
     QStringList written;
     for (const auto &[path, text] : files) {
         // The desktop entry needs no execute bit; service menus and scripts do.
-        const QString error = writeDesktopFile(path, text, path != desktopEntryPath());
+        const QString error = writeDesktopFile(path, text, !entries.contains(path));
         if (!error.isEmpty()) {
             for (const QString &done : written)
                 QFile::remove(done);

@@ -17,10 +17,14 @@ struct FileManagerCommand {
 };
 const QList<FileManagerCommand> &fileManagerCommands();
 
+// The commands that get an application entry: the sound-file ones.
+QList<FileManagerCommand> desktopEntryCommands();
+
 // The texts of the entries, Exec lines and scripts with `tandrelPath` quoted for them.
-// The desktop entry (hidden from the menus) with one action per command, for the file
-// managers that read desktop actions.
-QByteArray tandrelDesktopEntryText(const QString &tandrelPath);
+// An application entry (hidden from the menus) for one command, named after it and with it
+// as its one action: "Open with" menus and the file managers that read desktop actions
+// offer it for its types.
+QByteArray tandrelDesktopEntryText(const QString &tandrelPath, const FileManagerCommand &command);
 // A KDE service menu for the commands of one kind (Dolphin, Konqueror; KF5 and KF6).
 QByteArray tandrelServiceMenuText(const QString &tandrelPath,
                                   const QList<FileManagerCommand> &commands);
@@ -33,7 +37,7 @@ class FileManagerIntegration {
 public:
     FileManagerIntegration(QString dataHome, QString tandrelPath);
 
-    QString desktopEntryPath() const;        // applications/tandrel.desktop
+    QStringList desktopEntryPaths() const;   // applications/tandrel-<id>.desktop
     QStringList serviceMenuPaths() const;    // kio/servicemenus/tandrel-*.desktop
     QStringList nautilusScriptPaths() const; // nautilus/scripts/<caption>
     QStringList allPaths() const;

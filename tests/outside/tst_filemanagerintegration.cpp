@@ -54,19 +54,27 @@ void TestFileManagerIntegration::entriesAreValid() {
     QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is missing");
     // The validator knows applications only; KDE's service menus (Type=Service with
     // MimeType and Actions) are checked by their keys below.
-    QProcess p;
-    p.start(validator, {integration.desktopEntryPath()});
-    QVERIFY(p.waitForFinished(30000));
-    const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
-    QVERIFY2(p.exitCode() == 0 && !out.contains("error"), out.constData());
-    const QString entry = QString::fromUtf8(AudioFixtures::readAll(integration.desktopEntryPath()));
-    QVERIFY(entry.contains(QStringLiteral("\nNoDisplay=true\n")));
+    QCOMPARE(integration.desktopEntryPaths().size(), 2);
+    for (const QString &path : integration.desktopEntryPaths()) {
+        QProcess p;
+        p.start(validator, {path});
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+        QVERIFY2(p.exitCode() == 0 && !out.contains("error"), out.constData());
+    }
+    const QString encode =
+        QString::fromUtf8(AudioFixtures::readAll(integration.desktopEntryPaths().first()));
+    QVERIFY(encode.contains(QStringLiteral("\nName=Mit Zelvanore nach MP3 encodieren\n")));
+    QVERIFY(encode.contains(QStringLiteral("\nNoDisplay=true\n")));
     // The Exec line quotes the program: the desktop reads it back as one word.
-    QVERIFY(entry.contains(QStringLiteral("Exec=\"") + QString(m_tandrel).replace('$', "\\\\$") +
-                           QStringLiteral("\" %f\n")));
-    QVERIFY(entry.contains(QStringLiteral("audio/x-wav;")));
-    QVERIFY(entry.contains(QStringLiteral("Name=Nach WAV decodieren")));
-    QVERIFY(!entry.contains(QStringLiteral("inode/directory")));
+    QVERIFY(encode.contains(QStringLiteral("Exec=\"") + QString(m_tandrel).replace('$', "\\\\$") +
+                            QStringLiteral("\" %f\n")));
+    QVERIFY(encode.contains(QStringLiteral("audio/x-wav;")));
+    QVERIFY(!encode.contains(QStringLiteral("audio/mpeg")));
+    const QString decode =
+        QString::fromUtf8(AudioFixtures::readAll(integration.desktopEntryPaths().last()));
+    QVERIFY(decode.contains(QStringLiteral("\nMimeType=audio/mpeg;\n")));
+    QVERIFY(decode.contains(QStringLiteral("\nName=Nach WAV decodieren\n")));
     const QString folders =
         QString::fromUtf8(AudioFixtures::readAll(integration.serviceMenuPaths().last()));
     QVERIFY(folders.startsWith(QStringLiteral("[Desktop Entry]\nType=Service\n"
@@ -98,7 +106,8 @@ void TestFileManagerIntegration::installAndRemove() {
     QVERIFY(AudioFixtures::writeAll(other + QStringLiteral("/kio"), "a file, not a folder"));
     const FileManagerIntegration blocked(other, m_tandrel);
     QVERIFY(!blocked.install().isEmpty());
-    QVERIFY(!QFileInfo::exists(blocked.desktopEntryPath()));
+    for (const QString &path : blocked.allPaths())
+        QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestFileManagerIntegration::nautilusScriptPassesNamesAsTheyAre_data() {
