@@ -156,6 +156,11 @@ QByteArray nautilusScriptText(const QString &tandrelPath, const FileManagerComma
 FileManagerIntegration::FileManagerIntegration(QString dataHome, QString tandrelPath)
     : m_dataHome(std::move(dataHome)), m_tandrelPath(std::move(tandrelPath)) {}
 
+FileManagerIntegration FileManagerIntegration::besideProgram(const QString &dataHome,
+                                                             const QString &programPath) {
+    return {dataHome, QFileInfo(programPath).absolutePath() + QStringLiteral("/tandrel")};
+}
+
 QStringList FileManagerIntegration::desktopEntryPaths() const {
     QStringList paths;
     for (const FileManagerCommand &c : desktopEntryCommands())
@@ -223,6 +228,12 @@ bool FileManagerIntegration::installed() const {
         if (!QFileInfo::exists(path))
             return false;
     return true;
+}
+
+QString fileManagerCommandsHint() {
+    return QStringLiteral("„Mit Zelvanore nach MP3 encodieren“, „Nach WAV decodieren“ und "
+                          "„Playliste für diesen Ordner erzeugen“ im Kontextmenü von Dolphin, "
+                          "Nautilus und anderen Dateimanagern (nur für Sie).");
 }
 
 QString fileManagerInstalledText() {

@@ -36,6 +36,9 @@ QByteArray nautilusScriptText(const QString &tandrelPath, const FileManagerComma
 class FileManagerIntegration {
 public:
     FileManagerIntegration(QString dataHome, QString tandrelPath);
+    // Tandrel in the folder of `programPath` (the main program), as the build puts it.
+    static FileManagerIntegration besideProgram(const QString &dataHome,
+                                                const QString &programPath);
 
     QStringList desktopEntryPaths() const;   // applications/tandrel-<id>.desktop
     QStringList serviceMenuPaths() const;    // kio/servicemenus/tandrel-*.desktop
@@ -54,6 +57,7 @@ private:
     QString m_tandrelPath;
 };
 
-// The result messages of the options page.
+// The options page's note on the commands and its result messages.
+QString fileManagerCommandsHint();
 QString fileManagerInstalledText();
 QString fileManagerRemovedText();
