@@ -84,6 +84,7 @@ private Q_SLOTS:
     void encodesWithTheQuickProfile();
     void decodesToWav();
     void decodeNeedsNoInstallation();
+    void followsTheChosenDataFolder();
     void refusals_data();
     void refusals();
     void folderPlaylist_data();
@@ -98,6 +99,7 @@ private:
 
 void TestTandrel::init() {
     QDir(dataFolder()).removeRecursively();
+    QFile::remove(QDir::homePath() + QStringLiteral("/.config/Zelvanore/Zelvanore.conf"));
     m_dir = std::make_unique<QTemporaryDir>();
     m_work = m_dir->path() + QStringLiteral("/Musik mit 'Zeichen'");
     QVERIFY(QDir().mkpath(m_work));
@@ -160,6 +162,31 @@ void TestTandrel::decodeNeedsNoInstallation() {
     QCOMPARE(decode.messages, QString());
     QCOMPARE(decode.exitCode, 0);
     QVERIFY(QFileInfo(m_work + QStringLiteral("/b.wav")).size() > 44);
+}
+
+void TestTandrel::followsTheChosenDataFolder() {
+    // The data folder the user moved to, named in the main program's per-user values; the
+    // old folder still holds a stale settings file.
+    const QString chosen = m_dir->path() + QStringLiteral("/Eigene Daten/");
+    QVERIFY(
+        writeFile(chosen + QStringLiteral("Profile/Neu.zvs"), "[TAB1]\nConstBit=1\nMinBit=9\n"));
+    QVERIFY(writeFile(chosen + QStringLiteral("Zelvanore.ini"),
+                      "[Profile]\nProfilToShellQuickEncode=" +
+                          (chosen + QStringLiteral("Profile/Neu.zvs")).toUtf8() + "\n"));
+    QVERIFY(writeSettings(m_dir->path() + QStringLiteral("/alt/gibt es nicht.zvs")));
+    QVERIFY(writeFile(QDir::homePath() + QStringLiteral("/.config/Zelvanore/Zelvanore.conf"),
+                      "[General]\nUserDefZelvanoreDataDir=" + chosen.toUtf8() + "\n"));
+
+    const QString wav = m_work + QStringLiteral("/a.wav");
+    QVERIFY(AudioFixtures::writeSineWav(wav));
+    const Run encode = runTandrel({wav});
+    QCOMPARE(encode.messages, QString());
+    QCOMPARE(encode.exitCode, 0);
+    QFile file(m_work + QStringLiteral("/a.mp3"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    TMpegInfo info;
+    QCOMPARE(info.ReadFromStream(file), 0);
+    QCOMPARE(int(info.Bitrate), 80);
 }
 
 void TestTandrel::refusals_data() {
