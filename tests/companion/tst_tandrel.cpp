@@ -90,6 +90,7 @@ private Q_SLOTS:
     void folderPlaylist_data();
     void folderPlaylist();
     void folderWithoutSoundFiles();
+    void playlistWithoutFolder();
 
 private:
     QString m_work;
@@ -316,6 +317,14 @@ void TestTandrel::folderWithoutSoundFiles() {
              QStringLiteral("Information: Keine Sounddateien in dem Ordner \"%1\" gefunden!\n")
                  .arg(folder));
     QCOMPARE(QDir(dataFolder() + QStringLiteral("Playlist")).entryList(QDir::Files), QStringList());
+}
+
+void TestTandrel::playlistWithoutFolder() {
+    const Run r = runTandrel({QStringLiteral("-ZVTSubDir")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.messages, QStringLiteral("Fehler: Es wurden keinen Parameter Übergeben!\n"));
+    QCOMPARE(QDir(dataFolder() + QStringLiteral("Playlist")).entryList(QDir::Files),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestTandrel)
