@@ -323,8 +323,7 @@ void TestTandrel::playlistWithoutFolder() {
     const Run r = runTandrel({QStringLiteral("-ZVTSubDir")});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.messages, QStringLiteral("Fehler: Es wurden keinen Parameter Übergeben!\n"));
-    QCOMPARE(QDir(dataFolder() + QStringLiteral("Playlist")).entryList(QDir::Files),
-             QStringList());
+    QCOMPARE(QDir(dataFolder() + QStringLiteral("Playlist")).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestTandrel)
