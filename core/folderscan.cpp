@@ -100,13 +100,18 @@ bool walkTree(const QString &start, bool subFolders, QSet<QString> &visited,
     return !isCancelled(cancel);
 }
 
+QStringList startFoldersOf(const FolderScanRequest &request) {
+    return request.singleStartFolder ? QStringList{request.startFolders}
+                                     : SplitStartFolders(request.startFolders);
+}
+
 } // namespace
 
 int CountScanFolders(const FolderScanRequest &request, const std::atomic_bool *cancel,
                      const FolderScanProgress &progress) {
     int count = 0;
     QSet<QString> visited;
-    for (const QString &start : SplitStartFolders(request.startFolders)) {
+    for (const QString &start : startFoldersOf(request)) {
         if (!QFileInfo(start).isDir())
             continue;
         const bool goOn =
@@ -160,7 +165,7 @@ FolderScanResult CollectScanFiles(const FolderScanRequest &request, const std::a
         return true;
     };
 
-    for (const QString &start : SplitStartFolders(request.startFolders)) {
+    for (const QString &start : startFoldersOf(request)) {
         if (!QFileInfo(start).isDir())
             break;
         if (!walkTree(start, request.subFolders, visited, cancel, visit))

@@ -18,6 +18,8 @@ struct FolderScanRequest {
     QStringList kindNames; // "WAV", "MP3", "OGG", "WMA", "AAC", "MP4", "M4A"
     QString patternOverride;
     bool subFolders = true;
+    // startFolders is one folder as it stands: a path from outside may hold a ";".
+    bool singleStartFolder = false;
 };
 
 // Progress of a scan as it goes; any member may be left empty. The callbacks run on the

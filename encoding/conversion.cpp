@@ -48,6 +48,13 @@ TConversionTexts ConversionTexts(JobKind kind) {
         t.sourceWord = windowWord = fileWord = logWord = QStringLiteral("WMA");
         t.caption = QStringLiteral("WMA zu %1 Konverter");
         break;
+    case JobEncode:
+    case JobDecode:
+        // A single file through lame (the companion program): its log lines only.
+        t.sourceWord = windowWord = fileWord = logWord =
+            kind == JobDecode ? QStringLiteral("MP3") : QStringLiteral("Sound");
+        t.caption = QStringLiteral("%1");
+        break;
     default:
         t.sourceWord = kind == JobAacToWav || kind == JobAacToMp3 ? QStringLiteral("AAC")
                                                                   : QStringLiteral("MP4, M4A");
@@ -57,7 +64,7 @@ TConversionTexts ConversionTexts(JobKind kind) {
         t.caption = QStringLiteral("AAC/MP4 zu %1 Konverter");
         break;
     }
-    t.targetWord = mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV");
+    t.targetWord = mp3 || kind == JobEncode ? QStringLiteral("MP3") : QStringLiteral("WAV");
     t.caption = t.caption.arg(t.targetWord);
     t.windowClass = QStringLiteral("T%1To%2Main").arg(windowWord, t.targetWord);
     t.inputLine = QStringLiteral("Eingabe %1 Datei \"%2\".").arg(fileWord, QStringLiteral("%1"));

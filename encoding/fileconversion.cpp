@@ -101,7 +101,7 @@ public:
 
 private:
     TFileConversion::Report toWav(AudioDecoder &decoder);
-    TFileConversion::Report toMp3(AudioDecoder &decoder);
+    TFileConversion::Report toLame(AudioDecoder &decoder);
     void log(const QStringList &lines) {
         if (m_cb.log)
             m_cb.log(lines);
@@ -152,8 +152,11 @@ TFileConversion::Report Conversion::run() {
     if (!decoder)
         return failed(m_request.source, BassErrorText(error));
     m_length = decoder->lengthBytes();
-    const TFileConversion::Report report =
-        ConversionMakesMp3(m_request.kind) ? toMp3(*decoder) : toWav(*decoder);
+    // lame makes every MP3, and the single decode of an MP3 (its "--decode" turns the fed
+    // WAV stream into the WAV file).
+    const bool throughLame = ConversionMakesMp3(m_request.kind) || m_request.kind == JobEncode ||
+                             m_request.kind == JobDecode;
+    const TFileConversion::Report report = throughLame ? toLame(*decoder) : toWav(*decoder);
     if (report.outcome == TFileConversion::Outcome::Converted)
         log(summaryLines(m_request.kind, report));
     return report;
@@ -228,7 +231,7 @@ TTagRecord Conversion::sourceTags(const AudioDecoder &decoder) {
     }
 }
 
-TFileConversion::Report Conversion::toMp3(AudioDecoder &decoder) {
+TFileConversion::Report Conversion::toLame(AudioDecoder &decoder) {
     const double seconds = decoder.lengthSeconds();
     const TTagRecord tags = sourceTags(decoder);
     TReplaceFile file(m_output);

@@ -41,6 +41,8 @@ public:
     };
 
     struct Request {
+        // One of the eight conversions, or a single file fed to lame: JobEncode (any sound
+        // file the engine decodes, to MP3) or JobDecode (an MP3, switches "--decode").
         JobKind kind = JobOggToWav;
         QString source;
         QString output;

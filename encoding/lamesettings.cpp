@@ -228,7 +228,8 @@ TLameControlState lameControlState(const TLameSettings &s, const TLameVersion &v
 }
 
 QString Get_LAME_Parameter(const TLameSettings &s, const TLameVersion &version,
-                           QStringList &summary) {
+                           QStringList &summary, LameRules rules) {
+    const bool dialog = rules == LameRules::Dialog;
     QString t;
     if (s.ExpertLAMEGroupBox) {
         // The user's own switches, taken over as they stand. The runner only ever splits
@@ -237,7 +238,11 @@ QString Get_LAME_Parameter(const TLameSettings &s, const TLameVersion &version,
         t = s.ExpertLAMEEdit.trimmed() + " ";
         summary << "Experteneingabefeld aktivt: " + s.ExpertLAMEEdit;
     } else {
-        const TLameControlState c = lameControlState(s, version);
+        TLameControlState c;
+        if (dialog)
+            c = lameControlState(s, version);
+        else
+            c.cbx_MP3SwitchBitSave = !version.multiThread;
         const QString presetText = entry(lamePresetTexts(s.mode), s.cbx_Presets);
         const int minRate = lameBitrate(s.MinTrackBar);
         const int maxRate = lameBitrate(s.MaxTrackBar);
@@ -325,7 +330,7 @@ QString Get_LAME_Parameter(const TLameSettings &s, const TLameVersion &version,
         if (s.cbx_SwitchX > 0 && s.cbx_SwitchX <= 7 && c.cbx_SwitchX)
             t += "-X" + num(s.cbx_SwitchX) + " ";
         if (s.chk_TempMask)
-            t += version.newGeneration ? "--temporal-masking 0 " : "--notemp ";
+            t += dialog && version.newGeneration ? "--temporal-masking 0 " : "--notemp ";
         if (s.SchalterZ && c.SchalterZ)
             t += "-Z ";
         if (s.SchalterY)

@@ -120,11 +120,18 @@ struct TLameControlState {
 
 TLameControlState lameControlState(const TLameSettings &s, const TLameVersion &version);
 
+// How a switch text treats the settings. Dialog: as the LAME page holds them, so a control
+// the page disables for the settings or the encoder build adds no switch. AsStored: as a
+// profile file holds them, read by a program without the page (the companion): every
+// stored value gives its switch, and "no temporal masking" is always "--notemp "; only the
+// multi-threaded build still drops "--nores " (it adds its own).
+enum class LameRules { Dialog, AsStored };
+
 // The switch text for an MP3 encoding; every switch ends with a blank. Summary lines
 // for the job log are appended to `summary`. The caller adds the text to the job's
 // switch field.
 QString Get_LAME_Parameter(const TLameSettings &s, const TLameVersion &version,
-                           QStringList &summary);
+                           QStringList &summary, LameRules rules = LameRules::Dialog);
 
 // The switches for decoding an MP3 file, ending with "--decode ".
 QString lameDecodeSwitches(const TLameSettings &s, const TLameVersion &version);

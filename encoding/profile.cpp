@@ -30,46 +30,69 @@ void choice(Io &io, const QString &key, int &field, int defaultValue, const QStr
 // A mode switch and the slider value that belongs to it. The value is stored only in its
 // mode (a stale one from an earlier save is removed) and read only when the switch is on.
 template <class Io>
-void modeKeys(Io &io, TLameSettings &s, LameBitrateMode mode, const QString &switchKey,
-              const QString &valueKey, int &value, int defaultValue, int low, int high) {
+void modeKeys(Io &io, TLameSettings &s, bool dialogRules, LameBitrateMode mode,
+              const QString &switchKey, const QString &valueKey, int &value, int defaultValue,
+              int low, int high) {
     bool on = s.mode == mode;
     io(switchKey, on, false);
     if (!on) {
         io.remove(valueKey);
         return;
     }
-    io.whenReading([&] { s.setBitrateMode(mode); });
+    io.whenReading([&] {
+        if (dialogRules)
+            s.setBitrateMode(mode);
+        else
+            s.mode = mode;
+    });
     io(valueKey, value, defaultValue);
     io.whenReading([&] { value = std::clamp(value, low, high); });
 }
 
 // The keys of a profile, each named once with the default a missing key reads as, in
-// file order. Reading runs the dialog's rules at the keys that set them off, as if the
-// user set each control in turn.
-template <class Io> void visitProfil(Io &io, TProfil &profile) {
+// file order. Reading with the dialog's rules runs them at the keys that set them off, as
+// if the user set each control in turn; without them the values stay as stored.
+template <class Io> void visitProfil(Io &io, TProfil &profile, LameRules rules) {
     TLameSettings &s = profile.lame;
+    const bool dialogRules = rules == LameRules::Dialog;
 
     io.section(kTab1);
     bool constant = s.mode == LameBitrateMode::Constant;
     io(QStringLiteral("ConstBit"), constant, true);
     io.whenReading([&] {
-        if (constant)
+        if (constant && dialogRules)
             s.setBitrateMode(LameBitrateMode::Constant);
+        else if (constant)
+            s.mode = LameBitrateMode::Constant;
     });
     io(QStringLiteral("MinBit"), s.MinTrackBar, 10);
-    io.whenReading([&] { s.setMinTrackBar(s.MinTrackBar); });
+    io.whenReading([&] {
+        if (dialogRules)
+            s.setMinTrackBar(s.MinTrackBar);
+    });
     io(QStringLiteral("MaxBit"), s.MaxTrackBar, 18);
-    io.whenReading([&] { s.setMaxTrackBar(s.MaxTrackBar); });
+    io.whenReading([&] {
+        if (dialogRules)
+            s.setMaxTrackBar(s.MaxTrackBar);
+        // Outside the slider's range a value has no bitrate of its own.
+        s.MinTrackBar = std::clamp(s.MinTrackBar, 1, 18);
+        s.MaxTrackBar = std::clamp(s.MaxTrackBar, 1, 18);
+    });
     choice(io, QStringLiteral("Mode"), s.cbx_KlangMode, 2, lameChannelModeTexts());
     choice(io, QStringLiteral("Quali"), s.cbx_LameQual, 2, lameQualityTexts());
     // The preset list depends on the mode, which the keys below may still change.
     int preset = s.cbx_Presets;
     io(QStringLiteral("UsePreset"), preset, 0);
-    modeKeys(io, s, LameBitrateMode::Variable, QStringLiteral("VBR"), QStringLiteral("VBRV"),
-             s.vbrQuality, 4, 0, 9);
-    modeKeys(io, s, LameBitrateMode::Average, QStringLiteral("ABR"), QStringLiteral("ABRV"),
-             s.abrBitrate, 168, 8, 320);
-    io.whenReading([&] { s.setPreset(preset); });
+    modeKeys(io, s, dialogRules, LameBitrateMode::Variable, QStringLiteral("VBR"),
+             QStringLiteral("VBRV"), s.vbrQuality, 4, 0, 9);
+    modeKeys(io, s, dialogRules, LameBitrateMode::Average, QStringLiteral("ABR"),
+             QStringLiteral("ABRV"), s.abrBitrate, 168, 8, 320);
+    io.whenReading([&] {
+        if (dialogRules)
+            s.setPreset(preset);
+        else
+            s.cbx_Presets = std::clamp(preset, 0, int(lamePresetTexts(s.mode).size()) - 1);
+    });
     io(QStringLiteral("VBRRoutine"), s.NewVBRRoutineCheckBox, false);
     io(QStringLiteral("StarkMinBitrate"), s.MinBitrateIgnore, false);
     io(QStringLiteral("CBRFreeFormat"), s.FreeFormat, false);
@@ -77,7 +100,10 @@ template <class Io> void visitProfil(Io &io, TProfil &profile) {
     io(QStringLiteral("LAMECommandLine"), s.ExpertLAMEEdit, QString());
     // The preset rules run once more after the first section, as the dialog does when
     // it is filled, so the sliders always match the chosen preset.
-    io.whenReading([&] { s.setPreset(s.cbx_Presets); });
+    io.whenReading([&] {
+        if (dialogRules)
+            s.setPreset(s.cbx_Presets);
+    });
 
     io.section(kTab2);
     choice(io, QStringLiteral("Ausgabefrequenz"), s.cbx_ResampeFRQ, 0, lameResampleTexts());
@@ -90,7 +116,10 @@ template <class Io> void visitProfil(Io &io, TProfil &profile) {
     io(QStringLiteral("LPFW"), s.cbx_LowPassWFilter, false);
     io(QStringLiteral("LPFW_Value"), s.lowPassWidth, 0);
     io(QStringLiteral("FilterOFF"), s.cbx_AlleFilterAus, false);
-    io.whenReading([&] { s.setAllFiltersOff(s.cbx_AlleFilterAus); });
+    io.whenReading([&] {
+        if (dialogRules)
+            s.setAllFiltersOff(s.cbx_AlleFilterAus);
+    });
     io(QStringLiteral("NoShortBlock"), s.cbx_MP3SwitchShortblocks, false);
     io(QStringLiteral("BITRes"), s.cbx_MP3SwitchBitSave, false);
     choice(io, QStringLiteral("SwitchX"), s.cbx_SwitchX, 0, lameSwitchXTexts());
@@ -143,16 +172,16 @@ template <class Io> void visitProfil(Io &io, TProfil &profile) {
 
 } // namespace
 
-void readProfil(const IniFile &ini, TProfil &profile, bool mp3GainInstalled) {
+void readProfil(const IniFile &ini, TProfil &profile, bool mp3GainInstalled, LameRules rules) {
     IniKeyReader reader(ini);
-    visitProfil(reader, profile);
+    visitProfil(reader, profile, rules);
     profile.norm.UseMp3Gain = profile.norm.UseMp3Gain && mp3GainInstalled;
 }
 
 void writeProfil(IniFile &ini, const TProfil &profile) {
     IniKeyWriter writer(ini);
     TProfil stored = profile;
-    visitProfil(writer, stored);
+    visitProfil(writer, stored, LameRules::Dialog);
 }
 
 QString profileLabelText(const QString &path) {
@@ -178,14 +207,15 @@ QString loadFailure(IniFile &ini, const QString &path) {
 
 } // namespace
 
-bool LoadProfil(const QString &path, TProfil &profile, bool mp3GainInstalled, Prompter &prompter) {
+bool LoadProfil(const QString &path, TProfil &profile, bool mp3GainInstalled, Prompter &prompter,
+                LameRules rules) {
     IniFile ini;
     // A missing file reads like an empty one: every key takes its default.
     if (const QString failure = loadFailure(ini, path); !failure.isEmpty()) {
         prompter.showError(failure);
         return false;
     }
-    readProfil(ini, profile, mp3GainInstalled);
+    readProfil(ini, profile, mp3GainInstalled, rules);
     return true;
 }
 

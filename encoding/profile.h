@@ -58,8 +58,10 @@ struct TProfil {
 // the mode keys run the mode rules, the preset is applied after the mode and once more
 // after the first section. Missing keys give the key's default; VBRV and ABRV are read
 // only in their mode, so otherwise the values held before stay. UseMp3Gain reads as
-// false when MP3Gain is not installed.
-void readProfil(const IniFile &ini, TProfil &profile, bool mp3GainInstalled);
+// false when MP3Gain is not installed. With LameRules::AsStored the dialog's rules do not
+// run: every value stays as the file holds it (sliders clamped to their range).
+void readProfil(const IniFile &ini, TProfil &profile, bool mp3GainInstalled,
+                LameRules rules = LameRules::Dialog);
 
 // Writes every key in file order; VBRV and ABRV only in their mode (a stale one left
 // from an earlier save is removed). Other sections and keys of `ini` stay.
@@ -71,7 +73,8 @@ QString profileLabelText(const QString &path);
 // Loads the file at `path` into `profile`. A missing file reads as an empty one; a file
 // that cannot be read shows the error box and leaves `profile` as it was.
 // Returns false after an error.
-bool LoadProfil(const QString &path, TProfil &profile, bool mp3GainInstalled, Prompter &prompter);
+bool LoadProfil(const QString &path, TProfil &profile, bool mp3GainInstalled, Prompter &prompter,
+                LameRules rules = LameRules::Dialog);
 
 // Writes `profile` into the file at `path`, keeping what else the file holds, through an
 // atomic replace. A failure shows the error box; returns false then.

@@ -82,7 +82,11 @@ QByteArray desktopEntryText(const DesktopEntry &entry) {
 }
 
 QString writeDesktopEntry(const QString &filePath, const DesktopEntry &entry, bool executable) {
-    if (!WriteFileAtomically(filePath, desktopEntryText(entry)))
+    return writeDesktopFile(filePath, desktopEntryText(entry), executable);
+}
+
+QString writeDesktopFile(const QString &filePath, const QByteArray &text, bool executable) {
+    if (!WriteFileAtomically(filePath, text))
         return QStringLiteral("\"%1\" konnte nicht geschrieben werden.")
             .arg(QDir::toNativeSeparators(filePath));
     if (executable) {

@@ -25,6 +25,8 @@ QByteArray desktopEntryText(const DesktopEntry &entry);
 // `executable` marks it trusted for desktops that ask for it. Empty text on success, else
 // why it failed.
 QString writeDesktopEntry(const QString &filePath, const DesktopEntry &entry, bool executable);
+// The same for any text of the desktop's files (entries, service menus, scripts).
+QString writeDesktopFile(const QString &filePath, const QByteArray &text, bool executable);
 
 // The user's folders the entries, the icon and the MIME package go to.
 struct DesktopFolders {

@@ -7,8 +7,6 @@ Q_LOGGING_CATEGORY(lcNet, "zelvanore.net", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcCd, "zelvanore.cd", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcMpris, "zelvanore.mpris", QtWarningMsg)
 
-namespace {
-
 QString shellQuoted(const QString &word) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
     if (plain.match(word).hasMatch())
@@ -17,8 +15,6 @@ QString shellQuoted(const QString &word) {
     quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
-
-} // namespace
 
 QString commandLineForLog(const QString &program, const QStringList &arguments) {
     QString line = shellQuoted(program);

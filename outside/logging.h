@@ -14,6 +14,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcNet)   // zelvanore.net: network requests (FreeDB)
 Q_DECLARE_LOGGING_CATEGORY(lcCd)    // zelvanore.cd: CD drive events
 Q_DECLARE_LOGGING_CATEGORY(lcMpris) // zelvanore.mpris: the media-player service on the session bus
 
+// One word for a POSIX shell: as it stands when it holds only harmless characters, else in
+// single quotes (a quote inside as '\''), so the shell takes it as one word and expands
+// nothing in it.
+QString shellQuoted(const QString &word);
+
 // A program and its arguments as one line a shell would run the same way, so a logged
 // run can be repeated in a terminal.
 QString commandLineForLog(const QString &program, const QStringList &arguments);

@@ -34,3 +34,12 @@ public:
 private:
     QString m_service;
 };
+
+// A keyring that holds nothing and takes nothing: the command line and the companion
+// program need no proxy password and never ask the desktop's keyring.
+class NoSecretStore final : public SecretStore {
+public:
+    ReadResult read(const QString &) override { return {Status::NotFound, {}}; }
+    Status write(const QString &, const QString &) override { return Status::NoBackend; }
+    Status remove(const QString &) override { return Status::NotFound; }
+};

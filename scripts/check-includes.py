@@ -27,6 +27,8 @@ DEPENDS = {
     "app": ["session", "filelist/ui", "metadata/ui", "encoding/ui", "playlists/ui", "cd/ui",
             "player/ui"],
     "cli": ["session", "playlists", "cd"],
+    "companion": ["session", "playlists"],
+    "companion/ui": ["companion", "core/ui"],
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

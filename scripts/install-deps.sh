@@ -16,7 +16,7 @@ packages=(
   # file associations and the playlist MIME type
   xdg-utils shared-mime-info
   # tests only
-  xvfb xauth ffmpeg sox libdiscid-dev python3 python3-mutagen dbus unrtf
+  xvfb xauth ffmpeg sox libdiscid-dev python3 python3-mutagen dbus unrtf desktop-file-utils
   # the sanitizer build and the fuzz programs
   clang libclang-rt-14-dev llvm
   # icons for the file-kind column and the tool bars

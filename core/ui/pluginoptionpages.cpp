@@ -213,6 +213,24 @@ QWidget *TPluginOptionPages::createAssociationPage() {
     shortcutLayout->addWidget(desktop);
     shortcutLayout->addWidget(menu);
     layout->addWidget(shortcuts);
+
+    // Tandrel's commands in the context menus of the file managers.
+    auto *fileManager = new QGroupBox(QStringLiteral("Dateimanager"), page);
+    auto *fileManagerLayout = new QVBoxLayout(fileManager);
+    auto *install =
+        new QPushButton(QStringLiteral("Befehle im Dateimanager anbieten"), fileManager);
+    install->setObjectName(QStringLiteral("btn_FileManagerInstall"));
+    connect(install, &QPushButton::clicked, this, &TPluginOptionPages::installFileManagerCommands);
+    auto *remove =
+        new QPushButton(QStringLiteral("Befehle aus dem Dateimanager entfernen"), fileManager);
+    remove->setObjectName(QStringLiteral("btn_FileManagerRemove"));
+    connect(remove, &QPushButton::clicked, this, &TPluginOptionPages::removeFileManagerCommands);
+    auto *hint = new QLabel(fileManagerCommandsHint(), fileManager);
+    hint->setWordWrap(true);
+    fileManagerLayout->addWidget(hint);
+    fileManagerLayout->addWidget(install);
+    fileManagerLayout->addWidget(remove);
+    layout->addWidget(fileManager);
     layout->addStretch(1);
     new ShowWatcher(page, [this] { refreshAssociations(); });
     return page;
@@ -273,6 +291,31 @@ void TPluginOptionPages::createDesktopShortcut() {
     else
         m_prompter.showError(
             QStringLiteral("Verknüpfung auf dem Desktop konnte nicht angelegt werden!"));
+}
+
+void TPluginOptionPages::installFileManagerCommands() {
+    // The entries name the icon; without it they still work.
+    installDesktopIcon(m_context.desktopFolders, m_context.iconSource);
+    const QString error = fileManagerIntegration().install();
+    if (error.isEmpty())
+        m_prompter.showInfo(fileManagerInstalledText());
+    else
+        m_prompter.showError(QStringLiteral("Die Befehle konnten nicht eingerichtet werden!\r") +
+                             error);
+}
+
+void TPluginOptionPages::removeFileManagerCommands() {
+    const QString error = fileManagerIntegration().remove();
+    if (error.isEmpty())
+        m_prompter.showInfo(fileManagerRemovedText());
+    else
+        m_prompter.showError(QStringLiteral("Die Befehle konnten nicht entfernt werden!\r") +
+                             error);
+}
+
+FileManagerIntegration TPluginOptionPages::fileManagerIntegration() const {
+    return FileManagerIntegration::besideProgram(m_context.desktopFolders.dataHome,
+                                                 m_context.programPath);
 }
 
 void TPluginOptionPages::createMenuEntry() {

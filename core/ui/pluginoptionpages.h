@@ -2,6 +2,7 @@
 
 #include "outside/desktopentry.h"
 #include "outside/fileassociations.h"
+#include "outside/filemanagerintegration.h"
 #include "outside/plugininstaller.h"
 
 #include <QObject>
@@ -68,6 +69,9 @@ private:
     void showChoice(int kindIndex, const AssociationChoice &choice);
     void createDesktopShortcut();
     void createMenuEntry();
+    void installFileManagerCommands();
+    void removeFileManagerCommands();
+    FileManagerIntegration fileManagerIntegration() const;
 
     Context m_context;
     PluginInstaller m_installer;
