@@ -92,14 +92,14 @@ private Q_SLOTS:
         f.prompter.messageDlgPLAnswers << messageDlgPLResult(2, false)
                                        << messageDlgPLResult(2, false); // "Ja", "Ordner anlegen"
         QStringList label22, label303, label30;
+        // The labels as they stand whenever the window has shown news: a fast job may be
+        // over before any timer would have looked.
         connect(f.action.get(), &TEncodeAction::progressShown, this, [&](TProgress *window) {
-            auto *poll = new QTimer(window);
-            connect(poll, &QTimer::timeout, window, [&, window] {
+            connect(window, &TProgress::titleChanged, window, [&, window] {
                 label22 << window->label(QStringLiteral("Label22"))->text();
                 label303 << window->label(QStringLiteral("Label303"))->text();
                 label30 << window->label(QStringLiteral("Label30"))->text();
             });
-            poll->start(20);
         });
         QVERIFY(f.action->EncodeFileExecute(QStringLiteral("EncodeFile")));
 
