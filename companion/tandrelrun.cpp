@@ -73,8 +73,10 @@ int TandrelRun::run(const TandrelCommand &command) {
 bool TandrelRun::profileSwitches(const QString &profilePath, bool multiThreadLame,
                                  Prompter &prompter, QString &switches) {
     if (!QFileInfo(profilePath).isFile()) {
+        // The encode still runs, with lame's own defaults.
         prompter.showError(tandrelProfileMissingText(profilePath));
-        return false;
+        switches.clear();
+        return true;
     }
     TProfil profil;
     if (!LoadProfil(profilePath, profil, false, prompter, LameRules::AsStored))

@@ -23,7 +23,8 @@ public:
     int run(const TandrelCommand &command);
 
     // The switch text of a profile file as Tandrel builds it: the values as stored, no
-    // summary lines. False after the error box for a missing or unreadable file.
+    // summary lines. A missing file gives its error box and no switches (lame's defaults);
+    // false after the error box for a file that cannot be read.
     static bool profileSwitches(const QString &profilePath, bool multiThreadLame,
                                 Prompter &prompter, QString &switches);
 

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void decodesToWav();
     void decodeNeedsNoInstallation();
     void followsTheChosenDataFolder();
+    void missingProfileEncodesWithLameDefaults();
     void refusals_data();
     void refusals();
     void folderPlaylist_data();
@@ -190,13 +191,29 @@ void TestTandrel::followsTheChosenDataFolder() {
     QCOMPARE(int(info.Bitrate), 80);
 }
 
+// The message names the missing profile, then lame encodes with its own defaults.
+void TestTandrel::missingProfileEncodesWithLameDefaults() {
+    QVERIFY(QFile::remove(m_profile));
+    const QString wav = m_work + QStringLiteral("/a.wav");
+    QVERIFY(AudioFixtures::writeSineWav(wav));
+    const Run r = runTandrel({wav});
+    QCOMPARE(r.messages, "Fehler: Zelvanore Profil " + m_profile + " nicht gefunden!\n");
+    QCOMPARE(r.exitCode, 0);
+    QFile file(m_work + QStringLiteral("/a.mp3"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    TMpegInfo info;
+    QCOMPARE(info.ReadFromStream(file), 0);
+    QCOMPARE(int(info.Bitrate), 128);
+    QCOMPARE(leftovers(m_work), QStringList());
+}
+
 void TestTandrel::refusals_data() {
     QTest::addColumn<QString>("input");      // in the work folder
     QTest::addColumn<QByteArray>("content"); // empty: the input is not made
-    QTest::addColumn<QByteArray>("profile"); // the quick profile's text; "-": none
+    QTest::addColumn<QByteArray>("profile"); // the quick profile's text
     QTest::addColumn<QString>("profileKey"); // "": the key names no profile
     QTest::addColumn<bool>("withoutLame");   // lame neither in the plug-in folder nor on PATH
-    // "%1" stands for the input, "%2" the profile, "%3" the output, "%4" lame.
+    // "%1" stands for the input, "%3" the output, "%4" lame.
     QTest::addColumn<QString>("message");
     const QByteArray quick = "[TAB1]\nConstBit=1\nMinBit=12\n";
     QTest::newRow("missing file") << "fehlt.wav" << QByteArray() << quick << "quick" << false
@@ -204,8 +221,6 @@ void TestTandrel::refusals_data() {
     QTest::newRow("not a sound file")
         << "text.wav" << QByteArray("nur ein Text, kein Klang\n") << quick << "quick" << false
         << "Fehler: Stream or Channel Error!\n";
-    QTest::newRow("profile missing") << "a.wav" << QByteArray("sine") << QByteArray("-") << "quick"
-                                     << false << "Fehler: Zelvanore Profil %2 nicht gefunden!\n";
     QTest::newRow("no profile named")
         << "a.wav" << QByteArray("sine") << quick << "" << false
         << "Fehler: Profil \"\" nicht gefunden!\nStarten Sie Zelvanore und geben Sie unter "
@@ -247,8 +262,7 @@ void TestTandrel::refusals() {
     } else if (!content.isEmpty())
         QVERIFY(writeFile(source, content));
     const QString profilePath = dataFolder() + QStringLiteral("Profile/quick.zvs");
-    if (profile != "-")
-        QVERIFY(writeFile(profilePath, profile));
+    QVERIFY(writeFile(profilePath, profile));
     QVERIFY(writeSettings(profileKey.isEmpty() ? QString() : profilePath));
     // An older output of the name stays as it is.
     const QString output = source.chopped(4) + QStringLiteral(".mp3");
@@ -258,7 +272,6 @@ void TestTandrel::refusals() {
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.messages, QString(message)
                              .replace("%1", source)
-                             .replace("%2", profilePath)
                              .replace("%3", output)
                              .replace("%4", QStandardPaths::findExecutable("lame")));
     QCOMPARE(AudioFixtures::readAll(output), QByteArray("older output"));

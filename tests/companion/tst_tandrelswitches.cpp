@@ -13,7 +13,7 @@ class TestTandrelSwitches : public QObject {
 private Q_SLOTS:
     void switchesFromProfile_data();
     void switchesFromProfile();
-    void missingProfileIsRefused();
+    void missingProfileLeavesLameDefaults();
     void commandLine_data();
     void commandLine();
 
@@ -80,13 +80,13 @@ void TestTandrelSwitches::switchesFromProfile() {
     QVERIFY(prompter.shown.isEmpty());
 }
 
-void TestTandrelSwitches::missingProfileIsRefused() {
+void TestTandrelSwitches::missingProfileLeavesLameDefaults() {
     const QString path = m_dir.filePath(QStringLiteral("gone.zvs"));
     RecordingPrompter prompter;
     QString built = QStringLiteral("unchanged");
-    QVERIFY(!TandrelRun::profileSwitches(path, false, prompter, built));
+    QVERIFY(TandrelRun::profileSwitches(path, false, prompter, built));
     QCOMPARE(prompter.errors(), QStringList{"Zelvanore Profil " + path + " nicht gefunden!"});
-    QCOMPARE(built, QStringLiteral("unchanged"));
+    QCOMPARE(built, QString());
 }
 
 void TestTandrelSwitches::commandLine_data() {
