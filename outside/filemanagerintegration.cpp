@@ -58,14 +58,6 @@ constexpr FileManagerCommand::Accepts allKinds[] = {FileManagerCommand::Accepts:
 
 } // namespace
 
-QList<FileManagerCommand> desktopEntryCommands() {
-    // A folder type in an application entry could make Tandrel the program that opens
-    // folders where the desktop names none; folders get their commands from the service
-    // menus and scripts.
-    return commandsAccepting(FileManagerCommand::Accepts::SoundToEncode) +
-           commandsAccepting(FileManagerCommand::Accepts::Mp3);
-}
-
 const QList<FileManagerCommand> &fileManagerCommands() {
     using A = FileManagerCommand::Accepts;
     static const QList<FileManagerCommand> commands{
@@ -90,15 +82,13 @@ const QList<FileManagerCommand> &fileManagerCommands() {
     return commands;
 }
 
-QByteArray tandrelDesktopEntryText(const QString &tandrelPath, const FileManagerCommand &command) {
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + command.caption +
-                   QStringLiteral("\nComment=Tandrel, das Begleitprogramm von Zelvanore\n");
+QByteArray fileManagerActionText(const QString &tandrelPath, const FileManagerCommand &command) {
+    QString text = QStringLiteral("[Desktop Entry]\nType=Action\nName=") + command.caption +
+                   QStringLiteral("\nTooltip=Tandrel, das Begleitprogramm von Zelvanore\n"
+                                  "Icon=zelvanore\nProfiles=main;\n\n[X-Action-Profile main]\n");
+    text += QStringLiteral("MimeTypes=") + typeList(command.mimeTypes) + QLatin1Char('\n');
+    // A singular parameter: the file manager runs the command once for each selected item.
     text += QStringLiteral("Exec=") + execLine(tandrelPath, command) + QLatin1Char('\n');
-    text += QStringLiteral("Icon=zelvanore\nNoDisplay=true\nTerminal=false\n");
-    text += QStringLiteral("MimeType=") + typeList(command.mimeTypes) + QLatin1Char('\n');
-    text += QStringLiteral("Actions=") + command.id + QStringLiteral(";\n\n[Desktop Action ") +
-            command.id + QStringLiteral("]\nName=") + command.caption + QStringLiteral("\nExec=") +
-            execLine(tandrelPath, command) + QLatin1Char('\n');
     return text.toUtf8();
 }
 
@@ -161,10 +151,10 @@ FileManagerIntegration FileManagerIntegration::besideProgram(const QString &data
     return {dataHome, QFileInfo(programPath).absolutePath() + QStringLiteral("/tandrel")};
 }
 
-QStringList FileManagerIntegration::desktopEntryPaths() const {
+QStringList FileManagerIntegration::actionPaths() const {
     QStringList paths;
-    for (const FileManagerCommand &c : desktopEntryCommands())
-        paths << m_dataHome + QStringLiteral("/applications/tandrel-") + c.id +
+    for (const FileManagerCommand &c : fileManagerCommands())
+        paths << m_dataHome + QStringLiteral("/file-manager/actions/tandrel-") + c.id +
                      QStringLiteral(".desktop");
     return paths;
 }
@@ -184,15 +174,15 @@ QStringList FileManagerIntegration::nautilusScriptPaths() const {
 }
 
 QStringList FileManagerIntegration::allPaths() const {
-    return desktopEntryPaths() + serviceMenuPaths() + nautilusScriptPaths();
+    return actionPaths() + serviceMenuPaths() + nautilusScriptPaths();
 }
 
 QString FileManagerIntegration::install() const {
     QList<std::pair<QString, QByteArray>> files;
-    const QStringList entries = desktopEntryPaths();
-    for (int i = 0; i < entries.size(); ++i)
-        files << std::pair{entries[i],
-                           tandrelDesktopEntryText(m_tandrelPath, desktopEntryCommands()[i])};
+    const QStringList actions = actionPaths();
+    for (int i = 0; i < actions.size(); ++i)
+        files << std::pair{actions[i],
+                           fileManagerActionText(m_tandrelPath, fileManagerCommands()[i])};
     const QStringList menus = serviceMenuPaths();
     for (int i = 0; i < menus.size(); ++i)
         files << std::pair{menus[i],
@@ -203,8 +193,8 @@ QString FileManagerIntegration::install() const {
 
     QStringList written;
     for (const auto &[path, text] : files) {
-        // The desktop entry needs no execute bit; service menus and scripts do.
-        const QString error = writeDesktopFile(path, text, !entries.contains(path));
+        // An action file needs no execute bit; service menus and scripts do.
+        const QString error = writeDesktopFile(path, text, !actions.contains(path));
         if (!error.isEmpty()) {
             for (const QString &done : written)
                 QFile::remove(done);

@@ -17,14 +17,12 @@ struct FileManagerCommand {
 };
 const QList<FileManagerCommand> &fileManagerCommands();
 
-// The commands that get an application entry: the sound-file ones.
-QList<FileManagerCommand> desktopEntryCommands();
-
 // The texts of the entries, Exec lines and scripts with `tandrelPath` quoted for them.
-// An application entry (hidden from the menus) for one command, named after it and with it
-// as its one action: "Open with" menus and the file managers that read desktop actions
-// offer it for its types.
-QByteArray tandrelDesktopEntryText(const QString &tandrelPath, const FileManagerCommand &command);
+// A file-manager action (Type=Action, read by PCManFM-Qt, Caja and other file managers)
+// for one command. No application entry: one with sound types could become the program
+// that opens such files where the desktop names none, and a double click would then
+// encode or decode the file over an older output.
+QByteArray fileManagerActionText(const QString &tandrelPath, const FileManagerCommand &command);
 // A KDE service menu for the commands of one kind (Dolphin, Konqueror; KF5 and KF6).
 QByteArray tandrelServiceMenuText(const QString &tandrelPath,
                                   const QList<FileManagerCommand> &commands);
@@ -40,7 +38,7 @@ public:
     static FileManagerIntegration besideProgram(const QString &dataHome,
                                                 const QString &programPath);
 
-    QStringList desktopEntryPaths() const;   // applications/tandrel-<id>.desktop
+    QStringList actionPaths() const;         // file-manager/actions/tandrel-<id>.desktop
     QStringList serviceMenuPaths() const;    // kio/servicemenus/tandrel-*.desktop
     QStringList nautilusScriptPaths() const; // nautilus/scripts/<caption>
     QStringList allPaths() const;

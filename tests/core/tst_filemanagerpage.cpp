@@ -55,7 +55,7 @@ void TestFileManagerPage::installsAndRemovesTheCommands() {
     QCOMPARE(prompter.infos(), QStringList{fileManagerInstalledText()});
     QVERIFY(integration.installed());
     // Tandrel beside the program is what the entries start.
-    QFile entry(integration.desktopEntryPaths().first());
+    QFile entry(integration.actionPaths().first());
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QVERIFY(entry.readAll().contains(dir.filePath(QStringLiteral("bin/tandrel")).toUtf8()));
 
@@ -66,8 +66,8 @@ void TestFileManagerPage::installsAndRemovesTheCommands() {
     QVERIFY(prompter.errors().isEmpty());
 
     // A data folder that takes no files: the error box says why.
-    QVERIFY(QDir(dataHome + QStringLiteral("/applications")).removeRecursively());
-    QFile blocker(dataHome + QStringLiteral("/applications"));
+    QVERIFY(QDir(dataHome + QStringLiteral("/file-manager")).removeRecursively());
+    QFile blocker(dataHome + QStringLiteral("/file-manager"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     install->click();

@@ -140,6 +140,14 @@ void TestFileAssociations::entryFile() {
                                 "Categories=AudioVideo;Audio;\n"
                                 "Terminal=false\n";
     QCOMPARE(readAll(file), expected);
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is missing");
+    QProcess check;
+    check.start(validator, {file});
+    QVERIFY(check.waitForFinished(30000));
+    const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
+    QVERIFY2(check.exitCode() == 0 && !said.contains("error"), said.constData());
     // Written again over the old one, nothing else is left in the folder.
     QCOMPARE(writeDesktopEntry(file, entry, true), QString());
     QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),

@@ -1,4 +1,5 @@
-// The entries, service menus and scripts that make file managers offer Tandrel's commands.
+// The action files, service menus and scripts that make file managers offer Tandrel's
+// commands.
 #include "outside/filemanagerintegration.h"
 #include "support/audiofixtures.h"
 
@@ -27,7 +28,9 @@ class TestFileManagerIntegration : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
-    void entriesAreValid();
+    void entriesNameTheirCommands();
+    void neverTheOpenerOfAType_data();
+    void neverTheOpenerOfAType();
     void installAndRemove();
     void nautilusScriptPassesNamesAsTheyAre_data();
     void nautilusScriptPassesNamesAsTheyAre();
@@ -46,35 +49,29 @@ void TestFileManagerIntegration::init() {
     m_tandrel = bin + QStringLiteral("/tandrel");
 }
 
-void TestFileManagerIntegration::entriesAreValid() {
+void TestFileManagerIntegration::entriesNameTheirCommands() {
     const FileManagerIntegration integration(m_dataHome, m_tandrel);
     QCOMPARE(integration.install(), QString());
-    const QString validator =
-        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is missing");
-    // The validator knows applications only; KDE's service menus (Type=Service with
-    // MimeType and Actions) are checked by their keys below.
-    QCOMPARE(integration.desktopEntryPaths().size(), 2);
-    for (const QString &path : integration.desktopEntryPaths()) {
-        QProcess p;
-        p.start(validator, {path});
-        QVERIFY(p.waitForFinished(30000));
-        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
-        QVERIFY2(p.exitCode() == 0 && !out.contains("error"), out.constData());
-    }
+    // desktop-file-validate knows only applications, links and folders; the action files
+    // (Type=Action) and KDE's service menus (Type=Service) are checked by their keys.
+    QCOMPARE(integration.actionPaths().size(), 4);
     const QString encode =
-        QString::fromUtf8(AudioFixtures::readAll(integration.desktopEntryPaths().first()));
-    QVERIFY(encode.contains(QStringLiteral("\nName=Mit Zelvanore nach MP3 encodieren\n")));
-    QVERIFY(encode.contains(QStringLiteral("\nNoDisplay=true\n")));
-    // The Exec line quotes the program: the desktop reads it back as one word.
+        QString::fromUtf8(AudioFixtures::readAll(integration.actionPaths().first()));
+    QVERIFY(encode.startsWith(QStringLiteral("[Desktop Entry]\nType=Action\n"
+                                             "Name=Mit Zelvanore nach MP3 encodieren\n")));
+    QVERIFY(encode.contains(QStringLiteral("\nProfiles=main;\n\n[X-Action-Profile main]\n")));
+    // The Exec line quotes the program: the file manager reads it back as one word.
     QVERIFY(encode.contains(QStringLiteral("Exec=\"") + QString(m_tandrel).replace('$', "\\\\$") +
                             QStringLiteral("\" %f\n")));
     QVERIFY(encode.contains(QStringLiteral("audio/x-wav;")));
     QVERIFY(!encode.contains(QStringLiteral("audio/mpeg")));
-    const QString decode =
-        QString::fromUtf8(AudioFixtures::readAll(integration.desktopEntryPaths().last()));
-    QVERIFY(decode.contains(QStringLiteral("\nMimeType=audio/mpeg;\n")));
+    const QString decode = QString::fromUtf8(AudioFixtures::readAll(integration.actionPaths()[1]));
+    QVERIFY(decode.contains(QStringLiteral("\nMimeTypes=audio/mpeg;\n")));
     QVERIFY(decode.contains(QStringLiteral("\nName=Nach WAV decodieren\n")));
+    const QString playlist =
+        QString::fromUtf8(AudioFixtures::readAll(integration.actionPaths().last()));
+    QVERIFY(playlist.contains(QStringLiteral("\nMimeTypes=inode/directory;\n")));
+    QVERIFY(playlist.contains(QStringLiteral(" -ZVTSubDir %f\n")));
     const QString folders =
         QString::fromUtf8(AudioFixtures::readAll(integration.serviceMenuPaths().last()));
     QVERIFY(folders.startsWith(QStringLiteral("[Desktop Entry]\nType=Service\n"
@@ -84,6 +81,33 @@ void TestFileManagerIntegration::entriesAreValid() {
     QVERIFY(folders.contains(QStringLiteral("\n[Desktop Action playlistSubDirs]\n")));
     QVERIFY(folders.contains(QStringLiteral(" -ZVTSubDir %f\n")));
     QVERIFY(folders.contains(QStringLiteral("Name=Playliste für diesen Ordner erzeugen\n")));
+}
+
+// Installed commands never become what opens a sound file or a folder on a double click,
+// not even where no other program is there for the type.
+void TestFileManagerIntegration::neverTheOpenerOfAType_data() {
+    QTest::addColumn<QString>("mimeType");
+    QTest::newRow("WAV") << "audio/x-wav";
+    QTest::newRow("MP3") << "audio/mpeg";
+    QTest::newRow("Ogg") << "audio/ogg";
+    QTest::newRow("folder") << "inode/directory";
+}
+
+void TestFileManagerIntegration::neverTheOpenerOfAType() {
+    QFETCH(QString, mimeType);
+    const FileManagerIntegration integration(m_dataHome, m_tandrel);
+    QCOMPARE(integration.install(), QString());
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    QVERIFY2(!xdgMime.isEmpty(), "xdg-mime (xdg-utils) is missing");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_dir->path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    p.setProcessEnvironment(env);
+    p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(!p.readAllStandardOutput().contains("tandrel"), qPrintable(mimeType));
 }
 
 void TestFileManagerIntegration::installAndRemove() {
