@@ -38,9 +38,15 @@ bool AudioEncoderFeed::start(const QString &program, const QStringList &argument
     logToolStarted(m_pid, program, arguments);
     m_written = 0;
     m_total = m_source.lengthBytes();
-    if (!writeAll(audioWavHeader(m_source.info(), -1)))
-        return failChild();
+    m_headerWritten = false;
     return m_error.set(AudioError::Ok);
+}
+
+bool AudioEncoderFeed::writeHeaderOnce() {
+    if (m_headerWritten)
+        return true;
+    m_headerWritten = true;
+    return writeAll(audioWavHeader(m_source.info(), -1));
 }
 
 void AudioEncoderFeed::collectStderr() {
@@ -94,7 +100,7 @@ qint64 AudioEncoderFeed::feedBlock(qint64 maxBytes) {
 bool AudioEncoderFeed::writePcm(const QByteArray &pcm) {
     if (!m_process)
         return m_error.set(AudioError::Handle);
-    if (!writeAll(pcm))
+    if (!writeHeaderOnce() || !writeAll(pcm))
         return failChild();
     m_written += pcm.size();
     return m_error.set(AudioError::Ok);
@@ -109,6 +115,8 @@ bool AudioEncoderFeed::failChild() {
 bool AudioEncoderFeed::finish(int timeoutMs) {
     if (!m_process)
         return m_error.set(AudioError::Handle);
+    if (!writeHeaderOnce())
+        return failChild();
     m_process->closeWriteChannel();
     const bool done = m_process->waitForFinished(timeoutMs);
     collectStderr();

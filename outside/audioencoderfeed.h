@@ -25,8 +25,10 @@ public:
     AudioEncoderFeed(const AudioEncoderFeed &) = delete;
     AudioEncoderFeed &operator=(const AudioEncoderFeed &) = delete;
 
-    // Starts `program` with `arguments` and writes the WAV header. False with Create when
-    // the program cannot be started (its error text in childErrorOutput).
+    // Starts `program` with `arguments`. False with Create when the program cannot be
+    // started (its error text in childErrorOutput). A child that starts and ends at once
+    // (lame refusing a switch) is no failed start: the first write reports it, with what it
+    // said, whatever the timing.
     bool start(const QString &program, const QStringList &arguments);
     // Decodes up to `maxBytes` and writes them; the bytes fed, 0 when the source has ended,
     // -1 when the child died or stopped reading (it is then cleaned up; see errorGetCode).
@@ -62,12 +64,15 @@ public:
 
 private:
     bool writeAll(const QByteArray &data);
+    // The WAV header goes ahead of the first PCM (or of the end of an empty stream).
+    bool writeHeaderOnce();
     void collectStderr();
     void reap(int graceMs);
     bool failChild();
 
     AudioPcmSource &m_source;
     std::unique_ptr<QProcess> m_process;
+    bool m_headerWritten = false;
     AudioErrorState m_error;
     QString m_stderr;
     qint64 m_written = 0;

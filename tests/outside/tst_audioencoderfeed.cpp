@@ -134,10 +134,9 @@ void TestAudioEncoderFeed::lameRejectsItsArguments() {
     auto source = openSource();
     QVERIFY(source);
     AudioEncoderFeed feed(*source);
-    bool ok = feed.start("/usr/bin/lame", {"--no-such-switch", "-", dir.filePath("x.mp3")});
-    if (ok)
-        ok = feed.run(65536, {});
-    QVERIFY(!ok);
+    // It starts, however fast it ends: the feed reports its refusal.
+    QVERIFY(feed.start("/usr/bin/lame", {"--no-such-switch", "-", dir.filePath("x.mp3")}));
+    QVERIFY(!feed.run(65536, {}));
     QCOMPARE(feed.errorGetCode(), -1);
     QVERIFY2(feed.childErrorOutput().contains("no-such-switch"),
              qPrintable(feed.childErrorOutput()));
