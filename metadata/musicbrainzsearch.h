@@ -27,6 +27,9 @@ struct TOnlineRelease {
     QString detail;     // second text for the cover's hint: country + " " + format/track count,
                         // may be empty
     QStringList titles; // track titles over all media in order (only after fetchRelease)
+    // The disc lookup's tracks: titles and artists of the medium that holds the disc.
+    QStringList trackArtists; // per track, same length as titles (disc lookup only)
+    QString genre;            // the genre most votes gave the release (or its group); may be empty
 };
 
 // Which fields the search words are looked for in (the window's four boxes, online captions
@@ -50,6 +53,11 @@ bool ParseMusicBrainzReleaseList(const QByteArray &json, QList<TOnlineRelease> &
                                  int &total);
 // A release looked up with its recordings: `titles` filled from all media.
 bool ParseMusicBrainzRelease(const QByteArray &json, TOnlineRelease &release);
+// A disc id lookup's reply: every release with the medium that holds `discId` (or its only
+// medium), its titles and track artists from that medium. A reply without releases (a disc
+// the service only knows as a stub) gives none; false when it is no JSON object.
+bool ParseMusicBrainzDiscReleases(const QByteArray &json, const QString &discId,
+                                  QList<TOnlineRelease> &releases);
 // The xmcd-like lines the window's preview and "Übernehmen && Tag" read:
 // "DISCID=<id>", "DTITLE=<artist> / <album>", "DYEAR=<year>", "DGENRE=", "TTITLE0=<t1>", ...
 QStringList OnlineReleaseEntryLines(const TOnlineRelease &release);
@@ -93,6 +101,8 @@ public:
         int minIntervalMs = 1000);
     ~TMusicBrainzSearch() override;
 
+    // The service's address (the settings may change it between two lookups).
+    void setBaseUrl(const QUrl &url);
     // "https://coverartarchive.org/" by default; tests pass a local server.
     void setCoverArchiveUrl(const QUrl &url);
     // Releases per result page, 1..MaxReleasesPerPage.
@@ -110,6 +120,10 @@ public:
     // Fetches one release with its tracks (inc=recordings+artist-credits+release-groups),
     // replacing a fetch under way.
     void fetchRelease(const QString &id);
+    // Looks a MusicBrainz disc id up (discid/<id>, inc=recordings+artist-credits+
+    // release-groups); ends with `discReleasesReady` (none when the service does not know
+    // the disc) or `failed`. Replaces a lookup under way.
+    void lookupDisc(const QString &discId);
     // Fetches the cover picture bytes (follows redirects), replacing a download under way;
     // emits coverReady or coverMissing.
     void fetchCover(const QUrl &url);
@@ -125,6 +139,7 @@ Q_SIGNALS:
     void page(const QList<TOnlineRelease> &releases, int foundSoFar, int total);
     void finished();
     void releaseReady(const TOnlineRelease &release);
+    void discReleasesReady(const QList<TOnlineRelease> &releases);
     void coverReady(const QByteArray &picture);
     // `reason` is empty when the picture does not exist (or is empty), else a German
     // message why it could not be fetched.
@@ -137,7 +152,7 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
-    enum class Kind { None, Search, Release };
+    enum class Kind { None, Search, Release, Disc };
     struct Pending {
         Kind kind;
         QUrl url;
@@ -184,6 +199,7 @@ private:
     int m_pagesRead = 0;
     int m_found = 0;
     int m_generation = 0;
+    QString m_discId; // of the disc lookup under way
 
     QPointer<QNetworkReply> m_coverReply;
     QTimer m_coverTimeout;
