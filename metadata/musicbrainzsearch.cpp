@@ -542,12 +542,6 @@ QString TMusicBrainzSearch::failureText(QNetworkReply *reply, const QString &ser
     if (tooLarge)
         return QStringLiteral("Die Antwort von %1 (%2) ist zu groß.").arg(service, host);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // The service answers 503 (and 429) when it is busy or a client asks too often.
-    if (status == 503 || status == 429)
-        return QStringLiteral("%1 (%2) ist zurzeit ausgelastet (HTTP-Status %3). Bitte versuchen "
-                              "Sie es in einigen Minuten erneut.")
-            .arg(service, host)
-            .arg(status);
     if (status != 0 && status != 200)
         return QStringLiteral("%1 (%2) konnte nicht erreicht werden: HTTP-Status %3.")
             .arg(service, host)

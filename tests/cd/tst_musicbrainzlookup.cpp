@@ -191,7 +191,7 @@ private Q_SLOTS:
         QTest::newRow("unknown disc") << QByteArray("{\"error\": \"Not Found\"}") << 404 << 0
                                       << notFound << QStringLiteral("nicht eingetragen");
         QTest::newRow("busy service") << QByteArray("Service Unavailable") << 503 << 0 << failed
-                                      << QStringLiteral("ausgelastet (HTTP-Status 503)");
+                                      << QStringLiteral("konnte nicht erreicht werden: HTTP-Status 503.");
         QTest::newRow("rate limited")
             << QByteArray() << 429 << 0 << failed << QStringLiteral("HTTP-Status 429");
         QTest::newRow("html instead of json")
