@@ -2,6 +2,7 @@
 
 #include "cd/cdtext.h"
 #include "cd/discid.h"
+#include "cd/discsources.h"
 #include "cd/freedbcache.h"
 #include "cd/ripnaming.h"
 #include "core/prompter.h"
@@ -63,6 +64,11 @@ CdTextSource TCdTrackList::discTexts(const CdDisc &disc, QStringList &texts) {
         if (texts.size() >= 5 && texts.size() == m_info.TrackCount + 4)
             source = CdTextSource::Cache;
     }
+    // A cache placed before CD-Text names the disc without asking about its CD-Text.
+    if (source == CdTextSource::Cache &&
+        DiscSourceBefore(DiscSourceOrder(m_settings.freeDB.sourceOrder), DiscSource::Cache,
+                         DiscSource::CdText))
+        return source;
     if (!m_settings.options.checkforCDText || !m_info.CanReadCDText)
         return source;
     const QStringList cdText = disc.cdText();

@@ -183,6 +183,7 @@ void visitFreeDB(Io &io, TSettingsRecord::FreeDB &f, TOrdnerVerwaltung &ordner) 
     io(QStringLiteral("SaveFreeDBCall"), f.saveFreeDBCall);
     io(QStringLiteral("SwichtNwithZero"), f.swichtNwithZero);
     io(QStringLiteral("RandomFreeDBServer"), f.randomFreeDBServer);
+    io(QStringLiteral("SourceOrder"), f.sourceOrder);
     io.section(secFreeDBServer);
     io.list(serverKeys, f.servers);
 }

@@ -138,6 +138,9 @@ struct TSettingsRecord {
         bool saveFreeDBCall = true;
         bool swichtNwithZero = false;
         bool randomFreeDBServer = false;
+        // Where the disc texts come from, first source first, joined by ",": "CDText",
+        // "Cache", "MusicBrainz", "FreeDB" (the CD code reads it, forgiving unknown names).
+        QString sourceOrder = QStringLiteral("CDText,Cache,MusicBrainz,FreeDB");
         QStringList servers = SettingsDefaults::freeDBServers(); // section `FreeDBServer`
         bool operator==(const FreeDB &) const = default;
     };

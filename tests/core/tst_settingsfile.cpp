@@ -220,6 +220,7 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
     f.saveFreeDBCall = false;
     f.swichtNwithZero = true;
     f.randomFreeDBServer = true;
+    f.sourceOrder = QStringLiteral("FreeDB,MusicBrainz,CDText,Cache");
     r.proxy = {true, QStringLiteral("proxyuser"), QStringLiteral("geheim\u00e4"),
                QStringLiteral("proxy.local"), 3128};
     r.window = {2, 10, 800, 20, 600};
@@ -287,6 +288,7 @@ void TestSettingsFile::freshStartTakesDefaults() {
     QCOMPARE(rec.optionView.show, false);
     QCOMPARE(rec.coverView.dockedPosInDock, 140);
     QCOMPARE(rec.coverView.unDockHeight, 230);
+    QCOMPARE(rec.freeDB.sourceOrder, QStringLiteral("CDText,Cache,MusicBrainz,FreeDB"));
     QCOMPARE(run.ordner.playlistFolder, folderOf(dir) + "Playlist/");
     QVERIFY(QFileInfo(run.ordner.playlistFolder).isDir());
     QCOMPARE(run.ordner.encodeFolder, run.ordner.myMusicFolder);
@@ -449,11 +451,12 @@ void TestSettingsFile::writingOrderInFreshFile() {
                           "DockedSWidth", "DockedPosinDock", "UnDockPosX", "UnDockPosY",
                           "UnDockHeight", "UnDockWidth", "Docked", "EditorWriteTagFormat",
                           "EditorButtonCopyToFilenameAs", "EditorCopytoFileNameSeparator"}));
-    QCOMPARE(ini.keys("FreeDB"),
-             QStringList({"EmailAdress", "CreateSongName", "LocalOrdner", "LocalFreeDBEnabled",
-                          "UseWinFreeDB", "UseUnixFreeDB", "FreeDBIndexCreate",
-                          "FreeDBIntensivDiff", "AutoReadLokalFreeDB", "AutoReadOnlineFreeDB",
-                          "Server", "SaveFreeDBCall", "SwichtNwithZero", "RandomFreeDBServer"}));
+    QCOMPARE(
+        ini.keys("FreeDB"),
+        QStringList({"EmailAdress", "CreateSongName", "LocalOrdner", "LocalFreeDBEnabled",
+                     "UseWinFreeDB", "UseUnixFreeDB", "FreeDBIndexCreate", "FreeDBIntensivDiff",
+                     "AutoReadLokalFreeDB", "AutoReadOnlineFreeDB", "Server", "SaveFreeDBCall",
+                     "SwichtNwithZero", "RandomFreeDBServer", "SourceOrder"}));
     QCOMPARE(ini.keys("Proxy"), QStringList({"ProxyEnabled", "ProxyUsername", "ProxyPasswort",
                                              "ProxyServer", "ProxyPort"}));
     QCOMPARE(ini.keys("PlayList Favorites"), QStringList({"Count", "Item1"}));
