@@ -95,10 +95,10 @@ public:
 
     // `baseUrl` "https://musicbrainz.org/ws/2/" by default; tests pass a local server.
     // `minInterval` between two requests (the service allows one per second).
-    explicit TMusicBrainzSearch(
-        QNetworkAccessManager &network, QObject *parent = nullptr,
-        QUrl baseUrl = QUrl(QStringLiteral("https://musicbrainz.org/ws/2/")),
-        int minIntervalMs = 1000);
+    explicit TMusicBrainzSearch(QNetworkAccessManager &network, QObject *parent = nullptr,
+                                QUrl baseUrl = defaultBaseUrl(), int minIntervalMs = 1000);
+    // The public service.
+    static QUrl defaultBaseUrl() { return QUrl(QStringLiteral("https://musicbrainz.org/ws/2/")); }
     ~TMusicBrainzSearch() override;
 
     // The service's address (the settings may change it between two lookups).

@@ -18,6 +18,7 @@
 #include "support/cddbtestserver.h"
 #include "support/cdimagefixtures.h"
 #include "support/freedbfixtures.h"
+#include "support/httptestserver.h"
 #include "support/recordingprompter.h"
 
 #include <QAction>
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void noDiscMessage();
     void directRipOffersOnlyMp3();
     void freeDBNamesTracksThenTheCacheDoes();
+    void musicBrainzNamesTracksThenTheCacheDoes();
+    void musicBrainzUnknownDiscFallsBackToFreeDB();
     void localFreeDBNamesTracks();
 };
 
@@ -194,6 +197,10 @@ void TestCdMode::freeDBNamesTracksThenTheCacheDoes() {
     CddbTestServer server;
     w.settings.freeDB.emailAddress = QStringLiteral("hans@example.org");
     w.settings.freeDB.servers = {server.baseUrl()};
+    // FreeDB first: MusicBrainz, asked only when FreeDB fails, never is here.
+    w.settings.freeDB.sourceOrder = QStringLiteral("FreeDB,MusicBrainz");
+    w.settings.musicBrainzServer =
+        QStringLiteral("http://127.0.0.1:%1/ws/2/").arg(ClosedLocalPort());
     QVERIFY(w.cd->openImage(w.image(d)));
     QCOMPARE(w.list.fileName(0), QStringLiteral("Track 01.wav"));
     const QString id = w.info.DiscId.toLower();
@@ -227,6 +234,78 @@ void TestCdMode::freeDBNamesTracksThenTheCacheDoes() {
     QCOMPARE(w.list.fileName(2), QStringLiteral("Die Ärzte - [3] - Drei.wav"));
     QCOMPARE(w.info.Genre, QStringLiteral("rock"));
     QCOMPARE(server.requests.size(), asked);
+}
+
+namespace {
+// The disc-id reply of a release with one medium of these titles.
+QByteArray musicBrainzReply(const QString &discId, const QStringList &titles) {
+    QByteArray tracks;
+    for (const QString &t : titles)
+        tracks += (tracks.isEmpty() ? "" : ",") + QByteArray("{\"title\":\"") + t.toUtf8() + "\"}";
+    return "{\"id\":\"" + discId.toUtf8() +
+           "\",\"releases\":[{\"id\":\"0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b\",\"title\":"
+           "\"Gr\xc3\xbcne Wiese\",\"date\":\"1998\",\"artist-credit\":[{\"name\":"
+           "\"Die \xc3\x84rzte\"}],\"media\":[{\"discs\":[{\"id\":\"" +
+           discId.toUtf8() + "\"}],\"tracks\":[" + tracks + "]}]}]}";
+}
+} // namespace
+
+// With the default order MusicBrainz names a disc without texts (CD-Text and the cache have
+// nothing) before FreeDB is asked; the cache then names it at the next reading.
+void TestCdMode::musicBrainzNamesTracksThenTheCacheDoes() {
+    Window w;
+    CddbTestServer cddb;
+    HttpTestServer musicBrainz;
+    w.settings.freeDB.emailAddress = QStringLiteral("hans@example.org");
+    w.settings.freeDB.servers = {cddb.baseUrl()};
+    w.settings.musicBrainzServer = musicBrainz.url(QStringLiteral("/ws/2/")).toString();
+    QVERIFY(w.cd->openImage(w.image(textlessDisc())));
+    musicBrainz.setHandler([](const HttpTestServer::Request &r) {
+        const QString id = r.path.section(QLatin1Char('/'), -1);
+        HttpTestServer::Reply reply;
+        reply.body = musicBrainzReply(id, {"Eins", "Zwei", "Drei"});
+        return reply;
+    });
+    w.frame.action(QStringLiteral("FreeDB"))->trigger();
+    QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
+    QCOMPARE(musicBrainz.requests.size(), 1);
+    QVERIFY(musicBrainz.requests.first().path.startsWith(QStringLiteral("/ws/2/discid/")));
+    QCOMPARE(cddb.requests.size(), 0);
+    QCOMPARE(w.list.fileName(1), QStringLiteral("Die Ärzte - [2] - Zwei.wav"));
+    QCOMPARE(w.list.folder(1), w.folders.ripFolder + QStringLiteral("Die Ärzte/Grüne Wiese/"));
+    QCOMPARE(w.info.Year, QStringLiteral("1998"));
+
+    QVERIFY(w.cd->CDReLoadExecute());
+    QCOMPARE(w.list.fileName(2), QStringLiteral("Die Ärzte - [3] - Drei.wav"));
+    QCOMPARE(musicBrainz.requests.size(), 1);
+}
+
+// A disc MusicBrainz does not know goes on to FreeDB without a box in between.
+void TestCdMode::musicBrainzUnknownDiscFallsBackToFreeDB() {
+    Window w;
+    CddbTestServer cddb;
+    HttpTestServer musicBrainz;
+    w.settings.freeDB.emailAddress = QStringLiteral("hans@example.org");
+    w.settings.freeDB.servers = {cddb.baseUrl()};
+    w.settings.musicBrainzServer = musicBrainz.url(QStringLiteral("/ws/2/")).toString();
+    musicBrainz.setHandler([](const HttpTestServer::Request &) {
+        HttpTestServer::Reply reply;
+        reply.body = "{\"error\":\"Not Found\"}";
+        reply.status = 404;
+        return reply;
+    });
+    QVERIFY(w.cd->openImage(w.image(textlessDisc())));
+    const QString id = w.info.DiscId.toLower();
+    cddb.setReply(QStringLiteral("cddb query ") + id,
+                  QStringLiteral("200 rock %1 Duo / Platte\r\n").arg(id).toUtf8());
+    cddb.setReply(QStringLiteral("cddb read rock ") + id,
+                  CddbEntryReply(QStringLiteral("rock"), id,
+                                 "DTITLE=Duo / Platte\r\nTTITLE0=A\r\nTTITLE1=B\r\nTTITLE2=C\r\n"));
+    w.frame.action(QStringLiteral("FreeDB"))->trigger();
+    QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
+    QCOMPARE(musicBrainz.requests.size(), 1);
+    QCOMPARE(cddb.requests.size(), 2);
+    QCOMPARE(w.list.fileName(0), QStringLiteral("Duo - [1] - A.wav"));
 }
 
 void TestCdMode::directRipOffersOnlyMp3() {
