@@ -10,6 +10,7 @@
 #include "cli/cliprompter.h"
 #include "cli/clisettings.h"
 #include "cli/commands.h"
+#include "cli/musicbrainzcli.h"
 
 #include "encoding/lameinstallation.h"
 #include "outside/unixsignalwatcher.h"
@@ -29,6 +30,7 @@ const QString profileOption = QStringLiteral("--profile");
 const QString mp3Switch = QStringLiteral("--mp3");
 const QString oneFileSwitch = QStringLiteral("--one-file");
 const QString overwriteSwitch = QStringLiteral("--overwrite");
+const QString musicBrainzSwitch = QStringLiteral("--musicbrainz");
 
 QString noDriveText() {
     return QStringLiteral("Kein CD-ROM Laufwerk gefunden.");
@@ -62,7 +64,8 @@ int runDrives(const QStringList &arguments) {
 int runTracks(const QStringList &arguments) {
     CliArguments args;
     QString error;
-    if (!ParseCliArguments(arguments, {}, {deviceOption, imageOption}, args, error))
+    if (!ParseCliArguments(arguments, {musicBrainzSwitch}, {deviceOption, imageOption}, args,
+                           error))
         return usageError(error);
     if (const QString wrong = CliSourceError(args, QStringLiteral("cd tracks")); !wrong.isEmpty())
         return usageError(wrong);
@@ -75,6 +78,9 @@ int runTracks(const QStringList &arguments) {
     if (const int code = ReadCliDisc(args, cli.session(), prompter, disc, info, result);
         code != ExitOk)
         return code;
+    // The names of the first release MusicBrainz lists for the disc.
+    if (args.has(musicBrainzSwitch))
+        return RunCliMusicBrainz(*disc, info, cli.session(), prompter, QString(), 1, false);
 
     QStringList fileNames;
     for (const TFileListRow &row : result.rows)
