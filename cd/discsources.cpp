@@ -61,3 +61,10 @@ QString DiscSourceCaption(DiscSource source) {
 bool DiscSourceBefore(const QList<DiscSource> &order, DiscSource first, DiscSource second) {
     return order.indexOf(first) < order.indexOf(second);
 }
+
+QList<DiscSource> DiscSourceMoved(QList<DiscSource> order, int index, int step) {
+    const int target = index + step;
+    if (index >= 0 && index < order.size() && target >= 0 && target < order.size())
+        order.move(index, target);
+    return order;
+}

@@ -16,3 +16,6 @@ QString DiscSourceOrderText(const QList<DiscSource> &order);
 QString DiscSourceCaption(DiscSource source);
 // Whether `first` comes before `second` in the order.
 bool DiscSourceBefore(const QList<DiscSource> &order, DiscSource first, DiscSource second);
+// The order with the source at `index` moved `step` places (-1 up, 1 down); unchanged when
+// it would leave the list.
+QList<DiscSource> DiscSourceMoved(QList<DiscSource> order, int index, int step);
