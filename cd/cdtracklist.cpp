@@ -33,6 +33,7 @@ void TCdTrackList::ReadTrackTable(const CdDisc &disc) {
     m_info.Album.clear();
     m_info.Genre.clear();
     m_info.Year.clear();
+    m_info.Cover.clear();
     m_info.resizeArrays(int(toc.size()));
     if (toc.isEmpty()) {
         m_info.DiscId.clear();

@@ -202,6 +202,7 @@ QStringList ApplyLocalFreeDBEntry(const TXmcdEntry &entry, TCDROMInfo &info, TCd
 
 QStringList NameDiscTracks(TCDROMInfo &info, TCdNaming &naming, const QStringList &titles,
                            const QString &songTemplate) {
+    info.Cover.clear();
     QStringList files;
     for (int n = 1; n <= info.TrackCount; ++n)
         files << naming.ReplaceRipSongString(n, info.Artist, info.Album, titles.value(n - 1),

@@ -82,7 +82,8 @@ private:
 };
 
 // The file names (`songTemplate` + ".wav") of tracks 1..TrackCount, track n named by
-// titles[n - 1] with the disc texts of TCDROMInfo; Titles and TrackNumbers follow.
+// titles[n - 1] with the disc texts of TCDROMInfo; Titles and TrackNumbers follow. A cover
+// of an earlier naming is dropped: it belongs to another release.
 QStringList NameDiscTracks(TCDROMInfo &info, TCdNaming &naming, const QStringList &titles,
                            const QString &songTemplate);
 

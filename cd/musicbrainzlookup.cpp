@@ -5,8 +5,11 @@
 #include "cd/ripnaming.h"
 #include "core/prompter.h"
 #include "core/statusline.h"
+#include "metadata/coverfiles.h"
 
 #include <QEventLoop>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,5 +152,70 @@ TMusicBrainzLookup::Outcome TMusicBrainzLookup::apply(const QStringList &titles)
                                        m_info.Year, titles, &error))
             m_prompter.showError(error);
     }
+    if (m_fetchCover)
+        m_info.Cover = frontCover();
     return Outcome::Applied;
+}
+
+QByteArray TMusicBrainzLookup::frontCover() {
+    status(QStringLiteral("Cover wird geladen..."));
+    QEventLoop loop;
+    QList<TCoverArchiveImage> images;
+    QByteArray picture;
+    QString failure;
+    bool answered = false;
+    const auto done = [&] {
+        answered = true;
+        loop.quit();
+    };
+    QList<QMetaObject::Connection> connections{
+        QObject::connect(&m_client, &TMusicBrainzSearch::coverListingReady, &loop,
+                         [&](const QString &, const QList<TCoverArchiveImage> &found) {
+                             images = found;
+                             done();
+                         }),
+        QObject::connect(&m_client, &TMusicBrainzSearch::coverListingFailed, &loop,
+                         [&](const QString &, const QString &message) {
+                             failure = message;
+                             done();
+                         }),
+        QObject::connect(&m_client, &TMusicBrainzSearch::coverReady, &loop,
+                         [&](const QByteArray &bytes) {
+                             picture = bytes;
+                             done();
+                         }),
+        QObject::connect(&m_client, &TMusicBrainzSearch::coverMissing, &loop,
+                         [&](const QString &reason) {
+                             failure = reason;
+                             done();
+                         })};
+    const auto wait = [&] {
+        if (!answered)
+            loop.exec();
+        answered = false;
+    };
+    m_client.fetchCoverListing(m_chosen.id);
+    wait();
+    const auto front = std::find_if(images.cbegin(), images.cend(),
+                                    [](const TCoverArchiveImage &image) { return image.front; });
+    if (failure.isEmpty() && front != images.cend()) {
+        m_client.fetchCover(front->image);
+        wait();
+    }
+    for (const QMetaObject::Connection &connection : connections)
+        QObject::disconnect(connection);
+
+    QByteArray jpeg;
+    QString unreadable;
+    if (!picture.isEmpty())
+        jpeg = CoverJpegBytes(picture, &unreadable);
+    if (!failure.isEmpty())
+        m_prompter.showInfo(QStringLiteral("Das Cover konnte nicht geladen werden.\r") + failure);
+    else if (!unreadable.isEmpty())
+        m_prompter.showInfo(QStringLiteral("Das Cover des Cover Art Archive ist kein lesbares "
+                                           "Bild und wird nicht verwendet.\r") +
+                            unreadable);
+    status(jpeg.isEmpty() ? QStringLiteral("Kein Cover gefunden.")
+                          : QStringLiteral("Cover geladen."));
+    return jpeg;
 }

@@ -35,11 +35,15 @@ public:
     // Whether a disc the service does not know is reported in a box (else only in the status
     // line, when another source follows).
     void setReportNotFound(bool report) { m_reportNotFound = report; }
+    // Whether the chosen release's front cover is fetched from the Cover Art Archive into
+    // TCDROMInfo::Cover after the disc was named (on by default).
+    void setFetchCover(bool fetch) { m_fetchCover = fetch; }
 
     // Looks the disc up by its MusicBrainz id; `tocTracks` counts every track of the table
     // of contents, data tracks too. Applied: Titles, TrackNumbers and the disc texts are set
     // and fileNames() holds one name per track; the cache entry is written when
-    // SaveFreeDBCall is on. Otherwise nothing of the disc or the cache has changed.
+    // SaveFreeDBCall is on; Cover holds the release's front cover when the archive has one.
+    // Otherwise nothing of the disc or the cache has changed.
     Outcome lookUp(const QString &musicBrainzDiscId, int tocTracks);
 
     // The releases that fit the disc, and the one chosen (for the command line's listing).
@@ -61,6 +65,9 @@ private:
     void status(const QString &text);
     void report(const QString &text, bool always);
     Outcome apply(const QStringList &titles);
+    // The front cover of the chosen release as JPEG; empty when there is none or it cannot
+    // be had (a German message says why, the names stay).
+    QByteArray frontCover();
 
     TCDROMInfo &m_info;
     TCdNaming &m_naming;
@@ -71,6 +78,7 @@ private:
     StatusLine *m_status = nullptr;
     ReleaseChooser m_chooser;
     bool m_reportNotFound = true;
+    bool m_fetchCover = true;
     QList<TOnlineRelease> m_releases;
     TOnlineRelease m_chosen;
     QStringList m_fileNames;

@@ -11,6 +11,7 @@
 #include "encoding/lameinvocation.h"
 #include "encoding/profile.h"
 #include "encoding/prozessvar.h"
+#include "metadata/coverfiles.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 #include "metadata/replacefile.h"
@@ -101,6 +102,7 @@ TDiscTags RipDiscTags(const TCDROMInfo &info) {
     tags.Titles = info.Titles;
     tags.TrackNumbers = info.TrackNumbers;
     tags.Comments = info.Comments;
+    tags.Cover = info.Cover;
     return tags;
 }
 
@@ -516,6 +518,10 @@ void TRipJob::Worker::run() {
             break;
     }
     finishTracks(0);
+    // The disc's cover becomes the folder picture of what was ripped.
+    if (!m_tags.Cover.isEmpty() && !m_ripped.isEmpty())
+        for (const QString &failure : WriteCoverToFolder(m_tags.Cover, folder).failures)
+            showError(failure);
 
     m_display.totalBar = 100;
     m_display.totalPercentText = QStringLiteral("100%");
@@ -594,6 +600,9 @@ TrackEnd TRipJob::Worker::finishTrack(ReadTrack &track) {
         TID3v1 v1;
         TID3v2 v2;
         WriteJobTags(tag, v1, v2);
+        if (!m_settings.noHeaderWrite && !m_tags.Cover.isEmpty())
+            for (const QString &failure : WriteCoverToMp3s(m_tags.Cover, {track.path}).failures)
+                showError(failure);
     }
     return track.end;
 }

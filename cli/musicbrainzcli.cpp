@@ -9,9 +9,11 @@
 #include "cli/cliprompter.h"
 #include "cli/commands.h"
 #include "core/networkclient.h"
+#include "metadata/coverfiles.h"
 #include "outside/cddisc.h"
 #include "session/programsession.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
 
 int RunCliMusicBrainz(const CdDisc &disc, TCDROMInfo &info, ProgramSession &session,
@@ -23,6 +25,8 @@ int RunCliMusicBrainz(const CdDisc &disc, TCDROMInfo &info, ProgramSession &sess
     TMusicBrainzSearch client(network);
     client.setBaseUrl(ServiceUrlOr(server.isEmpty() ? settings.musicBrainzServer : server,
                                    TMusicBrainzSearch::defaultBaseUrl()));
+    client.setCoverArchiveUrl(
+        ServiceUrlOr(settings.coverArtArchiveServer, TMusicBrainzSearch::defaultCoverArchiveUrl()));
     client.setProxy(NetworkProxyFor(settings.proxy));
     TMusicBrainzLookup lookup(info, naming, settings, cache, prompter, client);
     lookup.setReleaseChooser([pick](const QList<TOnlineRelease> &releases) {
@@ -47,5 +51,14 @@ int RunCliMusicBrainz(const CdDisc &disc, TCDROMInfo &info, ProgramSession &sess
     if (outcome != TMusicBrainzLookup::Outcome::Applied)
         return ExitFailed;
     PrintCliDisc(info, lookup.fileNames());
+    // The cover waits in the rip folder as its folder picture.
+    if (!info.Cover.isEmpty()) {
+        QDir().mkpath(info.RipFolder);
+        const QStringList failures = WriteCoverToFolder(info.Cover, info.RipFolder).failures;
+        for (const QString &failure : failures)
+            printError(failure);
+        if (failures.isEmpty())
+            printError(QStringLiteral("Cover gespeichert: ") + FolderCoverPath(info.RipFolder));
+    }
     return ExitOk;
 }

@@ -12,7 +12,8 @@ struct TCDROMInfo;
 // --musicbrainz"): the service of the settings (Cover/MusicBrainzServer) unless `server`
 // names one, release `pick` (from 1) of those that fit the disc. With `listReleases` the
 // fitting releases come first: Nr, Kategorie, DiscId (the release's MusicBrainz id),
-// Titel. Then the disc and its tracks as "cd tracks" prints them. ExitOk, or ExitFailed
-// with the reason on standard error.
+// Titel. Then the disc and its tracks as "cd tracks" prints them; the release's front
+// cover, when the archive has one, is saved as the rip folder's folder picture. ExitOk, or
+// ExitFailed with the reason on standard error.
 int RunCliMusicBrainz(const CdDisc &disc, TCDROMInfo &info, ProgramSession &session,
                       Prompter &prompter, const QString &server, int pick, bool listReleases);

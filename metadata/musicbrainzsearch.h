@@ -105,6 +105,9 @@ public:
     void setBaseUrl(const QUrl &url);
     // "https://coverartarchive.org/" by default; tests pass a local server.
     void setCoverArchiveUrl(const QUrl &url);
+    static QUrl defaultCoverArchiveUrl() {
+        return QUrl(QStringLiteral("https://coverartarchive.org/"));
+    }
     // Releases per result page, 1..MaxReleasesPerPage.
     void setPageSize(int releases) { m_pageSize = qBound(1, releases, MaxReleasesPerPage); }
     int pageSize() const { return m_pageSize; }
@@ -175,7 +178,7 @@ private:
 
     QNetworkAccessManager &m_network;
     QUrl m_baseUrl;
-    QUrl m_archiveUrl{QStringLiteral("https://coverartarchive.org/")};
+    QUrl m_archiveUrl = defaultCoverArchiveUrl();
     int m_pageSize = PageSize;
     int m_minIntervalMs;
     int m_timeoutMs = DefaultTimeoutMs;

@@ -469,6 +469,8 @@ bool TCdModeController::nameFromMusicBrainz(const CdDisc &disc, bool last, QStri
                                             bool &cancelled) {
     m_musicBrainz.setBaseUrl(
         ServiceUrlOr(m_ctx.settings.musicBrainzServer, TMusicBrainzSearch::defaultBaseUrl()));
+    m_musicBrainz.setCoverArchiveUrl(ServiceUrlOr(m_ctx.settings.coverArtArchiveServer,
+                                                  TMusicBrainzSearch::defaultCoverArchiveUrl()));
     m_musicBrainz.setProxy(NetworkProxyFor(m_ctx.settings.proxy));
     TMusicBrainzLookup lookup(m_ctx.info, m_naming, m_ctx.settings, m_cache, m_ctx.prompter,
                               m_musicBrainz);

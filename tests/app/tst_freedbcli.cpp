@@ -1,9 +1,11 @@
 #include "support/cddbtestserver.h"
 #include "support/cdimagefixtures.h"
 #include "support/httptestserver.h"
+#include "support/imagefixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -96,8 +98,9 @@ private Q_SLOTS:
         QCOMPARE(server.requests.size(), 2);
     }
 
-    // MusicBrainz lists the releases that fit the disc; the picked one names the disc and goes
-    // into the cache, and "cd tracks --musicbrainz" asks the service of the settings.
+    // MusicBrainz lists the releases that fit the disc; the picked one names the disc, goes
+    // into the cache and leaves its front cover in the rip folder; "cd tracks --musicbrainz"
+    // asks the service of the settings.
     void musicBrainzNamesTheDisc() {
         QTemporaryDir dir;
         Disc d;
@@ -109,7 +112,18 @@ private Q_SLOTS:
         const QString cue = CdImageFixtures::writeImage(dir.path(), QStringLiteral("mb"), d);
         QVERIFY(!cue.isEmpty());
         HttpTestServer server;
-        server.setHandler([](const HttpTestServer::Request &r) {
+        const QString front = server.url(QStringLiteral("/caa/front.jpg")).toString();
+        const QByteArray cover = EncodedPicture("JPEG");
+        server.setHandler([front, cover](const HttpTestServer::Request &r) {
+            HttpTestServer::Reply reply;
+            if (r.path == QLatin1String("/caa/front.jpg")) {
+                reply.body = cover;
+                return reply;
+            }
+            if (r.path.startsWith(QLatin1String("/caa/release/"))) {
+                reply.body = "{\"images\":[{\"front\":true,\"image\":\"" + front.toUtf8() + "\"}]}";
+                return reply;
+            }
             const QString id = r.path.section(QLatin1Char('/'), -1);
             auto release = [&id](const char *mbid, const char *album, const char *tracks) {
                 return QByteArray("{\"id\":\"") + mbid + "\",\"title\":\"" + album +
@@ -118,7 +132,6 @@ private Q_SLOTS:
                        "[{\"id\":\"" +
                        id.toUtf8() + "\"}],\"tracks\":[" + tracks + "]}]}";
             };
-            HttpTestServer::Reply reply;
             reply.body = "{\"releases\":[" +
                          release("11111111-2222-4333-8444-555555555555", "Ralf und Florian",
                                  "{\"title\":\"Tanzmusik\"},{\"title\":\"Ananas\"}") +
@@ -131,20 +144,38 @@ private Q_SLOTS:
                          "]}";
             return reply;
         });
+        // The archive is the local server's; the service is named by --server first.
+        const QString data = QDir::homePath() + QStringLiteral("/Documents/Zelvanore");
+        QVERIFY(QDir().mkpath(data));
+        QFile ini(data + QStringLiteral("/Zelvanore.ini"));
+        const QString music = dir.path() + QStringLiteral("/Musik/");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Ordner]\nRippToSave=" + music.toUtf8() + "\n[Cover]\nCoverArtArchiveServer=" +
+                  server.url(QStringLiteral("/caa/")).toString().toUtf8() + "\n");
+        ini.close();
+
         const CliRun r =
             runCli({QStringLiteral("freedb"), QStringLiteral("query"), QStringLiteral("--image"),
                     cue, QStringLiteral("--musicbrainz"), QStringLiteral("--server"),
                     server.url(QStringLiteral("/ws/2/")).toString(), QStringLiteral("--pick"),
                     QStringLiteral("2")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.size(), 3);
         QVERIFY(server.requests.first().path.startsWith(QStringLiteral("/ws/2/discid/")));
+        QCOMPARE(server.requests.at(1).path,
+                 QStringLiteral("/caa/release/11111111-2222-4333-8444-777777777777"));
         QCOMPARE(r.records.size(), 8);
         QCOMPARE(r.records.at(0), (QStringList{"Nr", "Kategorie", "DiscId", "Titel"}));
         QCOMPARE(r.records.at(2), (QStringList{"2", "album", "11111111-2222-4333-8444-777777777777",
                                                "Kraftwerk / Neu gemastert"}));
         QCOMPARE(r.records.at(4).mid(1), (QStringList{"Kraftwerk", "Neu gemastert", "", "1972"}));
         QCOMPARE(r.records.at(7).value(1), QStringLiteral("Ananassymphonie"));
+        const QString picture = music + QStringLiteral("Kraftwerk/Neu gemastert/Folder.jpg");
+        QVERIFY2(r.err.contains(QStringLiteral("Cover gespeichert: ") + picture),
+                 qPrintable(r.err));
+        QFile saved(picture);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), cover);
 
         // The cache names the disc from now on.
         const CliRun cached = runCli(
@@ -153,19 +184,16 @@ private Q_SLOTS:
         QCOMPARE(cached.records.at(4).value(1), QStringLiteral("Ananassymphonie"));
 
         // "cd tracks --musicbrainz" takes the service from the settings and the first release.
-        const QString data = QDir::homePath() + QStringLiteral("/Documents/Zelvanore");
-        QVERIFY(QDir().mkpath(data));
-        QFile ini(data + QStringLiteral("/Zelvanore.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Cover]\nMusicBrainzServer=" +
-                  server.url(QStringLiteral("/ws/2/")).toString().toUtf8() + "\n");
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("MusicBrainzServer=" + server.url(QStringLiteral("/ws/2/")).toString().toUtf8() +
+                  "\n");
         ini.close();
         const CliRun tracks =
             runCli({QStringLiteral("cd"), QStringLiteral("tracks"), QStringLiteral("--image"), cue,
                     QStringLiteral("--musicbrainz")});
         QVERIFY(QFile::remove(ini.fileName()));
         QVERIFY2(tracks.exitCode == 0, qPrintable(tracks.err));
-        QCOMPARE(server.requests.size(), 2);
+        QCOMPARE(server.requests.at(3).path, server.requests.first().path);
         QCOMPARE(tracks.records.at(1).mid(1),
                  (QStringList{"Kraftwerk", "Ralf und Florian", "", "1972"}));
         QCOMPARE(tracks.records.at(4).value(1), QStringLiteral("Ananas"));

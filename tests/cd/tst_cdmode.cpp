@@ -19,12 +19,17 @@
 #include "support/cdimagefixtures.h"
 #include "support/freedbfixtures.h"
 #include "support/httptestserver.h"
+#include "support/id3v2fixtures.h"
+#include "support/imagefixtures.h"
 #include "support/recordingprompter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +80,10 @@ struct Window {
         folders.dataFolder = dir.path() + QLatin1Char('/');
         settings.options.cdromEjectAfterRip = false;
         settings.options.checkforCDText = true;
+        // No test reaches a real service: unless a test serves them, nobody answers.
+        const QString nobody = QStringLiteral("http://127.0.0.1:%1/").arg(ClosedLocalPort());
+        settings.musicBrainzServer = nobody;
+        settings.coverArtArchiveServer = nobody;
         frame.setPrompter(&prompter);
         // Adding files is the file list's; here only whether CD mode allows it counts.
         frame.setHandler(QStringLiteral("InsertFiles"), [] {});
@@ -109,6 +118,7 @@ private Q_SLOTS:
     void freeDBNamesTracksThenTheCacheDoes();
     void musicBrainzNamesTracksThenTheCacheDoes();
     void musicBrainzUnknownDiscFallsBackToFreeDB();
+    void musicBrainzCoverGoesIntoTheDirectRip();
     void localFreeDBNamesTracks();
 };
 
@@ -199,8 +209,6 @@ void TestCdMode::freeDBNamesTracksThenTheCacheDoes() {
     w.settings.freeDB.servers = {server.baseUrl()};
     // FreeDB first: MusicBrainz, asked only when FreeDB fails, never is here.
     w.settings.freeDB.sourceOrder = QStringLiteral("FreeDB,MusicBrainz");
-    w.settings.musicBrainzServer =
-        QStringLiteral("http://127.0.0.1:%1/ws/2/").arg(ClosedLocalPort());
     QVERIFY(w.cd->openImage(w.image(d)));
     QCOMPARE(w.list.fileName(0), QStringLiteral("Track 01.wav"));
     const QString id = w.info.DiscId.toLower();
@@ -248,6 +256,28 @@ QByteArray musicBrainzReply(const QString &discId, const QStringList &titles) {
            "\"Die \xc3\x84rzte\"}],\"media\":[{\"discs\":[{\"id\":\"" +
            discId.toUtf8() + "\"}],\"tracks\":[" + tracks + "]}]}]}";
 }
+
+// The service and the archive on one local server: the disc's release with these titles,
+// and `cover` as its front picture (none when empty).
+void serveMusicBrainz(Window &w, HttpTestServer &server, const QStringList &titles,
+                      const QByteArray &cover = {}) {
+    w.settings.musicBrainzServer = server.url(QStringLiteral("/ws/2/")).toString();
+    w.settings.coverArtArchiveServer = server.url(QStringLiteral("/caa/")).toString();
+    const QString front = server.url(QStringLiteral("/caa/front.jpg")).toString();
+    server.setHandler([titles, cover, front](const HttpTestServer::Request &r) {
+        HttpTestServer::Reply reply;
+        if (r.path.startsWith(QLatin1String("/ws/2/discid/"))) {
+            reply.body = musicBrainzReply(r.path.section(QLatin1Char('/'), -1), titles);
+        } else if (cover.isEmpty()) {
+            reply.status = 404;
+        } else if (r.path.startsWith(QLatin1String("/caa/release/"))) {
+            reply.body = "{\"images\":[{\"front\":true,\"image\":\"" + front.toUtf8() + "\"}]}";
+        } else {
+            reply.body = cover;
+        }
+        return reply;
+    });
+}
 } // namespace
 
 // With the default order MusicBrainz names a disc without texts (CD-Text and the cache have
@@ -258,17 +288,12 @@ void TestCdMode::musicBrainzNamesTracksThenTheCacheDoes() {
     HttpTestServer musicBrainz;
     w.settings.freeDB.emailAddress = QStringLiteral("hans@example.org");
     w.settings.freeDB.servers = {cddb.baseUrl()};
-    w.settings.musicBrainzServer = musicBrainz.url(QStringLiteral("/ws/2/")).toString();
+    serveMusicBrainz(w, musicBrainz, {"Eins", "Zwei", "Drei"});
     QVERIFY(w.cd->openImage(w.image(textlessDisc())));
-    musicBrainz.setHandler([](const HttpTestServer::Request &r) {
-        const QString id = r.path.section(QLatin1Char('/'), -1);
-        HttpTestServer::Reply reply;
-        reply.body = musicBrainzReply(id, {"Eins", "Zwei", "Drei"});
-        return reply;
-    });
     w.frame.action(QStringLiteral("FreeDB"))->trigger();
     QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
-    QCOMPARE(musicBrainz.requests.size(), 1);
+    // The disc, then the archive's listing (404: no pictures).
+    QCOMPARE(musicBrainz.requests.size(), 2);
     QVERIFY(musicBrainz.requests.first().path.startsWith(QStringLiteral("/ws/2/discid/")));
     QCOMPARE(cddb.requests.size(), 0);
     QCOMPARE(w.list.fileName(1), QStringLiteral("Die Ärzte - [2] - Zwei.wav"));
@@ -277,7 +302,41 @@ void TestCdMode::musicBrainzNamesTracksThenTheCacheDoes() {
 
     QVERIFY(w.cd->CDReLoadExecute());
     QCOMPARE(w.list.fileName(2), QStringLiteral("Die Ärzte - [3] - Drei.wav"));
-    QCOMPARE(musicBrainz.requests.size(), 1);
+    QCOMPARE(musicBrainz.requests.size(), 2);
+}
+
+// The release's front cover becomes the rip folder's picture and goes into the tag of every
+// MP3 of a direct rip.
+void TestCdMode::musicBrainzCoverGoesIntoTheDirectRip() {
+    Window w;
+    if (!w.lame.installed())
+        QSKIP("lame is not installed");
+    HttpTestServer server;
+    const QByteArray cover = EncodedPicture("JPEG");
+    serveMusicBrainz(w, server, {"Eins", "Zwei", "Drei"}, cover);
+    w.settings.options.directRipandEncode = true;
+    w.settings.options.afterRipWork = RipToMp3;
+    w.settings.options.codeFilesLoad = true;
+    QVERIFY(w.cd->openImage(w.image(textlessDisc())));
+    w.frame.action(QStringLiteral("FreeDB"))->trigger();
+    QVERIFY2(w.prompter.shown.isEmpty(), qPrintable(w.prompter.infos().join(QLatin1Char('|'))));
+    QCOMPARE(w.info.Cover, cover);
+    const QString folder = w.info.RipFolder;
+    w.cd->RipCDExecute();
+    QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
+    QCOMPARE(w.list.rowCount(), 3);
+    QFile folderPicture(folder + QStringLiteral("Folder.jpg"));
+    QVERIFY(folderPicture.open(QIODevice::ReadOnly));
+    QCOMPARE(folderPicture.readAll(), cover);
+    const QString sha1 =
+        QString::fromLatin1(QCryptographicHash::hash(cover, QCryptographicHash::Sha1).toHex());
+    for (int row = 0; row < 3; ++row) {
+        const QJsonObject tag = Id3v2Fixtures::mutagenRead(w.list.fullPath(row));
+        const QJsonArray pictures = tag.value(QStringLiteral("APIC")).toArray();
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures.first().toObject().value(QStringLiteral("sha1")).toString(), sha1);
+        QCOMPARE(tag.value(QStringLiteral("TALB")).toString(), QStringLiteral("Grüne Wiese"));
+    }
 }
 
 // A disc MusicBrainz does not know goes on to FreeDB without a box in between.

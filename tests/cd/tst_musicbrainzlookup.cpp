@@ -4,9 +4,11 @@
 #include "core/networkclient.h"
 #include "core/ordnerverwaltung.h"
 #include "support/httptestserver.h"
+#include "support/imagefixtures.h"
 #include "support/recordingprompter.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,6 +72,8 @@ struct Fixture {
     TMusicBrainzSearch client{network, nullptr, server.url(QStringLiteral("/ws/2/")), 0};
     TMusicBrainzLookup lookup{info, naming, settings, cache, prompter, client};
     QList<QStringList> offered;
+    // The archive's answers by path below "/caa/"; any other gets a 404.
+    QMap<QString, HttpTestServer::Reply> archive;
 
     explicit Fixture(int tracks = 3) {
         folders.ripFolder = dir.filePath(QStringLiteral("rips")) + QLatin1Char('/');
@@ -81,11 +85,26 @@ struct Fixture {
         }
         info.DiscId = QStringLiteral("7A0A4A0A");
         lookup.setStatusLine(&status);
+        client.setCoverArchiveUrl(server.url(QStringLiteral("/caa/")));
     }
     void answer(const QByteArray &body, int code = 200) {
-        server.setHandler([body, code](const HttpTestServer::Request &) {
+        server.setHandler([this, body, code](const HttpTestServer::Request &r) {
+            if (r.path.startsWith(QLatin1String("/caa/"))) {
+                HttpTestServer::Reply missing;
+                missing.status = 404;
+                return archive.value(r.path.mid(5), missing);
+            }
             return HttpTestServer::Reply{body, code, {{"Content-Type", "application/json"}}};
         });
+    }
+    // The archive's listing of release `id` with one front picture at "/caa/front.img".
+    void coverListing(const QString &id) {
+        HttpTestServer::Reply listing;
+        listing.body = "{\"images\":[{\"front\":false,\"image\":\"" +
+                       server.url(QStringLiteral("/caa/back.img")).toString().toUtf8() +
+                       "\"},{\"front\":true,\"image\":\"" +
+                       server.url(QStringLiteral("/caa/front.img")).toString().toUtf8() + "\"}]}";
+        archive.insert(QStringLiteral("release/") + id, listing);
     }
     void chooseWith(int pick) {
         lookup.setReleaseChooser([this, pick](const QList<TOnlineRelease> &releases) {
@@ -124,7 +143,11 @@ private Q_SLOTS:
                  (QStringList{"Die Ärzte", "Grüne Wiese", "", "1986", "Schrei", "Part one and two",
                               "Zu spät"}));
 
-        QCOMPARE(f.server.requests.size(), 1);
+        // The disc, then the archive's listing of the release (it has no pictures).
+        QCOMPARE(f.server.requests.size(), 2);
+        QCOMPARE(f.server.requests.at(1).path,
+                 QStringLiteral("/caa/release/1a2b3c4d-0000-4000-8000-000000000001"));
+        QVERIFY(f.info.Cover.isEmpty());
         const HttpTestServer::Request &r = f.server.requests.first();
         QCOMPARE(r.path, QStringLiteral("/ws/2/discid/") + DiscId);
         QCOMPARE(r.queryValue(QStringLiteral("inc")),
@@ -190,8 +213,9 @@ private Q_SLOTS:
                                           release("2", "A", "B", "2001", {medium(ThreeTitles)})});
         QTest::newRow("unknown disc") << QByteArray("{\"error\": \"Not Found\"}") << 404 << 0
                                       << notFound << QStringLiteral("nicht eingetragen");
-        QTest::newRow("busy service") << QByteArray("Service Unavailable") << 503 << 0 << failed
-                                      << QStringLiteral("konnte nicht erreicht werden: HTTP-Status 503.");
+        QTest::newRow("busy service")
+            << QByteArray("Service Unavailable") << 503 << 0 << failed
+            << QStringLiteral("konnte nicht erreicht werden: HTTP-Status 503.");
         QTest::newRow("rate limited")
             << QByteArray() << 429 << 0 << failed << QStringLiteral("HTTP-Status 429");
         QTest::newRow("html instead of json")
@@ -241,6 +265,63 @@ private Q_SLOTS:
         f.answer(QByteArray(), 503);
         QCOMPARE(f.lookup.lookUp(DiscId, 3), TMusicBrainzLookup::Outcome::Failed);
         QCOMPARE(f.prompter.errors().size(), 1);
+    }
+
+    // The chosen release's front cover (not another picture of the listing) becomes the
+    // disc's cover as JPEG; a cover that cannot be had leaves the names as they were set,
+    // with a German message when something went wrong rather than there being no cover.
+    void frontCover_data() {
+        QTest::addColumn<int>("listingStatus");
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("message"); // part of the one information; empty: none
+        QTest::newRow("PNG becomes JPEG") << 200 << EncodedPicture("PNG") << true << QString();
+        QTest::newRow("JPEG") << 200 << EncodedPicture("JPEG") << true << QString();
+        QTest::newRow("no pictures in the archive") << 404 << QByteArray() << false << QString();
+        QTest::newRow("archive down") << 503 << QByteArray() << false
+                                      << QStringLiteral("Das Cover konnte nicht geladen werden.");
+        QTest::newRow("not a picture") << 200 << QByteArray("<html>kein Bild</html>") << false
+                                       << QStringLiteral("kein lesbares Bild");
+    }
+    void frontCover() {
+        QFETCH(int, listingStatus);
+        QFETCH(QByteArray, picture);
+        QFETCH(bool, taken);
+        QFETCH(QString, message);
+        Fixture f;
+        const QString id = QStringLiteral("1a2b3c4d-0000-4000-8000-000000000001");
+        f.answer(discReply({release("1", "A", "B", "2000", {medium(ThreeTitles)})}));
+        if (listingStatus == 200) {
+            f.coverListing(id);
+            HttpTestServer::Reply front;
+            front.body = picture;
+            f.archive.insert(QStringLiteral("front.img"), front);
+        } else if (listingStatus != 404) {
+            HttpTestServer::Reply down;
+            down.status = listingStatus;
+            f.archive.insert(QStringLiteral("release/") + id, down);
+        }
+        QCOMPARE(f.lookup.lookUp(DiscId, 3), TMusicBrainzLookup::Outcome::Applied);
+        QCOMPARE(f.info.Titles.at(1), QStringLiteral("Schrei"));
+        QCOMPARE(f.cache.ReadFreeDBCache(QStringLiteral("7A0A4A0A")).size(), 7);
+        QStringList paths;
+        for (const HttpTestServer::Request &r : f.server.requests)
+            paths << r.path;
+        QCOMPARE(paths.value(1), QStringLiteral("/caa/release/") + id);
+        QVERIFY(!paths.contains(QStringLiteral("/caa/back.img")));
+        QCOMPARE(!f.info.Cover.isEmpty(), taken);
+        if (taken) {
+            QVERIFY(f.info.Cover.startsWith("\xff\xd8"));
+            QCOMPARE(QImage::fromData(f.info.Cover).size(), QSize(40, 40));
+        }
+        const QStringList infos = f.prompter.infos();
+        QVERIFY(f.prompter.errors().isEmpty());
+        if (message.isEmpty()) {
+            QVERIFY2(infos.isEmpty(), qPrintable(infos.join(QLatin1Char('|'))));
+        } else {
+            QCOMPARE(infos.size(), 1);
+            QVERIFY2(infos.first().contains(message), qPrintable(infos.first()));
+        }
     }
 
     void noConnection() {
