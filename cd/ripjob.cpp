@@ -1,5 +1,6 @@
 #include "cd/ripjob.h"
 
+#include "cd/accuraterip.h"
 #include "cd/cdrominfo.h"
 #include "core/basserrortext.h"
 #include "core/cleanfilename.h"
@@ -21,6 +22,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+
+#include <optional>
 
 #include <atomic>
 #include <condition_variable>
@@ -91,6 +94,10 @@ TRipSettings RipSettingsFor(const TSettingsRecord::Options &o, const TProfil &pr
     s.noHeaderWrite = encode.noHeaderWrite;
     s.encoderCount = encode.encoderCount;
     return s;
+}
+
+bool RipReadsWholeTracks(const TRipSettings &settings) {
+    return !settings.oneFile && !settings.noGap && !settings.beginCut && !settings.endCut;
 }
 
 TDiscTags RipDiscTags(const TCDROMInfo &info) {
@@ -317,6 +324,7 @@ struct ReadTrack {
     QString message;               // shown when it is finished
     std::unique_ptr<TReplaceFile> file;
     std::unique_ptr<TrackEncoder> encoder; // the direct mode
+    std::optional<TRipChecksum> checksum;  // of a track read whole
 };
 
 } // namespace
@@ -379,6 +387,7 @@ private:
     PcmPool m_pool;
     std::deque<ReadTrack> m_read; // read, not yet finished, in rip order
     QStringList m_ripped;
+    QList<TRipChecksum> m_checksums;
     bool m_over = false; // a cancel or a fatal error ended the rip
 };
 
@@ -526,8 +535,9 @@ void TRipJob::Worker::run() {
     m_display.totalBar = 100;
     m_display.totalPercentText = QStringLiteral("100%");
     publish();
-    m_control.post([job = &m_job, ripped = m_ripped, tags = m_tags] {
+    m_control.post([job = &m_job, ripped = m_ripped, tags = m_tags, sums = m_checksums] {
         job->m_result.rippedFiles = ripped;
+        job->m_result.checksums = sums;
         job->m_result.discTags = tags;
         job->m_result.cancelled = job->cancelRequested();
         Q_EMIT job->ripFinished(job->m_result);
@@ -548,6 +558,8 @@ bool TRipJob::Worker::finishTracks(qsizetype keep) {
         const TrackEnd end = finishTrack(track);
         if (end == TrackEnd::Fatal)
             m_control.post([job = &m_job] { job->cancel(); });
+        if (end == TrackEnd::Done && track.checksum)
+            m_checksums << *track.checksum;
         trackEnded(track.row, track.path, end);
         m_over = end == TrackEnd::Fatal || end == TrackEnd::Cancelled;
     }
@@ -640,6 +652,14 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
         file.write(audioWavHeader(info, 0));
     }
     TrackEncoder *const encoder = track.encoder.get();
+    // The disc's first track and its last audio track leave out five sectors.
+    const int tocIndex = m_rows.at(row).tocIndex;
+    qsizetype lastAudio = m_toc.size() - 1;
+    while (lastAudio > 0 && !m_toc.at(lastAudio).audio)
+        --lastAudio;
+    std::optional<TAccurateRipChecksum> checksum;
+    if (m_settings.checksums && RipReadsWholeTracks(m_settings))
+        checksum.emplace(length / 4, tocIndex == 0, tocIndex == lastAudio);
     if (m_settings.lockTray)
         m_disc.door(CdDisc::Door::Lock);
     QByteArray block(bytesPerSecond, Qt::Uninitialized);
@@ -661,6 +681,8 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
         if (got <= 0)
             break;
         done += got;
+        if (checksum)
+            checksum->add(block.constData(), got);
         if (pending && done >= (m_settings.beginCutSeconds + 1) * bytesPerSecond)
             pending = false;
         if (m_settings.endCut && !dropping)
@@ -689,6 +711,8 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
         encoder->queue().close();
     else if (!file.writeAt(0, audioWavHeader(info, written)))
         return ended(TrackEnd::Fatal, writeErrorText(path, file.error()));
+    if (checksum)
+        track.checksum = TRipChecksum{row, tocIndex, checksum->v1(), checksum->v2()};
     return track;
 }
 

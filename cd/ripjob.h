@@ -48,7 +48,13 @@ struct TRipSettings {
     QString switches;           // lame's switch text of the current settings
     bool noHeaderWrite = false; // chk_MP3NoHeaderWrite: direct MP3s stay untagged
     int encoderCount = 1;       // direct mode: lames encoding read tracks at once (1..32)
+    // AccurateRip: the checksums of every track read whole (no cut, no left-out pause, not
+    // into one file), with the first and last track rules of the disc.
+    bool checksums = false;
 };
+
+// Whether the rip reads its tracks whole, so their AccurateRip checksums mean something.
+bool RipReadsWholeTracks(const TRipSettings &settings);
 
 // The settings of a rip as the options, the profile (cuts, lame's switches) and the disc
 // give them, for the kind, direct mode and one-file choice the settings hold.
@@ -85,8 +91,17 @@ struct TRipDisplay {
     QString applicationTitle; // "<total>% - Zelvanore" (also the tray icon's hint)
 };
 
+// The AccurateRip checksums of one track read whole.
+struct TRipChecksum {
+    int row = 0;      // in the rip's rows
+    int tocIndex = 0; // the track's entry in CdDisc::toc()
+    quint32 v1 = 0, v2 = 0;
+};
+
 struct TRipResult {
     bool cancelled = false;
+    // With TRipSettings::checksums, one per track ripped to its file in rip order.
+    QList<TRipChecksum> checksums;
     // Full paths in rip order: every ripped file and every skipped one (its file is there,
     // or with "skip all" the path it would have had); failed tracks are left out.
     QStringList rippedFiles;

@@ -1,5 +1,6 @@
 #include "cli/cdcommands.h"
 
+#include "cd/accurateripcheck.h"
 #include "cd/cddrives.h"
 #include "cd/cdrominfo.h"
 #include "cd/cdtracklist.h"
@@ -17,6 +18,7 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QSet>
 
 #include <csignal>
@@ -106,6 +108,20 @@ bool parseTrackChoice(const QString &text, int trackCount, QSet<int> &tracks) {
     return !tracks.isEmpty();
 }
 
+// The AccurateRip verdict per track on standard error; the files stay on standard output.
+void reportAccurateRip(const CdDisc &disc, const TSettingsRecord &settings,
+                       const QList<TRipChecksum> &checksums) {
+    QNetworkAccessManager network;
+    TAccurateRipCheck check(network, settings);
+    QList<TAccurateRipVerdict> verdicts;
+    if (!check.check(disc.toc(), disc.leadoutLba(), checksums, verdicts)) {
+        printError(QStringLiteral("AccurateRip: ") + check.error());
+        return;
+    }
+    for (const QString &line : TAccurateRipCheck::reportLines(disc.toc(), checksums, verdicts))
+        printNote(QStringLiteral("AccurateRip ") + line);
+}
+
 int runRip(const QStringList &arguments) {
     CliArguments args;
     QString error;
@@ -166,6 +182,7 @@ int runRip(const QStringList &arguments) {
     s.direct = args.has(mp3Switch);
     s.oneFile = args.has(oneFileSwitch);
     s.noGap = s.oneFile || o.ripCDNoGap;
+    s.checksums = session.settings().accurateRip.verify;
 
     // An existing file is overwritten with --overwrite, otherwise the rip stops there.
     if (args.has(overwriteSwitch))
@@ -197,6 +214,11 @@ int runRip(const QStringList &arguments) {
     for (const QString &path : done.rippedFiles)
         if (QFileInfo::exists(path))
             printRecord({path});
+    if (!done.cancelled && !done.checksums.isEmpty())
+        reportAccurateRip(*disc, session.settings(), done.checksums);
+    else if (!done.cancelled && s.checksums && !RipReadsWholeTracks(s))
+        printNote(QStringLiteral("AccurateRip: nicht geprüft, die Tracks wurden nicht ganz "
+                                 "gerippt (Schnitt, ausgelassene Pausen oder eine Datei)."));
     return result;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "cd/ui/cdmodecontroller.h"
 
+#include "cd/accurateripcheck.h"
 #include "cd/discid.h"
 #include "cd/discsources.h"
 #include "cd/localfreedb.h"
@@ -588,7 +589,8 @@ void TCdModeController::RipCDExecute() {
         row.tocIndex = info.TocIndex.value(r + 1, -1);
         rows << row;
     }
-    const TRipSettings s = RipSettingsFor(o, m_ctx.profil, m_ctx.lame, m_ctx.folders, info);
+    TRipSettings s = RipSettingsFor(o, m_ctx.profil, m_ctx.lame, m_ctx.folders, info);
+    s.checksums = m_ctx.settings.accurateRip.verify;
 
     m_ripping = true;
     info.Ripping = true;
@@ -617,6 +619,9 @@ void TCdModeController::RipCDExecute() {
     info.Ripping = false;
     allow({"Beenden", "PlayerPlay", "RipOnOff"}, true);
     updateRipEnabled();
+
+    if (!result.cancelled && !result.checksums.isEmpty())
+        showAccurateRip(*disc, result.checksums);
 
     TRipAfterWorkInput in;
     in.kind = s.kind;
@@ -669,4 +674,21 @@ void TCdModeController::RipCDExecute() {
     }
     info.TrackCount = 0;
     Q_EMIT discChanged();
+}
+
+void TCdModeController::showAccurateRip(const CdDisc &disc, const QList<TRipChecksum> &checksums) {
+    m_ctx.frame.ShowStatus(QStringLiteral("AccurateRip-Datenbank wird befragt..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TAccurateRipCheck check(m_network, m_ctx.settings);
+    QList<TAccurateRipVerdict> verdicts;
+    const bool checked = check.check(disc.toc(), disc.leadoutLba(), checksums, verdicts);
+    QApplication::restoreOverrideCursor();
+    if (!checked) {
+        m_ctx.prompter.showInfo(QStringLiteral("AccurateRip-Prüfung nicht möglich:\r") +
+                                check.error());
+        return;
+    }
+    m_ctx.prompter.showInfo(
+        QStringLiteral("AccurateRip-Prüfung:\r") +
+        TAccurateRipCheck::reportLines(disc.toc(), checksums, verdicts).join(QLatin1Char('\r')));
 }

@@ -7,6 +7,7 @@
 #include "cd/cdtracklist.h"
 #include "cd/freedbcache.h"
 #include "cd/freedblookup.h"
+#include "cd/ripjob.h"
 #include "cd/ripnaming.h"
 #include "metadata/musicbrainzsearch.h"
 
@@ -140,6 +141,8 @@ private:
     bool nameFromMusicBrainz(const CdDisc &disc, bool last, QStringList &fileNames,
                              bool &cancelled);
     bool nameLocally(const QString &queryText, QStringList &fileNames);
+    // The AccurateRip verdict of every track ripped whole, in one information box.
+    void showAccurateRip(const CdDisc &disc, const QList<TRipChecksum> &checksums);
 
     Context m_ctx;
     TCdDrives m_drives;

@@ -6,24 +6,6 @@
 using namespace CdImageFixtures;
 
 namespace {
-// The checksums as the published algorithm states them, written out plainly: sample i
-// (from 0) is the little-endian word at 4 i with the multiplier i + 1; the first track
-// counts from sample 2939 on, the last one up to the sample 2940 before its end.
-QPair<quint32, quint32> plainChecksums(const QByteArray &pcm, bool first, bool last) {
-    const qint64 n = pcm.size() / 4;
-    quint64 sum = 0, high = 0;
-    for (qint64 i = 0; i < n; ++i) {
-        if ((first && i < 5 * 588 - 1) || (last && i >= n - 5 * 588))
-            continue;
-        const auto *b = reinterpret_cast<const uchar *>(pcm.constData() + 4 * i);
-        const quint64 word = b[0] + 256ull * b[1] + 65536ull * b[2] + 16777216ull * b[3];
-        const quint64 product = word * quint64(i + 1);
-        sum += product & 0xffffffffull;
-        high += product >> 32;
-    }
-    return {quint32(sum), quint32(sum + high)};
-}
-
 QByteArray words(const QList<quint32> &values) {
     QByteArray out;
     for (const quint32 v : values)
@@ -91,13 +73,13 @@ private Q_SLOTS:
         TAccurateRipChecksum sum(pcm.size() / 4, first, last);
         for (qsizetype at = 0; at < pcm.size(); at += piece)
             sum.add(pcm.constData() + at, qMin<qsizetype>(piece, pcm.size() - at));
-        const auto expected = plainChecksums(pcm, first, last);
+        const auto expected = accurateRipSums(pcm, first, last);
         QCOMPARE(sum.samples(), pcm.size() / 4);
         QCOMPARE(sum.v1(), expected.first);
         QCOMPARE(sum.v2(), expected.second);
         // The first and last rules change the sums: they are not the plain whole-track ones.
         if (first || last)
-            QVERIFY(sum.v1() != plainChecksums(pcm, false, false).first);
+            QVERIFY(sum.v1() != accurateRipSums(pcm, false, false).first);
     }
 
     // The published ids of two real discs (an enhanced CD with its data track in a second

@@ -84,6 +84,8 @@ struct Window {
         const QString nobody = QStringLiteral("http://127.0.0.1:%1/").arg(ClosedLocalPort());
         settings.musicBrainzServer = nobody;
         settings.coverArtArchiveServer = nobody;
+        settings.accurateRip.server = nobody;
+        settings.accurateRip.verify = false;
         frame.setPrompter(&prompter);
         // Adding files is the file list's; here only whether CD mode allows it counts.
         frame.setHandler(QStringLiteral("InsertFiles"), [] {});
