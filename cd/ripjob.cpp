@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstring>
 #include <optional>
 
 #include <atomic>
@@ -317,6 +318,41 @@ private:
 };
 
 // A track read from the disc, waiting for its turn to be finished.
+// A track read `offset` bytes later or earlier than its own start: `lead` in front (the
+// previous track's end), then the track's reader from where it stands, at most
+// `fromReader` bytes, then `tail` (the next track's start).
+class ShiftedRead {
+public:
+    ShiftedRead(CdTrackReader &reader, QByteArray lead, qint64 fromReader, QByteArray tail)
+        : m_reader(reader), m_lead(std::move(lead)), m_left(fromReader), m_tail(std::move(tail)) {}
+    qint64 read(char *out, qint64 max) {
+        if (m_leadAt < m_lead.size())
+            return take(m_lead, m_leadAt, out, max);
+        if (m_left > 0) {
+            const qint64 got = m_reader.read(out, qMin(max, m_left));
+            if (got > 0)
+                m_left -= got;
+            return got;
+        }
+        return take(m_tail, m_tailAt, out, max);
+    }
+
+private:
+    static qint64 take(const QByteArray &from, qint64 &at, char *out, qint64 max) {
+        const qint64 n = qMin(max, from.size() - at);
+        std::memcpy(out, from.constData() + at, size_t(n));
+        at += n;
+        return n;
+    }
+
+    CdTrackReader &m_reader;
+    QByteArray m_lead;
+    qint64 m_leadAt = 0;
+    qint64 m_left;
+    QByteArray m_tail;
+    qint64 m_tailAt = 0;
+};
+
 struct ReadTrack {
     int row = 0;
     QString path;
@@ -357,6 +393,9 @@ private:
     qint64 ripLength(int tocIndex, qint64 length) const;
     // Null with the message in `failure`.
     std::unique_ptr<CdTrackReader> openTrack(int row, QString *failure);
+    // `bytes` of the audio beside track `tocIndex`: the end of the one before or the start
+    // of the one after; silence where no audio track is. False when it cannot be read.
+    bool neighbourBytes(int tocIndex, bool before, qint64 bytes, QByteArray &out);
     // Why a track ended early: the drive's read error, or too few bytes.
     QString readErrorText(int row, const CdTrackReader &reader, qint64 done, qint64 length) const;
 
@@ -442,6 +481,29 @@ qint64 TRipJob::Worker::ripLength(int tocIndex, qint64 length) const {
     if (m_settings.noGap && tocIndex >= 0 && tocIndex + 1 < m_toc.size())
         length -= qint64(m_toc.at(tocIndex + 1).pregapSectors) * CdSectorBytes;
     return qMax<qint64>(0, length);
+}
+
+bool TRipJob::Worker::neighbourBytes(int tocIndex, bool before, qint64 bytes, QByteArray &out) {
+    out = QByteArray(bytes, '\0');
+    const int index = before ? tocIndex - 1 : tocIndex + 1;
+    if (index < 0 || index >= m_toc.size() || !m_toc.at(index).audio)
+        return true;
+    int error = 0;
+    const std::unique_ptr<CdTrackReader> reader = m_disc.openTrack(index, m_settings.read, &error);
+    if (!reader)
+        return false;
+    const qint64 length = reader->lengthBytes();
+    const qint64 n = qMin(bytes, length);
+    qint64 from = before ? length - n : 0;
+    if (!reader->setPosition(from))
+        return false;
+    // The seek lands on the start of the sector holding `from`.
+    from -= reader->position();
+    QByteArray skip(from, Qt::Uninitialized);
+    if (from > 0 && reader->read(skip.data(), from) != from)
+        return false;
+    char *target = out.data() + (before ? bytes - n : 0);
+    return reader->read(target, n) == n;
 }
 
 std::unique_ptr<CdTrackReader> TRipJob::Worker::openTrack(int row, QString *failure) {
@@ -660,6 +722,27 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
     std::optional<TAccurateRipChecksum> checksum;
     if (m_settings.checksums && RipReadsWholeTracks(m_settings))
         checksum.emplace(length / 4, tocIndex == 0, tocIndex == lastAudio);
+    // The drive's read offset: the track's window moves by that many samples.
+    const qint64 shift = qint64(qBound(-TRipSettings::MaxReadOffset, m_settings.readOffset,
+                                       TRipSettings::MaxReadOffset)) *
+                         4;
+    QByteArray lead, tail;
+    qint64 fromReader = length;
+    if (shift > 0) {
+        const qint64 available = reader->lengthBytes() - shift;
+        fromReader = qBound<qint64>(0, available, length);
+        bool ok = neighbourBytes(tocIndex, false, length - fromReader, tail) &&
+                  reader->setPosition(shift);
+        QByteArray skipped(shift - reader->position(), Qt::Uninitialized);
+        ok = ok && reader->read(skipped.data(), skipped.size()) == skipped.size();
+        if (!ok)
+            return ended(TrackEnd::Failed, readErrorText(row, *reader, 0, length));
+    } else if (shift < 0) {
+        if (!neighbourBytes(tocIndex, true, qMin(-shift, length), lead))
+            return ended(TrackEnd::Failed, readErrorText(row, *reader, 0, length));
+        fromReader = length - lead.size();
+    }
+    ShiftedRead shifted(*reader, lead, fromReader, tail);
     if (m_settings.lockTray)
         m_disc.door(CdDisc::Door::Lock);
     QByteArray block(bytesPerSecond, Qt::Uninitialized);
@@ -675,7 +758,7 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
             cancelled = true;
             break;
         }
-        const qint64 got = reader->read(block.data(), qMin<qint64>(block.size(), length - done));
+        const qint64 got = shifted.read(block.data(), qMin<qint64>(block.size(), length - done));
         if (got < 0)
             readFailed = true;
         if (got <= 0)

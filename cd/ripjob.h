@@ -51,6 +51,11 @@ struct TRipSettings {
     // AccurateRip: the checksums of every track read whole (no cut, no left-out pause, not
     // into one file), with the first and last track rules of the disc.
     bool checksums = false;
+    // The drive's read offset in samples (AccurateRip/ReadOffset): each track is read that
+    // many samples later (earlier when negative), the samples beyond it coming from the next
+    // (previous) track, or silence at the ends of the audio. Not for the one-file rip.
+    int readOffset = 0;
+    static constexpr int MaxReadOffset = 10 * CdSectorBytes / 4;
 };
 
 // Whether the rip reads its tracks whole, so their AccurateRip checksums mean something.

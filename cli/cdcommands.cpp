@@ -183,6 +183,7 @@ int runRip(const QStringList &arguments) {
     s.oneFile = args.has(oneFileSwitch);
     s.noGap = s.oneFile || o.ripCDNoGap;
     s.checksums = session.settings().accurateRip.verify;
+    s.readOffset = session.settings().accurateRip.readOffset;
 
     // An existing file is overwritten with --overwrite, otherwise the rip stops there.
     if (args.has(overwriteSwitch))

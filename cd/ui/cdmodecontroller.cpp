@@ -591,6 +591,7 @@ void TCdModeController::RipCDExecute() {
     }
     TRipSettings s = RipSettingsFor(o, m_ctx.profil, m_ctx.lame, m_ctx.folders, info);
     s.checksums = m_ctx.settings.accurateRip.verify;
+    s.readOffset = m_ctx.settings.accurateRip.readOffset;
 
     m_ripping = true;
     info.Ripping = true;
