@@ -1,3 +1,4 @@
+#include "cd/accuraterip.h"
 #include "cd/cdrominfo.h"
 #include "cd/discid.h"
 #include "cd/freedbcache.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void musicBrainzNamesTracksThenTheCacheDoes();
     void musicBrainzUnknownDiscFallsBackToFreeDB();
     void musicBrainzCoverGoesIntoTheDirectRip();
+    void ripShowsAccurateRipVerdicts();
     void localFreeDBNamesTracks();
 };
 
@@ -367,6 +369,38 @@ void TestCdMode::musicBrainzUnknownDiscFallsBackToFreeDB() {
     QCOMPARE(musicBrainz.requests.size(), 1);
     QCOMPARE(cddb.requests.size(), 2);
     QCOMPARE(w.list.fileName(0), QStringLiteral("Duo - [1] - A.wav"));
+}
+
+// After a rip the window shows each ripped track's AccurateRip verdict in one box.
+void TestCdMode::ripShowsAccurateRipVerdicts() {
+    Window w;
+    w.settings.options.afterRipWork = RipOnly;
+    w.settings.accurateRip.verify = true;
+    const Disc d = namedDisc();
+    QVERIFY(w.cd->openImage(w.image(d)));
+    int error = 0;
+    const std::unique_ptr<CdDisc> disc = CdDisc::open(w.image(d), &error);
+    QVERIFY(disc && disc->reload());
+    const TAccurateRipDiscIds ids = AccurateRipDiscIds(disc->toc(), disc->leadoutLba());
+    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    QByteArray entry(1, char(3));
+    entry += le32(ids.id1) + le32(ids.id2) + le32(ids.cddb);
+    entry += char(9) + le32(accurateRipSums(trackBytes(d, 0), true, false).second) + le32(0);
+    entry += char(9) + le32(1) + le32(0);
+    entry += char(0) + le32(0) + le32(0);
+    HttpTestServer server;
+    server.setHandler([&entry](const HttpTestServer::Request &) {
+        HttpTestServer::Reply reply;
+        reply.body = entry;
+        return reply;
+    });
+    w.settings.accurateRip.server = server.url(QStringLiteral("/")).toString();
+    w.cd->RipCDExecute();
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests.first().path, QStringLiteral("/") + AccurateRipPath(ids));
+    QCOMPARE(w.prompter.infos(),
+             QStringList{"AccurateRip-Prüfung:\rTrack 01: genau (Vertrauen 9)\rTrack 02: "
+                         "abweichend\rTrack 03: nicht in der Datenbank"});
 }
 
 void TestCdMode::directRipOffersOnlyMp3() {

@@ -1,4 +1,5 @@
 #include "cd/cddbconnect.h"
+#include "cd/ripjob.h"
 #include "cd/ripoptionrules.h"
 #include "cd/ui/cdoptionpages.h"
 #include "cd/ui/freedboptionpage.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void localFreeDBGroup_data();
     void localFreeDBGroup();
     void sourceOrder();
+    void accurateRipSettings();
 };
 
 // The local database's switch decides which group is usable; a folder chosen with "..."
@@ -158,6 +161,23 @@ void TestCdOptionPages::sourceOrder() {
     down->click();
     QCOMPARE(settings.freeDB.sourceOrder, QStringLiteral("MusicBrainz,FreeDB,CDText,Cache"));
     QCOMPARE(shown(), (QStringList{"MusicBrainz", "FreeDB", "CD-Text", "FreeDB-Cache"}));
+}
+
+// The rip page's AccurateRip group writes its two settings; the offset keeps to the range
+// the rip accepts.
+void TestCdOptionPages::accurateRipSettings() {
+    DefaultPages p;
+    auto *verify = p.window.findChild<QCheckBox *>(QStringLiteral("cbx_AccurateRip"));
+    auto *offset = p.window.findChild<QSpinBox *>(QStringLiteral("ed_ReadOffset"));
+    QVERIFY(verify && offset);
+    QVERIFY(verify->isChecked());
+    QCOMPARE(offset->value(), 0);
+    verify->click();
+    QVERIFY(!p.settings.accurateRip.verify);
+    offset->setValue(667);
+    QCOMPARE(p.settings.accurateRip.readOffset, 667);
+    offset->setValue(-100000);
+    QCOMPARE(p.settings.accurateRip.readOffset, -TRipSettings::MaxReadOffset);
 }
 
 void TestCdOptionPages::directAndOneFileRules() {
