@@ -3,59 +3,47 @@
 #include <QStringList>
 
 namespace {
-const QList<DiscSource> &defaultOrder() {
-    static const QList<DiscSource> order{DiscSource::CdText, DiscSource::Cache,
-                                         DiscSource::MusicBrainz, DiscSource::FreeDB};
-    return order;
-}
+struct SourceNames {
+    DiscSource source;
+    const char *stored;
+    const char *caption;
+};
+// In the default order.
+constexpr SourceNames Sources[] = {{DiscSource::CdText, "CDText", "CD-Text"},
+                                   {DiscSource::Cache, "Cache", "FreeDB-Cache"},
+                                   {DiscSource::MusicBrainz, "MusicBrainz", "MusicBrainz"},
+                                   {DiscSource::FreeDB, "FreeDB", "FreeDB"}};
 
-QString storedName(DiscSource source) {
-    switch (source) {
-    case DiscSource::CdText:
-        return QStringLiteral("CDText");
-    case DiscSource::Cache:
-        return QStringLiteral("Cache");
-    case DiscSource::MusicBrainz:
-        return QStringLiteral("MusicBrainz");
-    case DiscSource::FreeDB:
-        return QStringLiteral("FreeDB");
-    }
-    return QString();
+const SourceNames &namesOf(DiscSource source) {
+    for (const SourceNames &names : Sources)
+        if (names.source == source)
+            return names;
+    return Sources[0];
 }
 } // namespace
 
 QList<DiscSource> DiscSourceOrder(const QString &stored) {
     QList<DiscSource> order;
     for (const QString &name : stored.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        for (const DiscSource source : defaultOrder())
-            if (name.trimmed().compare(storedName(source), Qt::CaseInsensitive) == 0 &&
-                !order.contains(source))
-                order << source;
-    for (const DiscSource source : defaultOrder())
-        if (!order.contains(source))
-            order << source;
+        for (const SourceNames &names : Sources)
+            if (name.trimmed().compare(QLatin1String(names.stored), Qt::CaseInsensitive) == 0 &&
+                !order.contains(names.source))
+                order << names.source;
+    for (const SourceNames &names : Sources)
+        if (!order.contains(names.source))
+            order << names.source;
     return order;
 }
 
 QString DiscSourceOrderText(const QList<DiscSource> &order) {
     QStringList names;
     for (const DiscSource source : order)
-        names << storedName(source);
+        names << QLatin1String(namesOf(source).stored);
     return names.join(QLatin1Char(','));
 }
 
 QString DiscSourceCaption(DiscSource source) {
-    switch (source) {
-    case DiscSource::CdText:
-        return QStringLiteral("CD-Text");
-    case DiscSource::Cache:
-        return QStringLiteral("FreeDB-Cache");
-    case DiscSource::MusicBrainz:
-        return QStringLiteral("MusicBrainz");
-    case DiscSource::FreeDB:
-        return QStringLiteral("FreeDB");
-    }
-    return QString();
+    return QString::fromUtf8(namesOf(source).caption);
 }
 
 bool DiscSourceBefore(const QList<DiscSource> &order, DiscSource first, DiscSource second) {
