@@ -795,7 +795,7 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
     else if (!file.writeAt(0, audioWavHeader(info, written)))
         return ended(TrackEnd::Fatal, writeErrorText(path, file.error()));
     if (checksum)
-        track.checksum = TRipChecksum{row, tocIndex, checksum->v1(), checksum->v2()};
+        track.checksum = TRipChecksum{tocIndex, checksum->v1(), checksum->v2()};
     return track;
 }
 

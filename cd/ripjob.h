@@ -98,7 +98,6 @@ struct TRipDisplay {
 
 // The AccurateRip checksums of one track read whole.
 struct TRipChecksum {
-    int row = 0;      // in the rip's rows
     int tocIndex = 0; // the track's entry in CdDisc::toc()
     quint32 v1 = 0, v2 = 0;
 };

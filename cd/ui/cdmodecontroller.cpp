@@ -481,7 +481,11 @@ bool TCdModeController::nameFromMusicBrainz(const CdDisc &disc, bool last, QStri
         QStringList lines;
         for (const TOnlineRelease &release : releases)
             lines << TMusicBrainzLookup::choiceLine(release);
-        return chooseEntry(lines);
+        // The choice is the user's turn: no wait cursor over it.
+        QApplication::restoreOverrideCursor();
+        const int pick = chooseEntry(lines);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return pick;
     });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TMusicBrainzLookup::Outcome outcome =
