@@ -46,6 +46,9 @@ struct TCDROMInfo {
     quint32 CacheSize = 0; // kilobytes
     QString DiscId;        // eight upper-case hexadecimal digits
     QString RipFolder;     // with a trailing "/"
+    // The front cover of the release that named the disc, as JPEG (MusicBrainz); empty when
+    // none. The rip writes it as the folder picture and into the tags of direct MP3s.
+    QByteArray Cover;
 
     // Sizes the five arrays (and TocIndex) to `tracks` + 1 empty elements.
     void resizeArrays(int tracks);

@@ -2,6 +2,7 @@
 
 #include "cd/cdtext.h"
 #include "cd/discid.h"
+#include "cd/discsources.h"
 #include "cd/freedbcache.h"
 #include "cd/ripnaming.h"
 #include "core/prompter.h"
@@ -32,6 +33,7 @@ void TCdTrackList::ReadTrackTable(const CdDisc &disc) {
     m_info.Album.clear();
     m_info.Genre.clear();
     m_info.Year.clear();
+    m_info.Cover.clear();
     m_info.resizeArrays(int(toc.size()));
     if (toc.isEmpty()) {
         m_info.DiscId.clear();
@@ -63,6 +65,11 @@ CdTextSource TCdTrackList::discTexts(const CdDisc &disc, QStringList &texts) {
         if (texts.size() >= 5 && texts.size() == m_info.TrackCount + 4)
             source = CdTextSource::Cache;
     }
+    // A cache placed before CD-Text names the disc without asking about its CD-Text.
+    if (source == CdTextSource::Cache &&
+        DiscSourceBefore(DiscSourceOrder(m_settings.freeDB.sourceOrder), DiscSource::Cache,
+                         DiscSource::CdText))
+        return source;
     if (!m_settings.options.checkforCDText || !m_info.CanReadCDText)
         return source;
     const QStringList cdText = disc.cdText();

@@ -52,8 +52,8 @@ public:
 
     // The disc texts (cache entry of DiscId when SaveFreeDBCall is on and it holds exactly
     // TrackCount titles; CD-Text when checkforCDText is on, the drive reads it and the user
-    // agrees; CD-Text wins), Set_CDROMInfoEditRipTo, and the rows. "Keine Track auf der
-    // CD-ROM gefunden. ..." when the disc has no audio track.
+    // agrees; of the two, the one first in SourceOrder wins), Set_CDROMInfoEditRipTo, and the rows.
+    // "Keine Track auf der CD-ROM gefunden. ..." when the disc has no audio track.
     TCdTrackListResult FillCDTrackList(const CdDisc &disc);
 
     // The row of track n (1..TrackCount) with the given file name.

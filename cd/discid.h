@@ -14,3 +14,9 @@ QString CddbDiscId(const QList<CdTocEntry> &toc, qint32 leadoutLba);
 // The query text of "cddb query": "discid ntracks offset1 ... offsetN seconds", with the
 // disc id in lower case as servers expect it and the disc's length in whole seconds.
 QString CddbQueryText(const QList<CdTocEntry> &toc, qint32 leadoutLba);
+
+// The MusicBrainz disc id (28 characters of URL-safe Base64 of a SHA-1 over the audio
+// session's table of contents). A data track at the end sits in a second session: it is
+// left out and the audio session ends 11 400 sectors before it, as MusicBrainz counts an
+// enhanced CD. Empty when the disc has no tracks.
+QString MusicBrainzDiscId(const QList<CdTocEntry> &toc, qint32 leadoutLba);

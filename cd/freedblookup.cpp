@@ -180,11 +180,7 @@ TFreeDBLookup::Outcome TFreeDBLookup::apply(const TXmcdEntry &entry) {
             "CD-ROM wechsel [CD-Reload] ausführen.\rFreeDB Zuordnung wird abgebrochen!"));
         return Outcome::Failed;
     }
-    for (int n = 1; n <= m_info.TrackCount; ++n)
-        m_fileNames << m_naming.ReplaceRipSongString(n, m_info.Artist, m_info.Album,
-                                                     titles.at(n - 1), m_info.Year, m_info.Genre,
-                                                     m_settings.freeDB.createSongName) +
-                           QStringLiteral(".wav");
+    m_fileNames = NameDiscTracks(m_info, m_naming, titles, m_settings.freeDB.createSongName);
     if (m_settings.freeDB.saveFreeDBCall) {
         QString error;
         if (!m_cache.WriteToFreeDB_INI(m_info.DiscId, m_info.Artist, m_info.Album, m_info.Genre,
@@ -198,12 +194,19 @@ QStringList ApplyLocalFreeDBEntry(const TXmcdEntry &entry, TCDROMInfo &info, TCd
                                   const QString &songTemplate) {
     naming.Set_CDROMInfoEditRipTo(entry.artist, entry.album, entry.genre, entry.year);
     const int named = qMin(int(entry.titles.size()), info.TrackCount);
+    QStringList titles;
+    for (int n = 1; n <= info.TrackCount; ++n)
+        titles << (n <= named ? entry.titles.at(n - 1) : info.Titles.value(n));
+    return NameDiscTracks(info, naming, titles, songTemplate);
+}
+
+QStringList NameDiscTracks(TCDROMInfo &info, TCdNaming &naming, const QStringList &titles,
+                           const QString &songTemplate) {
+    info.Cover.clear();
     QStringList files;
-    for (int n = 1; n <= info.TrackCount; ++n) {
-        const QString title = n <= named ? entry.titles.at(n - 1) : info.Titles.value(n);
-        files << naming.ReplaceRipSongString(n, info.Artist, info.Album, title, info.Year,
-                                             info.Genre, songTemplate) +
+    for (int n = 1; n <= info.TrackCount; ++n)
+        files << naming.ReplaceRipSongString(n, info.Artist, info.Album, titles.value(n - 1),
+                                             info.Year, info.Genre, songTemplate) +
                      QStringLiteral(".wav");
-    }
     return files;
 }

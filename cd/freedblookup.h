@@ -81,6 +81,12 @@ private:
     int m_tocTracks = 0; // the tracks of the query text, data tracks too
 };
 
+// The file names (`songTemplate` + ".wav") of tracks 1..TrackCount, track n named by
+// titles[n - 1] with the disc texts of TCDROMInfo; Titles and TrackNumbers follow. A cover
+// of an earlier naming is dropped: it belongs to another release.
+QStringList NameDiscTracks(TCDROMInfo &info, TCdNaming &naming, const QStringList &titles,
+                           const QString &songTemplate);
+
 // Names the disc's tracks from an entry of the local database: the disc texts (the genre
 // from its DGENRE line), then as many tracks as the entry has titles, at most as many as
 // the disc has; the other tracks keep their titles. The file names (`songTemplate` +

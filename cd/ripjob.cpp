@@ -1,5 +1,6 @@
 #include "cd/ripjob.h"
 
+#include "cd/accuraterip.h"
 #include "cd/cdrominfo.h"
 #include "core/basserrortext.h"
 #include "core/cleanfilename.h"
@@ -11,6 +12,7 @@
 #include "encoding/lameinvocation.h"
 #include "encoding/profile.h"
 #include "encoding/prozessvar.h"
+#include "metadata/coverfiles.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 #include "metadata/replacefile.h"
@@ -20,6 +22,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+
+#include <cstring>
+#include <optional>
 
 #include <atomic>
 #include <condition_variable>
@@ -92,6 +97,10 @@ TRipSettings RipSettingsFor(const TSettingsRecord::Options &o, const TProfil &pr
     return s;
 }
 
+bool RipReadsWholeTracks(const TRipSettings &settings) {
+    return !settings.oneFile && !settings.noGap && !settings.beginCut && !settings.endCut;
+}
+
 TDiscTags RipDiscTags(const TCDROMInfo &info) {
     TDiscTags tags;
     tags.Artist = info.Artist;
@@ -101,6 +110,7 @@ TDiscTags RipDiscTags(const TCDROMInfo &info) {
     tags.Titles = info.Titles;
     tags.TrackNumbers = info.TrackNumbers;
     tags.Comments = info.Comments;
+    tags.Cover = info.Cover;
     return tags;
 }
 
@@ -308,6 +318,41 @@ private:
 };
 
 // A track read from the disc, waiting for its turn to be finished.
+// A track read `offset` bytes later or earlier than its own start: `lead` in front (the
+// previous track's end), then the track's reader from where it stands, at most
+// `fromReader` bytes, then `tail` (the next track's start).
+class ShiftedRead {
+public:
+    ShiftedRead(CdTrackReader &reader, QByteArray lead, qint64 fromReader, QByteArray tail)
+        : m_reader(reader), m_lead(std::move(lead)), m_left(fromReader), m_tail(std::move(tail)) {}
+    qint64 read(char *out, qint64 max) {
+        if (m_leadAt < m_lead.size())
+            return take(m_lead, m_leadAt, out, max);
+        if (m_left > 0) {
+            const qint64 got = m_reader.read(out, qMin(max, m_left));
+            if (got > 0)
+                m_left -= got;
+            return got;
+        }
+        return take(m_tail, m_tailAt, out, max);
+    }
+
+private:
+    static qint64 take(const QByteArray &from, qint64 &at, char *out, qint64 max) {
+        const qint64 n = qMin(max, from.size() - at);
+        std::memcpy(out, from.constData() + at, size_t(n));
+        at += n;
+        return n;
+    }
+
+    CdTrackReader &m_reader;
+    QByteArray m_lead;
+    qint64 m_leadAt = 0;
+    qint64 m_left;
+    QByteArray m_tail;
+    qint64 m_tailAt = 0;
+};
+
 struct ReadTrack {
     int row = 0;
     QString path;
@@ -315,6 +360,7 @@ struct ReadTrack {
     QString message;               // shown when it is finished
     std::unique_ptr<TReplaceFile> file;
     std::unique_ptr<TrackEncoder> encoder; // the direct mode
+    std::optional<TRipChecksum> checksum;  // of a track read whole
 };
 
 } // namespace
@@ -347,6 +393,9 @@ private:
     qint64 ripLength(int tocIndex, qint64 length) const;
     // Null with the message in `failure`.
     std::unique_ptr<CdTrackReader> openTrack(int row, QString *failure);
+    // `bytes` of the audio beside track `tocIndex`: the end of the one before or the start
+    // of the one after; silence where no audio track is. False when it cannot be read.
+    bool neighbourBytes(int tocIndex, bool before, qint64 bytes, QByteArray &out);
     // Why a track ended early: the drive's read error, or too few bytes.
     QString readErrorText(int row, const CdTrackReader &reader, qint64 done, qint64 length) const;
 
@@ -377,6 +426,7 @@ private:
     PcmPool m_pool;
     std::deque<ReadTrack> m_read; // read, not yet finished, in rip order
     QStringList m_ripped;
+    QList<TRipChecksum> m_checksums;
     bool m_over = false; // a cancel or a fatal error ended the rip
 };
 
@@ -431,6 +481,29 @@ qint64 TRipJob::Worker::ripLength(int tocIndex, qint64 length) const {
     if (m_settings.noGap && tocIndex >= 0 && tocIndex + 1 < m_toc.size())
         length -= qint64(m_toc.at(tocIndex + 1).pregapSectors) * CdSectorBytes;
     return qMax<qint64>(0, length);
+}
+
+bool TRipJob::Worker::neighbourBytes(int tocIndex, bool before, qint64 bytes, QByteArray &out) {
+    out = QByteArray(bytes, '\0');
+    const int index = before ? tocIndex - 1 : tocIndex + 1;
+    if (index < 0 || index >= m_toc.size() || !m_toc.at(index).audio)
+        return true;
+    int error = 0;
+    const std::unique_ptr<CdTrackReader> reader = m_disc.openTrack(index, m_settings.read, &error);
+    if (!reader)
+        return false;
+    const qint64 length = reader->lengthBytes();
+    const qint64 n = qMin(bytes, length);
+    qint64 from = before ? length - n : 0;
+    if (!reader->setPosition(from))
+        return false;
+    // The seek lands on the start of the sector holding `from`.
+    from -= reader->position();
+    QByteArray skip(from, Qt::Uninitialized);
+    if (from > 0 && reader->read(skip.data(), from) != from)
+        return false;
+    char *target = out.data() + (before ? bytes - n : 0);
+    return reader->read(target, n) == n;
 }
 
 std::unique_ptr<CdTrackReader> TRipJob::Worker::openTrack(int row, QString *failure) {
@@ -516,12 +589,17 @@ void TRipJob::Worker::run() {
             break;
     }
     finishTracks(0);
+    // The disc's cover becomes the folder picture of what was ripped.
+    if (!m_tags.Cover.isEmpty() && !m_ripped.isEmpty())
+        for (const QString &failure : WriteCoverToFolder(m_tags.Cover, folder).failures)
+            showError(failure);
 
     m_display.totalBar = 100;
     m_display.totalPercentText = QStringLiteral("100%");
     publish();
-    m_control.post([job = &m_job, ripped = m_ripped, tags = m_tags] {
+    m_control.post([job = &m_job, ripped = m_ripped, tags = m_tags, sums = m_checksums] {
         job->m_result.rippedFiles = ripped;
+        job->m_result.checksums = sums;
         job->m_result.discTags = tags;
         job->m_result.cancelled = job->cancelRequested();
         Q_EMIT job->ripFinished(job->m_result);
@@ -542,6 +620,8 @@ bool TRipJob::Worker::finishTracks(qsizetype keep) {
         const TrackEnd end = finishTrack(track);
         if (end == TrackEnd::Fatal)
             m_control.post([job = &m_job] { job->cancel(); });
+        if (end == TrackEnd::Done && track.checksum)
+            m_checksums << *track.checksum;
         trackEnded(track.row, track.path, end);
         m_over = end == TrackEnd::Fatal || end == TrackEnd::Cancelled;
     }
@@ -594,6 +674,9 @@ TrackEnd TRipJob::Worker::finishTrack(ReadTrack &track) {
         TID3v1 v1;
         TID3v2 v2;
         WriteJobTags(tag, v1, v2);
+        if (!m_settings.noHeaderWrite && !m_tags.Cover.isEmpty())
+            for (const QString &failure : WriteCoverToMp3s(m_tags.Cover, {track.path}).failures)
+                showError(failure);
     }
     return track.end;
 }
@@ -631,6 +714,35 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
         file.write(audioWavHeader(info, 0));
     }
     TrackEncoder *const encoder = track.encoder.get();
+    // The disc's first track and its last audio track leave out five sectors.
+    const int tocIndex = m_rows.at(row).tocIndex;
+    qsizetype lastAudio = m_toc.size() - 1;
+    while (lastAudio > 0 && !m_toc.at(lastAudio).audio)
+        --lastAudio;
+    std::optional<TAccurateRipChecksum> checksum;
+    if (m_settings.checksums && RipReadsWholeTracks(m_settings))
+        checksum.emplace(length / 4, tocIndex == 0, tocIndex == lastAudio);
+    // The drive's read offset: the track's window moves by that many samples.
+    const qint64 shift = qint64(qBound(-TRipSettings::MaxReadOffset, m_settings.readOffset,
+                                       TRipSettings::MaxReadOffset)) *
+                         4;
+    QByteArray lead, tail;
+    qint64 fromReader = length;
+    if (shift > 0) {
+        const qint64 available = reader->lengthBytes() - shift;
+        fromReader = qBound<qint64>(0, available, length);
+        bool ok = neighbourBytes(tocIndex, false, length - fromReader, tail) &&
+                  reader->setPosition(shift);
+        QByteArray skipped(shift - reader->position(), Qt::Uninitialized);
+        ok = ok && reader->read(skipped.data(), skipped.size()) == skipped.size();
+        if (!ok)
+            return ended(TrackEnd::Failed, readErrorText(row, *reader, 0, length));
+    } else if (shift < 0) {
+        if (!neighbourBytes(tocIndex, true, qMin(-shift, length), lead))
+            return ended(TrackEnd::Failed, readErrorText(row, *reader, 0, length));
+        fromReader = length - lead.size();
+    }
+    ShiftedRead shifted(*reader, lead, fromReader, tail);
     if (m_settings.lockTray)
         m_disc.door(CdDisc::Door::Lock);
     QByteArray block(bytesPerSecond, Qt::Uninitialized);
@@ -646,12 +758,14 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
             cancelled = true;
             break;
         }
-        const qint64 got = reader->read(block.data(), qMin<qint64>(block.size(), length - done));
+        const qint64 got = shifted.read(block.data(), qMin<qint64>(block.size(), length - done));
         if (got < 0)
             readFailed = true;
         if (got <= 0)
             break;
         done += got;
+        if (checksum)
+            checksum->add(block.constData(), got);
         if (pending && done >= (m_settings.beginCutSeconds + 1) * bytesPerSecond)
             pending = false;
         if (m_settings.endCut && !dropping)
@@ -680,6 +794,8 @@ ReadTrack TRipJob::Worker::readTrack(int row, const QString &path) {
         encoder->queue().close();
     else if (!file.writeAt(0, audioWavHeader(info, written)))
         return ended(TrackEnd::Fatal, writeErrorText(path, file.error()));
+    if (checksum)
+        track.checksum = TRipChecksum{tocIndex, checksum->v1(), checksum->v2()};
     return track;
 }
 

@@ -48,7 +48,18 @@ struct TRipSettings {
     QString switches;           // lame's switch text of the current settings
     bool noHeaderWrite = false; // chk_MP3NoHeaderWrite: direct MP3s stay untagged
     int encoderCount = 1;       // direct mode: lames encoding read tracks at once (1..32)
+    // AccurateRip: the checksums of every track read whole (no cut, no left-out pause, not
+    // into one file), with the first and last track rules of the disc.
+    bool checksums = false;
+    // The drive's read offset in samples (AccurateRip/ReadOffset): each track is read that
+    // many samples later (earlier when negative), the samples beyond it coming from the next
+    // (previous) track, or silence at the ends of the audio. Not for the one-file rip.
+    int readOffset = 0;
+    static constexpr int MaxReadOffset = 10 * CdSectorBytes / 4;
 };
+
+// Whether the rip reads its tracks whole, so their AccurateRip checksums mean something.
+bool RipReadsWholeTracks(const TRipSettings &settings);
 
 // The settings of a rip as the options, the profile (cuts, lame's switches) and the disc
 // give them, for the kind, direct mode and one-file choice the settings hold.
@@ -85,8 +96,16 @@ struct TRipDisplay {
     QString applicationTitle; // "<total>% - Zelvanore" (also the tray icon's hint)
 };
 
+// The AccurateRip checksums of one track read whole.
+struct TRipChecksum {
+    int tocIndex = 0; // the track's entry in CdDisc::toc()
+    quint32 v1 = 0, v2 = 0;
+};
+
 struct TRipResult {
     bool cancelled = false;
+    // With TRipSettings::checksums, one per track ripped to its file in rip order.
+    QList<TRipChecksum> checksums;
     // Full paths in rip order: every ripped file and every skipped one (its file is there,
     // or with "skip all" the path it would have had); failed tracks are left out.
     QStringList rippedFiles;

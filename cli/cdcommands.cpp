@@ -1,5 +1,6 @@
 #include "cli/cdcommands.h"
 
+#include "cd/accurateripcheck.h"
 #include "cd/cddrives.h"
 #include "cd/cdrominfo.h"
 #include "cd/cdtracklist.h"
@@ -10,12 +11,14 @@
 #include "cli/cliprompter.h"
 #include "cli/clisettings.h"
 #include "cli/commands.h"
+#include "cli/musicbrainzcli.h"
 
 #include "encoding/lameinstallation.h"
 #include "outside/unixsignalwatcher.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QSet>
 
 #include <csignal>
@@ -29,6 +32,7 @@ const QString profileOption = QStringLiteral("--profile");
 const QString mp3Switch = QStringLiteral("--mp3");
 const QString oneFileSwitch = QStringLiteral("--one-file");
 const QString overwriteSwitch = QStringLiteral("--overwrite");
+const QString musicBrainzSwitch = QStringLiteral("--musicbrainz");
 
 QString noDriveText() {
     return QStringLiteral("Kein CD-ROM Laufwerk gefunden.");
@@ -62,7 +66,8 @@ int runDrives(const QStringList &arguments) {
 int runTracks(const QStringList &arguments) {
     CliArguments args;
     QString error;
-    if (!ParseCliArguments(arguments, {}, {deviceOption, imageOption}, args, error))
+    if (!ParseCliArguments(arguments, {musicBrainzSwitch}, {deviceOption, imageOption}, args,
+                           error))
         return usageError(error);
     if (const QString wrong = CliSourceError(args, QStringLiteral("cd tracks")); !wrong.isEmpty())
         return usageError(wrong);
@@ -75,6 +80,9 @@ int runTracks(const QStringList &arguments) {
     if (const int code = ReadCliDisc(args, cli.session(), prompter, disc, info, result);
         code != ExitOk)
         return code;
+    // The names of the first release MusicBrainz lists for the disc.
+    if (args.has(musicBrainzSwitch))
+        return RunCliMusicBrainz(*disc, info, cli.session(), prompter, QString(), 1, false);
 
     QStringList fileNames;
     for (const TFileListRow &row : result.rows)
@@ -98,6 +106,20 @@ bool parseTrackChoice(const QString &text, int trackCount, QSet<int> &tracks) {
             tracks.insert(n);
     }
     return !tracks.isEmpty();
+}
+
+// The AccurateRip verdict per track on standard error; the files stay on standard output.
+void reportAccurateRip(const CdDisc &disc, const TSettingsRecord &settings,
+                       const QList<TRipChecksum> &checksums) {
+    QNetworkAccessManager network;
+    TAccurateRipCheck check(network, settings);
+    QList<TAccurateRipVerdict> verdicts;
+    if (!check.check(disc.toc(), disc.leadoutLba(), checksums, verdicts)) {
+        printError(QStringLiteral("AccurateRip: ") + check.error());
+        return;
+    }
+    for (const QString &line : TAccurateRipCheck::reportLines(disc.toc(), checksums, verdicts))
+        printNote(QStringLiteral("AccurateRip ") + line);
 }
 
 int runRip(const QStringList &arguments) {
@@ -160,6 +182,8 @@ int runRip(const QStringList &arguments) {
     s.direct = args.has(mp3Switch);
     s.oneFile = args.has(oneFileSwitch);
     s.noGap = s.oneFile || o.ripCDNoGap;
+    s.checksums = session.settings().accurateRip.verify;
+    s.readOffset = session.settings().accurateRip.readOffset;
 
     // An existing file is overwritten with --overwrite, otherwise the rip stops there.
     if (args.has(overwriteSwitch))
@@ -191,6 +215,11 @@ int runRip(const QStringList &arguments) {
     for (const QString &path : done.rippedFiles)
         if (QFileInfo::exists(path))
             printRecord({path});
+    if (!done.cancelled && !done.checksums.isEmpty())
+        reportAccurateRip(*disc, session.settings(), done.checksums);
+    else if (!done.cancelled && s.checksums && !RipReadsWholeTracks(s))
+        printNote(QStringLiteral("AccurateRip: nicht geprüft, die Tracks wurden nicht ganz "
+                                 "gerippt (Schnitt, ausgelassene Pausen oder eine Datei)."));
     return result;
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "cli/clisettings.h"
 #include "cli/commands.h"
 #include "cli/freedblocal.h"
+#include "cli/musicbrainzcli.h"
 #include "outside/cddisc.h"
 
 namespace {
@@ -19,13 +20,14 @@ const QString imageOption = QStringLiteral("--image");
 const QString serverOption = QStringLiteral("--server");
 const QString emailOption = QStringLiteral("--email");
 const QString pickOption = QStringLiteral("--pick");
+const QString musicBrainzSwitch = QStringLiteral("--musicbrainz");
 
 // "freedb query": the matches of the online server, then the chosen entry as the disc's
 // texts and track names; the cache is written as the window writes it.
 int runQuery(const QStringList &arguments) {
     CliArguments args;
     QString error;
-    if (!ParseCliArguments(arguments, {},
+    if (!ParseCliArguments(arguments, {musicBrainzSwitch},
                            {deviceOption, imageOption, serverOption, emailOption, pickOption}, args,
                            error))
         return usageError(error);
@@ -47,6 +49,10 @@ int runQuery(const QStringList &arguments) {
     TCdTrackListResult listed;
     if (const int code = ReadCliDisc(args, session, prompter, disc, info, listed); code != ExitOk)
         return code;
+    // MusicBrainz instead of the CDDB server; --server names its address then.
+    if (args.has(musicBrainzSwitch))
+        return RunCliMusicBrainz(*disc, info, session, prompter, args.value(serverOption), pick,
+                                 true);
 
     TCdNaming naming(info, settings, session.folders());
     const TFreeDBCache cache(TFreeDBCache::pathIn(session.folders().dataFolder));

@@ -27,6 +27,7 @@ const QString secFreeDBServer = QStringLiteral("FreeDBServer");
 const QString secSearchLokalFreeDB = QStringLiteral("SearchLokalFreeDB");
 const QString secProxy = QStringLiteral("Proxy");
 const QString secWindow = QStringLiteral("Window");
+const QString secAccurateRip = QStringLiteral("AccurateRip");
 const QString secColumns = QStringLiteral("FileListColumns");
 const QString secLastOpen = QStringLiteral("LastOpenPlayList");
 const QString secTools = QStringLiteral("Tools");
@@ -183,6 +184,7 @@ void visitFreeDB(Io &io, TSettingsRecord::FreeDB &f, TOrdnerVerwaltung &ordner) 
     io(QStringLiteral("SaveFreeDBCall"), f.saveFreeDBCall);
     io(QStringLiteral("SwichtNwithZero"), f.swichtNwithZero);
     io(QStringLiteral("RandomFreeDBServer"), f.randomFreeDBServer);
+    io(QStringLiteral("SourceOrder"), f.sourceOrder);
     io.section(secFreeDBServer);
     io.list(serverKeys, f.servers);
 }
@@ -290,6 +292,11 @@ void visitSettings(Io &io, TSettingsRecord &rec, TOrdnerVerwaltung &ordner,
     io.list(favoriteKeys, rec.favorites);
     io.section(secId3Tag);
     io(QStringLiteral("ExportSequence"), rec.id3ExportSequence);
+
+    io.section(secAccurateRip);
+    io(QStringLiteral("Verify"), rec.accurateRip.verify);
+    io(QStringLiteral("ReadOffset"), rec.accurateRip.readOffset);
+    io(QStringLiteral("Server"), rec.accurateRip.server);
 
     io.section(secWindow);
     io(QStringLiteral("Show"), rec.window.show);

@@ -138,6 +138,9 @@ struct TSettingsRecord {
         bool saveFreeDBCall = true;
         bool swichtNwithZero = false;
         bool randomFreeDBServer = false;
+        // Where the disc texts come from, first source first, joined by ",": "CDText",
+        // "Cache", "MusicBrainz", "FreeDB" (the CD code reads it, forgiving unknown names).
+        QString sourceOrder = QStringLiteral("CDText,Cache,MusicBrainz,FreeDB");
         QStringList servers = SettingsDefaults::freeDBServers(); // section `FreeDBServer`
         bool operator==(const FreeDB &) const = default;
     };
@@ -167,6 +170,18 @@ struct TSettingsRecord {
         QString proxyServer;
         int proxyPort = 80;
         bool operator==(const Proxy &) const = default;
+    };
+
+    // Section `AccurateRip`: the check of a rip against the AccurateRip database.
+    struct AccurateRip {
+        bool verify = true; // `Verify`: check every rip of whole tracks
+        // `ReadOffset`: the drive's read offset in samples (a drive that delivers audio late
+        // has a positive one); the rip reads that many samples further on.
+        int readOffset = 0;
+        // `Server`: the database's address; an address that is no http(s) address falls
+        // back to the public one (ServiceUrlOr).
+        QString server = QStringLiteral("http://www.accuraterip.com/accuraterip/");
+        bool operator==(const AccurateRip &) const = default;
     };
 
     struct Window {
@@ -224,6 +239,7 @@ struct TSettingsRecord {
     FreeDB freeDB;
     SearchLokalFreeDB searchLokalFreeDB;
     Proxy proxy;
+    AccurateRip accurateRip;
     Window window;
     std::array<int, columnCount> fileListColumns{0, 1, 2, 3, 4, 5, 6}; // display order
     QStringList lastOpenPlayLists;                                     // most recent first

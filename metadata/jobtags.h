@@ -23,6 +23,7 @@ struct TEncodeID3Tag {
 struct TDiscTags {
     QString Artist, Album, Year, Genre;
     QStringList Titles, TrackNumbers, Comments;
+    QByteArray Cover; // the front cover as JPEG; empty when the disc has none
 
     int trackCount() const { return qMax(0, int(Titles.size()) - 1); }
     // Entry `number` with the disc's texts as an ID3v2 record; an entry the disc does not

@@ -65,6 +65,58 @@ QString formatsText(const QStringList &formats) {
     return groups.join(QStringLiteral(" + "));
 }
 
+// An artist credit joined as MusicBrainz shows it ("A feat. B").
+QString creditText(const QJsonValue &value) {
+    QString joined;
+    const QJsonArray credits = value.toArray();
+    for (qsizetype i = 0; i < credits.size() && i < MaxCredits; ++i) {
+        const QJsonObject credit = credits.at(i).toObject();
+        QString name = text(credit, QStringLiteral("name"));
+        if (name.isEmpty())
+            name = text(credit.value(QStringLiteral("artist")).toObject(), QStringLiteral("name"));
+        joined += name + text(credit, QStringLiteral("joinphrase"));
+    }
+    return joined.trimmed().left(MaxTextLength);
+}
+
+// The name of the genre with the most votes; empty when there is none.
+QString topGenre(const QJsonValue &value) {
+    QString best;
+    double votes = -1;
+    const QJsonArray genres = value.toArray();
+    for (qsizetype i = 0; i < genres.size() && i < MaxCredits; ++i) {
+        const QJsonObject genre = genres.at(i).toObject();
+        const QString name = text(genre, QStringLiteral("name")).trimmed();
+        const double count = genre.value(QStringLiteral("count")).toDouble();
+        if (!name.isEmpty() && count > votes) {
+            best = name;
+            votes = count;
+        }
+    }
+    return best;
+}
+
+// Whether a medium holds the disc of that id.
+bool holdsDisc(const QJsonObject &medium, const QString &discId) {
+    const QJsonArray discs = medium.value(QStringLiteral("discs")).toArray();
+    return std::any_of(discs.cbegin(), discs.cend(), [&discId](const QJsonValue &disc) {
+        return disc.toObject().value(QStringLiteral("id")).toString() == discId;
+    });
+}
+
+// The track's title and artist (the recording's when the track has none).
+void readTrack(const QJsonObject &track, TOnlineRelease &release) {
+    const QJsonObject recording = track.value(QStringLiteral("recording")).toObject();
+    QString title = text(track, QStringLiteral("title")).trimmed();
+    if (title.isEmpty())
+        title = text(recording, QStringLiteral("title")).trimmed();
+    QString artist = creditText(track.value(QStringLiteral("artist-credit")));
+    if (artist.isEmpty())
+        artist = creditText(recording.value(QStringLiteral("artist-credit")));
+    release.titles << title;
+    release.trackArtists << (artist.isEmpty() ? release.artist : artist);
+}
+
 // One release object of either reply; false when it has no well-formed id.
 bool readRelease(const QJsonObject &object, bool withTitles, TOnlineRelease &release) {
     release = TOnlineRelease{};
@@ -72,15 +124,7 @@ bool readRelease(const QJsonObject &object, bool withTitles, TOnlineRelease &rel
     if (!isMbid(release.id))
         return false;
 
-    const QJsonArray credits = object.value(QStringLiteral("artist-credit")).toArray();
-    for (qsizetype i = 0; i < credits.size() && i < MaxCredits; ++i) {
-        const QJsonObject credit = credits.at(i).toObject();
-        QString name = text(credit, QStringLiteral("name"));
-        if (name.isEmpty())
-            name = text(credit.value(QStringLiteral("artist")).toObject(), QStringLiteral("name"));
-        release.artist += name + text(credit, QStringLiteral("joinphrase"));
-    }
-    release.artist = release.artist.trimmed().left(MaxTextLength);
+    release.artist = creditText(object.value(QStringLiteral("artist-credit")));
     release.album = text(object, QStringLiteral("title")).trimmed();
     release.year = text(object, QStringLiteral("date")).trimmed().left(4);
     release.category = text(object.value(QStringLiteral("release-group")).toObject(),
@@ -89,6 +133,11 @@ bool readRelease(const QJsonObject &object, bool withTitles, TOnlineRelease &rel
                            .toLower();
     if (release.category.isEmpty())
         release.category = QStringLiteral("musicbrainz");
+    release.genre = topGenre(object.value(QStringLiteral("genres")));
+    if (release.genre.isEmpty())
+        release.genre = topGenre(object.value(QStringLiteral("release-group"))
+                                     .toObject()
+                                     .value(QStringLiteral("genres")));
     release.coverUrl =
         QStringLiteral("https://coverartarchive.org/release/%1/front-250").arg(release.id);
 
@@ -106,15 +155,8 @@ bool readRelease(const QJsonObject &object, bool withTitles, TOnlineRelease &rel
                           : tracks.size();
         if (!withTitles)
             continue;
-        for (qsizetype t = 0; t < tracks.size() && release.titles.size() < MaxTitles; ++t) {
-            const QJsonObject track = tracks.at(t).toObject();
-            QString title = text(track, QStringLiteral("title")).trimmed();
-            if (title.isEmpty())
-                title = text(track.value(QStringLiteral("recording")).toObject(),
-                             QStringLiteral("title"))
-                            .trimmed();
-            release.titles << title;
-        }
+        for (qsizetype t = 0; t < tracks.size() && release.titles.size() < MaxTitles; ++t)
+            readTrack(tracks.at(t).toObject(), release);
     }
     if (media.isEmpty())
         trackCount = count(object.value(QStringLiteral("track-count")));
@@ -147,6 +189,10 @@ QUrl webAddress(const QJsonValue &value) {
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return QUrl();
     return url;
+}
+
+QString unreadableReplyText() {
+    return QStringLiteral("Die Antwort des MusicBrainz-Dienstes konnte nicht gelesen werden.");
 }
 
 // Lucene reads these characters as syntax.
@@ -212,6 +258,37 @@ bool ParseMusicBrainzReleaseList(const QByteArray &json, QList<TOnlineRelease> &
     return true;
 }
 
+bool ParseMusicBrainzDiscReleases(const QByteArray &json, const QString &discId,
+                                  QList<TOnlineRelease> &releases) {
+    releases.clear();
+    QJsonObject object;
+    if (!jsonObject(json, object))
+        return false;
+    const QJsonArray list = object.value(QStringLiteral("releases")).toArray();
+    for (qsizetype i = 0;
+         i < list.size() && releases.size() < TMusicBrainzSearch::MaxReleasesPerPage; ++i) {
+        const QJsonObject releaseObject = list.at(i).toObject();
+        TOnlineRelease release;
+        if (!readRelease(releaseObject, false, release))
+            continue;
+        // The disc is one medium of the release: its tracks are the disc's.
+        const QJsonArray media = releaseObject.value(QStringLiteral("media")).toArray();
+        QJsonObject medium;
+        for (const QJsonValue &m : media)
+            if (holdsDisc(m.toObject(), discId)) {
+                medium = m.toObject();
+                break;
+            }
+        if (medium.isEmpty() && media.size() == 1)
+            medium = media.first().toObject();
+        const QJsonArray tracks = medium.value(QStringLiteral("tracks")).toArray();
+        for (qsizetype t = 0; t < tracks.size() && release.titles.size() < MaxTitles; ++t)
+            readTrack(tracks.at(t).toObject(), release);
+        releases << release;
+    }
+    return true;
+}
+
 bool ParseMusicBrainzRelease(const QByteArray &json, TOnlineRelease &release) {
     QJsonObject object;
     if (!jsonObject(json, object) || !readRelease(object, true, release)) {
@@ -260,11 +337,8 @@ bool ParseCoverArchiveListing(const QByteArray &json, QList<TCoverArchiveImage> 
 
 TMusicBrainzSearch::TMusicBrainzSearch(QNetworkAccessManager &network, QObject *parent,
                                        QUrl baseUrl, int minIntervalMs)
-    : QObject(parent), m_network(network), m_baseUrl(std::move(baseUrl)),
-      m_minIntervalMs(qMax(0, minIntervalMs)) {
-    // "ws/2" without its slash would resolve "release/" next to it instead of below it.
-    if (!m_baseUrl.path().endsWith(QLatin1Char('/')))
-        m_baseUrl.setPath(m_baseUrl.path() + QLatin1Char('/'));
+    : QObject(parent), m_network(network), m_minIntervalMs(qMax(0, minIntervalMs)) {
+    setBaseUrl(baseUrl);
     m_gate.setSingleShot(true);
     // A coarse timer may fire early; the interval is a promise to the service.
     m_gate.setTimerType(Qt::PreciseTimer);
@@ -286,7 +360,15 @@ TMusicBrainzSearch::TMusicBrainzSearch(QNetworkAccessManager &network, QObject *
 TMusicBrainzSearch::~TMusicBrainzSearch() {
     drop(Kind::Search);
     drop(Kind::Release);
+    drop(Kind::Disc);
     dropCover();
+}
+
+void TMusicBrainzSearch::setBaseUrl(const QUrl &url) {
+    m_baseUrl = url;
+    // "ws/2" without its slash would resolve "release/" next to it instead of below it.
+    if (!m_baseUrl.path().endsWith(QLatin1Char('/')))
+        m_baseUrl.setPath(m_baseUrl.path() + QLatin1Char('/'));
 }
 
 void TMusicBrainzSearch::setCoverArchiveUrl(const QUrl &url) {
@@ -318,6 +400,15 @@ void TMusicBrainzSearch::fetchRelease(const QString &id) {
         QUrl(QStringLiteral("release/") + QString::fromLatin1(QUrl::toPercentEncoding(id))));
     url.setQuery(QStringLiteral("inc=recordings+artist-credits+release-groups&fmt=json"));
     queue(Kind::Release, url);
+}
+
+void TMusicBrainzSearch::lookupDisc(const QString &discId) {
+    drop(Kind::Disc);
+    m_discId = discId;
+    QUrl url = m_baseUrl.resolved(
+        QUrl(QStringLiteral("discid/") + QString::fromLatin1(QUrl::toPercentEncoding(discId))));
+    url.setQuery(QStringLiteral("inc=recordings+artist-credits+release-groups&fmt=json"));
+    queue(Kind::Disc, url);
 }
 
 void TMusicBrainzSearch::fetchCover(const QUrl &url) {
@@ -366,6 +457,7 @@ void TMusicBrainzSearch::cancel() {
     ++m_generation;
     drop(Kind::Search);
     drop(Kind::Release);
+    drop(Kind::Disc);
     dropCover();
     if (searching)
         Q_EMIT finished();
@@ -466,6 +558,13 @@ void TMusicBrainzSearch::serviceReplied(QNetworkReply *reply) {
     m_reply = nullptr;
     m_timeout.stop();
     reply->deleteLater();
+    // The service answers 404 for a disc id it does not know.
+    if (kind == Kind::Disc && !m_timedOut &&
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404) {
+        Q_EMIT discReleasesReady({});
+        startNext();
+        return;
+    }
     const QString failure =
         failureText(reply, QStringLiteral("MusicBrainz"), m_timedOut, m_tooLarge);
     const QByteArray body = failure.isEmpty() ? reply->read(MaxReplyBytes) : QByteArray();
@@ -478,8 +577,13 @@ void TMusicBrainzSearch::serviceReplied(QNetworkReply *reply) {
         if (ParseMusicBrainzRelease(body, release))
             Q_EMIT releaseReady(release);
         else
-            Q_EMIT failed(QStringLiteral("Die Antwort des MusicBrainz-Dienstes konnte nicht "
-                                         "gelesen werden."));
+            Q_EMIT failed(unreadableReplyText());
+    } else if (kind == Kind::Disc) {
+        QList<TOnlineRelease> releases;
+        if (ParseMusicBrainzDiscReleases(body, m_discId, releases))
+            Q_EMIT discReleasesReady(releases);
+        else
+            Q_EMIT failed(unreadableReplyText());
     }
     startNext();
 }
@@ -488,8 +592,7 @@ void TMusicBrainzSearch::searchPageRead(const QByteArray &body) {
     QList<TOnlineRelease> releases;
     int total = 0;
     if (!ParseMusicBrainzReleaseList(body, releases, total)) {
-        Q_EMIT failed(
-            QStringLiteral("Die Antwort des MusicBrainz-Dienstes konnte nicht gelesen werden."));
+        Q_EMIT failed(unreadableReplyText());
         return;
     }
     m_found += int(releases.size());

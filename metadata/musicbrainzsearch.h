@@ -27,6 +27,9 @@ struct TOnlineRelease {
     QString detail;     // second text for the cover's hint: country + " " + format/track count,
                         // may be empty
     QStringList titles; // track titles over all media in order (only after fetchRelease)
+    // The disc lookup's tracks: titles and artists of the medium that holds the disc.
+    QStringList trackArtists; // per track, same length as titles (disc lookup only)
+    QString genre;            // the genre most votes gave the release (or its group); may be empty
 };
 
 // Which fields the search words are looked for in (the window's four boxes, online captions
@@ -50,6 +53,11 @@ bool ParseMusicBrainzReleaseList(const QByteArray &json, QList<TOnlineRelease> &
                                  int &total);
 // A release looked up with its recordings: `titles` filled from all media.
 bool ParseMusicBrainzRelease(const QByteArray &json, TOnlineRelease &release);
+// A disc id lookup's reply: every release with the medium that holds `discId` (or its only
+// medium), its titles and track artists from that medium. A reply without releases (a disc
+// the service only knows as a stub) gives none; false when it is no JSON object.
+bool ParseMusicBrainzDiscReleases(const QByteArray &json, const QString &discId,
+                                  QList<TOnlineRelease> &releases);
 // The xmcd-like lines the window's preview and "Übernehmen && Tag" read:
 // "DISCID=<id>", "DTITLE=<artist> / <album>", "DYEAR=<year>", "DGENRE=", "TTITLE0=<t1>", ...
 QStringList OnlineReleaseEntryLines(const TOnlineRelease &release);
@@ -87,14 +95,19 @@ public:
 
     // `baseUrl` "https://musicbrainz.org/ws/2/" by default; tests pass a local server.
     // `minInterval` between two requests (the service allows one per second).
-    explicit TMusicBrainzSearch(
-        QNetworkAccessManager &network, QObject *parent = nullptr,
-        QUrl baseUrl = QUrl(QStringLiteral("https://musicbrainz.org/ws/2/")),
-        int minIntervalMs = 1000);
+    explicit TMusicBrainzSearch(QNetworkAccessManager &network, QObject *parent = nullptr,
+                                QUrl baseUrl = defaultBaseUrl(), int minIntervalMs = 1000);
+    // The public service.
+    static QUrl defaultBaseUrl() { return QUrl(QStringLiteral("https://musicbrainz.org/ws/2/")); }
     ~TMusicBrainzSearch() override;
 
+    // The service's address (the settings may change it between two lookups).
+    void setBaseUrl(const QUrl &url);
     // "https://coverartarchive.org/" by default; tests pass a local server.
     void setCoverArchiveUrl(const QUrl &url);
+    static QUrl defaultCoverArchiveUrl() {
+        return QUrl(QStringLiteral("https://coverartarchive.org/"));
+    }
     // Releases per result page, 1..MaxReleasesPerPage.
     void setPageSize(int releases) { m_pageSize = qBound(1, releases, MaxReleasesPerPage); }
     int pageSize() const { return m_pageSize; }
@@ -110,6 +123,10 @@ public:
     // Fetches one release with its tracks (inc=recordings+artist-credits+release-groups),
     // replacing a fetch under way.
     void fetchRelease(const QString &id);
+    // Looks a MusicBrainz disc id up (discid/<id>, inc=recordings+artist-credits+
+    // release-groups); ends with `discReleasesReady` (none when the service does not know
+    // the disc) or `failed`. Replaces a lookup under way.
+    void lookupDisc(const QString &discId);
     // Fetches the cover picture bytes (follows redirects), replacing a download under way;
     // emits coverReady or coverMissing.
     void fetchCover(const QUrl &url);
@@ -125,6 +142,7 @@ Q_SIGNALS:
     void page(const QList<TOnlineRelease> &releases, int foundSoFar, int total);
     void finished();
     void releaseReady(const TOnlineRelease &release);
+    void discReleasesReady(const QList<TOnlineRelease> &releases);
     void coverReady(const QByteArray &picture);
     // `reason` is empty when the picture does not exist (or is empty), else a German
     // message why it could not be fetched.
@@ -137,7 +155,7 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
-    enum class Kind { None, Search, Release };
+    enum class Kind { None, Search, Release, Disc };
     struct Pending {
         Kind kind;
         QUrl url;
@@ -160,7 +178,7 @@ private:
 
     QNetworkAccessManager &m_network;
     QUrl m_baseUrl;
-    QUrl m_archiveUrl{QStringLiteral("https://coverartarchive.org/")};
+    QUrl m_archiveUrl = defaultCoverArchiveUrl();
     int m_pageSize = PageSize;
     int m_minIntervalMs;
     int m_timeoutMs = DefaultTimeoutMs;
@@ -184,6 +202,7 @@ private:
     int m_pagesRead = 0;
     int m_found = 0;
     int m_generation = 0;
+    QString m_discId; // of the disc lookup under way
 
     QPointer<QNetworkReply> m_coverReply;
     QTimer m_coverTimeout;

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 out=tests/fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,wavnormalize,mp3gainoutput,conversion,renamepattern,renameplaylist,tagexport,playlistlocate}
+mkdir -p "$out"/{mpeginfo,id3v1,id3v2,asfheader,ogginfo,aacinfo,wavinfo,settings,playlist,lameoutput,cuesheet,disctexts,xmcdentry,cddbreply,localfreedb,freedbtextsearch,musicbrainz,accuraterip,wavnormalize,mp3gainoutput,conversion,renamepattern,renameplaylist,tagexport,playlistlocate}
 
 ff() { ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=$1" "${@:2}"; }
 
@@ -95,6 +95,10 @@ printf '{"id":"0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b","title":"Platte","artist-cr
 printf '{"error":"Invalid mbid.","help":"For usage, please see: https://musicbrainz.org/development/mmd"}\n' > "$out/musicbrainz/error.json"
 # An id followed by a line break is no id.
 printf '{"id":"0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b\\n","title":"Platte","media":[{"tracks":[{"title":"Eins"}]}]}\n' > "$out/musicbrainz/id-with-line-break.json"
+printf '%s\n' '{"id":"lwHl8fGzJyLXQR33ug60E8jhf4k-","offset-count":3,"sectors":812,"offsets":[150,21052,43000],"releases":[{"id":"1a2b3c4d-0000-4000-8000-000000000001","title":"Grüne Wiese","date":"1986-05-01","country":"DE","artist-credit":[{"name":"Die Ärzte","joinphrase":""}],"release-group":{"primary-type":"Album","genres":[{"name":"punk","count":3},{"name":"rock","count":1}]},"media":[{"format":"CD","track-count":2,"discs":[{"id":"other"}],"tracks":[{"title":"x"},{"title":"y"}]},{"format":"CD","track-count":3,"discs":[{"id":"lwHl8fGzJyLXQR33ug60E8jhf4k-"}],"tracks":[{"position":1,"title":"Schrei","artist-credit":[{"name":"Nena","joinphrase":" feat. "},{"name":"X"}]},{"position":2,"recording":{"title":"Part one","artist-credit":[{"name":"Y"}]}},{"position":3,"title":"[data track]"}]}]}]}' > "$out/musicbrainz/discid.json"
+# AccurateRip replies: two pressings of a two-track disc, and one cut off in its last track.
+printf '\x02\x19\x44\x16\x00\xe2\xf6\xb9\x00\x0b\x60\x11\x9e\x05\x11\x11\x11\x11\x50\x04\x00\x00\x03\x22\x22\x22\x22\x50\x04\x00\x00\x02\x19\x44\x16\x00\xe2\xf6\xb9\x00\x0b\x60\x11\x9e\x01\x33\x33\x33\x33\x50\x04\x00\x00\x00\x00\x00\x00\x00\x50\x04\x00\x00' > "$out/accuraterip/two-pressings.bin"
+printf '\x02\x01\x00\x00\x00\x02\x00\x00\x00\x03\x00\x00\x00\x05\x07\x00\x00\x00\x50\x04\x00\x00\x02\x09\x00\x00\x00\x50' > "$out/accuraterip/cut.bin"
 
 # A local FreeDB database: data files of both layouts and an index file.
 /usr/bin/python3 - "$out/localfreedb" <<'PY'

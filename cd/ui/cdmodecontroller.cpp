@@ -1,7 +1,10 @@
 #include "cd/ui/cdmodecontroller.h"
 
+#include "cd/accurateripcheck.h"
 #include "cd/discid.h"
+#include "cd/discsources.h"
 #include "cd/localfreedb.h"
+#include "cd/musicbrainzlookup.h"
 #include "cd/ripafterwork.h"
 #include "cd/ripjob.h"
 #include "cd/ripoptionrules.h"
@@ -11,6 +14,7 @@
 #include "cd/ui/rippform.h"
 #include "cd/xmcdentry.h"
 #include "core/filewriteerror.h"
+#include "core/networkclient.h"
 #include "core/prompter.h"
 #include "core/settingsrecord.h"
 #include "core/ui/mainframe.h"
@@ -418,7 +422,7 @@ void TCdModeController::FreeDBExecute() {
     const QString queryText = CddbQueryText(disc->toc(), disc->leadoutLba());
     QStringList fileNames;
     const bool named = m_ctx.settings.freeDB.localFreeDBEnabled ? nameLocally(queryText, fileNames)
-                                                                : nameOnline(queryText, fileNames);
+                                                                : nameOnline(*disc, fileNames);
     if (named) {
         // The rows take the new names; marks and the selected row stay.
         const QList<int> marked = m_ctx.list.markedRows();
@@ -442,7 +446,59 @@ int TCdModeController::chooseEntry(const QStringList &lines) {
     return TFreeDBForm::choose(m_ctx.frame.frameWidget(), lines);
 }
 
-bool TCdModeController::nameOnline(const QString &queryText, QStringList &fileNames) {
+bool TCdModeController::nameOnline(const CdDisc &disc, QStringList &fileNames) {
+    QList<DiscSource> online;
+    for (const DiscSource source : DiscSourceOrder(m_ctx.settings.freeDB.sourceOrder))
+        if (source == DiscSource::MusicBrainz || source == DiscSource::FreeDB)
+            online << source;
+    for (qsizetype i = 0; i < online.size(); ++i) {
+        if (online.at(i) == DiscSource::FreeDB) {
+            if (nameFromFreeDB(CddbQueryText(disc.toc(), disc.leadoutLba()), fileNames))
+                return true;
+            continue;
+        }
+        bool cancelled = false;
+        if (nameFromMusicBrainz(disc, i == online.size() - 1, fileNames, cancelled))
+            return true;
+        if (cancelled)
+            return false;
+    }
+    return false;
+}
+
+bool TCdModeController::nameFromMusicBrainz(const CdDisc &disc, bool last, QStringList &fileNames,
+                                            bool &cancelled) {
+    m_musicBrainz.setBaseUrl(
+        ServiceUrlOr(m_ctx.settings.musicBrainzServer, TMusicBrainzSearch::defaultBaseUrl()));
+    m_musicBrainz.setCoverArchiveUrl(ServiceUrlOr(m_ctx.settings.coverArtArchiveServer,
+                                                  TMusicBrainzSearch::defaultCoverArchiveUrl()));
+    m_musicBrainz.setProxy(NetworkProxyFor(m_ctx.settings.proxy));
+    TMusicBrainzLookup lookup(m_ctx.info, m_naming, m_ctx.settings, m_cache, m_ctx.prompter,
+                              m_musicBrainz);
+    lookup.setStatusLine(&m_ctx.frame);
+    lookup.setReportNotFound(last);
+    lookup.setReleaseChooser([this](const QList<TOnlineRelease> &releases) {
+        QStringList lines;
+        for (const TOnlineRelease &release : releases)
+            lines << TMusicBrainzLookup::choiceLine(release);
+        // The choice is the user's turn: no wait cursor over it.
+        QApplication::restoreOverrideCursor();
+        const int pick = chooseEntry(lines);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return pick;
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TMusicBrainzLookup::Outcome outcome =
+        lookup.lookUp(MusicBrainzDiscId(disc.toc(), disc.leadoutLba()), int(disc.toc().size()));
+    QApplication::restoreOverrideCursor();
+    cancelled = outcome == TMusicBrainzLookup::Outcome::Cancelled;
+    if (outcome != TMusicBrainzLookup::Outcome::Applied)
+        return false;
+    fileNames = lookup.fileNames();
+    return true;
+}
+
+bool TCdModeController::nameFromFreeDB(const QString &queryText, QStringList &fileNames) {
     TFreeDBLookup lookup(m_ctx.info, m_naming, m_ctx.settings, m_cache, m_ctx.prompter, m_cddb);
     lookup.setStatusLine(&m_ctx.frame);
     lookup.setMatchChooser([this](const QList<TCddbMatch> &matches) {
@@ -537,7 +593,9 @@ void TCdModeController::RipCDExecute() {
         row.tocIndex = info.TocIndex.value(r + 1, -1);
         rows << row;
     }
-    const TRipSettings s = RipSettingsFor(o, m_ctx.profil, m_ctx.lame, m_ctx.folders, info);
+    TRipSettings s = RipSettingsFor(o, m_ctx.profil, m_ctx.lame, m_ctx.folders, info);
+    s.checksums = m_ctx.settings.accurateRip.verify;
+    s.readOffset = m_ctx.settings.accurateRip.readOffset;
 
     m_ripping = true;
     info.Ripping = true;
@@ -566,6 +624,9 @@ void TCdModeController::RipCDExecute() {
     info.Ripping = false;
     allow({"Beenden", "PlayerPlay", "RipOnOff"}, true);
     updateRipEnabled();
+
+    if (!result.cancelled && !result.checksums.isEmpty())
+        showAccurateRip(*disc, result.checksums);
 
     TRipAfterWorkInput in;
     in.kind = s.kind;
@@ -618,4 +679,21 @@ void TCdModeController::RipCDExecute() {
     }
     info.TrackCount = 0;
     Q_EMIT discChanged();
+}
+
+void TCdModeController::showAccurateRip(const CdDisc &disc, const QList<TRipChecksum> &checksums) {
+    m_ctx.frame.ShowStatus(QStringLiteral("AccurateRip-Datenbank wird befragt..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TAccurateRipCheck check(m_network, m_ctx.settings);
+    QList<TAccurateRipVerdict> verdicts;
+    const bool checked = check.check(disc.toc(), disc.leadoutLba(), checksums, verdicts);
+    QApplication::restoreOverrideCursor();
+    if (!checked) {
+        m_ctx.prompter.showInfo(QStringLiteral("AccurateRip-Prüfung nicht möglich:\r") +
+                                check.error());
+        return;
+    }
+    m_ctx.prompter.showInfo(
+        QStringLiteral("AccurateRip-Prüfung:\r") +
+        TAccurateRipCheck::reportLines(disc.toc(), checksums, verdicts).join(QLatin1Char('\r')));
 }

@@ -7,8 +7,11 @@
 #include "cd/cdtracklist.h"
 #include "cd/freedbcache.h"
 #include "cd/freedblookup.h"
+#include "cd/ripjob.h"
 #include "cd/ripnaming.h"
+#include "metadata/musicbrainzsearch.h"
 
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 
@@ -86,14 +89,17 @@ public:
     // Re-reads the disc when a naming template or the rip folder changed in CD mode.
     void FreeDBSongStringExit();
     // "FreeDB": names the disc's tracks from the local database when it is switched on,
-    // else from the online server (a small window waits with "Abbrechen"); the list's rows
-    // follow.
+    // else from the online sources in the order of the settings, MusicBrainz and the FreeDB
+    // server (a small window waits with "Abbrechen"), the next one asked when one does not
+    // know the disc; the list's rows follow.
     void FreeDBExecute();
     // Picks one of several entries by its choice line: its index, or -1 for "Abbrechen".
     using ChoiceChooser = std::function<int(const QStringList &lines)>;
     // The choice among several entries; the window TFreeDBForm unless set (tests).
     void setChoiceChooser(ChoiceChooser chooser) { m_choiceChooser = std::move(chooser); }
     TCDDBConnect &cddb() { return m_cddb; }
+    // The MusicBrainz client of the disc lookups (tests give it a short interval).
+    TMusicBrainzSearch &musicBrainz() { return m_musicBrainz; }
 
     bool cdMode() const { return m_cdMode; }
     // The rip window while a rip runs (the tray shows it again on restore).
@@ -129,8 +135,14 @@ private:
     CdDisc *currentDisc();
     void allow(const QStringList &names, bool allowed);
     int chooseEntry(const QStringList &lines);
-    bool nameOnline(const QString &queryText, QStringList &fileNames);
+    bool nameOnline(const CdDisc &disc, QStringList &fileNames);
+    bool nameFromFreeDB(const QString &queryText, QStringList &fileNames);
+    // `last`: no source follows, so a disc MusicBrainz does not know is told in a box.
+    bool nameFromMusicBrainz(const CdDisc &disc, bool last, QStringList &fileNames,
+                             bool &cancelled);
     bool nameLocally(const QString &queryText, QStringList &fileNames);
+    // The AccurateRip verdict of every track ripped whole, in one information box.
+    void showAccurateRip(const CdDisc &disc, const QList<TRipChecksum> &checksums);
 
     Context m_ctx;
     TCdDrives m_drives;
@@ -138,6 +150,8 @@ private:
     TFreeDBCache m_cache;
     TCdTrackList m_trackList;
     TCDDBConnect m_cddb;
+    QNetworkAccessManager m_network;
+    TMusicBrainzSearch m_musicBrainz{m_network};
     ChoiceChooser m_choiceChooser;
     std::unique_ptr<TCdEditorTracks> m_editorTracks;
     std::unique_ptr<CdDisc> m_disc;

@@ -1,6 +1,7 @@
 #include "cd/ui/cdoptionpages.h"
 
 #include "cd/cddrives.h"
+#include "cd/ripjob.h"
 #include "cd/ripoptionrules.h"
 #include "core/cleanfilename.h"
 #include "core/prompter.h"
@@ -61,7 +62,8 @@ TCdOptionPages::TCdOptionPages(TOption &window, TSettingsRecord &settings,
                                TOrdnerVerwaltung &folders, TProfil &profil, Prompter &prompter)
     : QObject(&window), m_settings(settings), m_folders(folders), m_profil(profil),
       m_prompter(prompter), m_options(settings.options, m_refreshing, [this] { applyRules(); }),
-      m_freeDB(settings.freeDB, m_refreshing, [] {}) {
+      m_freeDB(settings.freeDB, m_refreshing, [] {}),
+      m_accurateRip(settings.accurateRip, m_refreshing, [] {}) {
     QTreeWidgetItem *cd = window.addPage(QStringLiteral("CD-ROM"), createDrivePage());
     window.addPage(QStringLiteral("Rippen"), createRipPage(), cd);
     connect(&window, &TOption::pagesRefresh, this, &TCdOptionPages::refresh);
@@ -243,6 +245,21 @@ QWidget *TCdOptionPages::createRipPage() {
                                          QStringLiteral("CD auswerfen wenn rippen beendet"),
                                          &TSettingsRecord::Options::cdromEjectAfterRip));
     layout->addWidget(rip);
+
+    auto *verify = new QGroupBox(QStringLiteral("AccurateRip"), page);
+    auto *verifyForm = new QFormLayout(verify);
+    verifyForm->addRow(m_accurateRip.check(
+        verify, "cbx_AccurateRip",
+        QStringLiteral("Gerippte Tracks mit der AccurateRip-Datenbank vergleichen"),
+        &TSettingsRecord::AccurateRip::verify));
+    auto *offset = m_accurateRip.number(verify, "ed_ReadOffset", -TRipSettings::MaxReadOffset,
+                                        TRipSettings::MaxReadOffset, 1,
+                                        &TSettingsRecord::AccurateRip::readOffset);
+    offset->setToolTip(QStringLiteral("Leseversatz des Laufwerks in Samples, wie ihn die "
+                                      "AccurateRip-Liste der Laufwerke für das Modell nennt "
+                                      "(0 = keiner). Gilt nicht beim Rippen in eine Datei."));
+    verifyForm->addRow(QStringLiteral("Leseversatz (Samples):"), offset);
+    layout->addWidget(verify);
     layout->addStretch(1);
     return page;
 }
@@ -288,6 +305,7 @@ void TCdOptionPages::refresh() {
     m_refreshing = true;
     m_options.show();
     m_freeDB.show();
+    m_accurateRip.show();
     m_ripFolder->setText(m_folders.ripFolder);
     m_direct->setChecked(m_settings.options.directRipandEncode);
     m_oneFile->setChecked(m_settings.options.ripCDToOneFile);

@@ -71,6 +71,7 @@ private:
     bool m_refreshing = false;
     TFieldBinder<TSettingsRecord::Options> m_options;
     TFieldBinder<TSettingsRecord::FreeDB> m_freeDB;
+    TFieldBinder<TSettingsRecord::AccurateRip> m_accurateRip;
 
     QComboBox *m_drives = nullptr;
     bool m_driveChoiceLocked = false;

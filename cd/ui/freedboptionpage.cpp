@@ -1,5 +1,6 @@
 #include "cd/ui/freedboptionpage.h"
 
+#include "cd/discsources.h"
 #include "cd/freedbservers.h"
 #include "cd/localfreedb.h"
 #include "cd/ui/cddbwaitwindow.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -91,6 +93,7 @@ QWidget *TFreeDBOptionPage::createPage() {
                                 QStringLiteral("FreeDB abfragen speichern/verwenden"),
                                 &TSettingsRecord::FreeDB::saveFreeDBCall);
     layout->addWidget(m_cacheBox);
+    layout->addWidget(createSourceGroup(page));
 
     auto *proxy = new QGroupBox(QStringLiteral("Proxy"), page);
     auto *proxyForm = new QFormLayout(proxy);
@@ -182,10 +185,53 @@ QGroupBox *TFreeDBOptionPage::createLocalGroup(QWidget *page) {
     return m_localGroup;
 }
 
+QGroupBox *TFreeDBOptionPage::createSourceGroup(QWidget *page) {
+    auto *group = new QGroupBox(QStringLiteral("Reihenfolge der Quellen"), page);
+    auto *row = new QHBoxLayout(group);
+    m_sources = new QListWidget(group);
+    m_sources->setObjectName(QStringLiteral("lb_SourceOrder"));
+    m_sources->setToolTip(QStringLiteral(
+        "Woher die Namen einer CD kommen: die erste Quelle, die die CD kennt, benennt sie.\n"
+        "CD-Text und FreeDB-Cache beim Einlesen, MusicBrainz und FreeDB bei der Online-Abfrage."));
+    // Four short lines; the list needs no more room than they take.
+    m_sources->setMaximumHeight(m_sources->fontMetrics().height() * 6);
+    row->addWidget(m_sources, 1);
+    auto *buttons = new QVBoxLayout;
+    auto *up = new QPushButton(QStringLiteral("Nach oben"), group);
+    up->setObjectName(QStringLiteral("btn_SourceUp"));
+    connect(up, &QPushButton::clicked, this, [this] { moveSource(-1); });
+    auto *down = new QPushButton(QStringLiteral("Nach unten"), group);
+    down->setObjectName(QStringLiteral("btn_SourceDown"));
+    connect(down, &QPushButton::clicked, this, [this] { moveSource(1); });
+    buttons->addWidget(up);
+    buttons->addWidget(down);
+    buttons->addStretch(1);
+    row->addLayout(buttons);
+    return group;
+}
+
+void TFreeDBOptionPage::showSources() {
+    m_sources->clear();
+    for (const DiscSource source : DiscSourceOrder(m_settings.freeDB.sourceOrder))
+        m_sources->addItem(DiscSourceCaption(source));
+}
+
+void TFreeDBOptionPage::moveSource(int step) {
+    const int row = m_sources->currentRow();
+    const QList<DiscSource> before = DiscSourceOrder(m_settings.freeDB.sourceOrder);
+    const QList<DiscSource> after = DiscSourceMoved(before, row, step);
+    if (after == before)
+        return;
+    m_settings.freeDB.sourceOrder = DiscSourceOrderText(after);
+    showSources();
+    m_sources->setCurrentRow(row + step);
+}
+
 void TFreeDBOptionPage::refresh() {
     m_refreshing = true;
     m_freeDB.show();
     m_proxy.show();
+    showSources();
     showServers();
     showLocal();
     m_refreshing = false;

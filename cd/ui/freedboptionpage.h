@@ -13,6 +13,7 @@ class QGroupBox;
 class QRadioButton;
 class QSlider;
 class QLineEdit;
+class QListWidget;
 class QSpinBox;
 class Prompter;
 class StatusLine;
@@ -23,7 +24,8 @@ struct TOrdnerVerwaltung;
 // The options page "FreeDB": the server list with its refresh from the server, the random
 // server, the e-mail address of the hello, the cache, the automatic lookup, the proxy with
 // its look-up in the system, and the local database (switch, folder, layout, automatic
-// lookup, accuracy of the intensive search). Every change is written into the settings at
+// lookup, accuracy of the intensive search), and the order of the sources of disc texts
+// (CD-Text, cache, MusicBrainz, FreeDB). Every change is written into the settings at
 // once.
 class TFreeDBOptionPage : public QObject {
     Q_OBJECT
@@ -58,6 +60,10 @@ private:
     void showServers();
     void takeServerText();
     QGroupBox *createLocalGroup(QWidget *page);
+    QGroupBox *createSourceGroup(QWidget *page);
+    void showSources();
+    // Moves the selected source one place up (-1) or down (1).
+    void moveSource(int step);
     void FreeDBLocalPathEditChange(const QString &path);
     void showLocal();
 
@@ -80,5 +86,6 @@ private:
     QRadioButton *m_windowsLayout = nullptr;
     QRadioButton *m_unixLayout = nullptr;
     QSlider *m_intensive = nullptr;
+    QListWidget *m_sources = nullptr;
     std::function<QString(const QString &)> m_chooseFolder;
 };

@@ -1,3 +1,4 @@
+#include "cd/accuraterip.h"
 #include "cd/discid.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
@@ -6,7 +7,10 @@
 #include "support/audiofixtures.h"
 #include "support/cdimagefixtures.h"
 #include "support/clirun.h"
+#include "support/httptestserver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <QProcess>
@@ -27,12 +31,107 @@ Track track(int seconds, const QString &title, bool audio = true) {
     t.audio = audio;
     return t;
 }
+
+// The program's settings for every run of this test: the AccurateRip database is `server`
+// (by default a port nobody answers on, so no rip reaches the real one).
+bool writeSettings(const QString &server) {
+    const QString data = QDir::homePath() + QStringLiteral("/Documents/Zelvanore");
+    QFile ini(data + QStringLiteral("/Zelvanore.ini"));
+    return QDir().mkpath(data) && ini.open(QIODevice::WriteOnly) &&
+           ini.write("[AccurateRip]\nServer=" + server.toUtf8() + "\n") > 0;
+}
+
+QString nobody() {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(ClosedLocalPort());
+}
+
+QByteArray le32(quint32 v) {
+    QByteArray out;
+    for (int k = 0; k < 4; ++k)
+        out += char((v >> (8 * k)) & 0xff);
+    return out;
+}
 } // namespace
 
 class TestCdCli : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(writeSettings(nobody())); }
+
+    // After a rip the database's entry for the disc is fetched and each track judged by its
+    // checksums: agreeing with a stored one (v1 or v2), different, or not stored; a damaged
+    // reply is named and leaves the rip's files alone.
+    void ripReportsAccurateRip_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("entry found") << 200 << false
+                                     << QStringList{"AccurateRip Track 01: genau (Vertrauen 3)",
+                                                    "AccurateRip Track 02: genau (Vertrauen 2)",
+                                                    "AccurateRip Track 03: abweichend"};
+        QTest::newRow("disc unknown")
+            << 404 << false
+            << QStringList{"AccurateRip Track 01: nicht in der Datenbank",
+                           "AccurateRip Track 02: nicht in der Datenbank",
+                           "AccurateRip Track 03: nicht in der Datenbank"};
+        QTest::newRow("damaged reply")
+            << 200 << true
+            << QStringList{"AccurateRip: Die Antwort der AccurateRip-Datenbank ist beschädigt"};
+        QTest::newRow("database down")
+            << 503 << false
+            << QStringList{"AccurateRip: Die AccurateRip-Datenbank (127.0.0.1) "
+                           "konnte nicht erreicht werden: HTTP-Status 503."};
+    }
+    void ripReportsAccurateRip() {
+        QFETCH(int, status);
+        QFETCH(bool, damaged);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        Disc d;
+        d.tracks = {track(3, {}), track(2, {}), track(3, {})};
+        d.tracks[1].frequency = 880;
+        d.tracks[2].frequency = 1500;
+        const QString cue = CdImageFixtures::writeImage(dir.path(), QStringLiteral("ar"), d);
+        int error = 0;
+        const std::unique_ptr<CdDisc> disc = CdDisc::open(cue, &error);
+        QVERIFY(disc && disc->reload());
+        const TAccurateRipDiscIds ids = AccurateRipDiscIds(disc->toc(), disc->leadoutLba());
+        QByteArray entry(1, char(3));
+        entry += le32(ids.id1) + le32(ids.id2) + le32(ids.cddb);
+        const auto sums = [&d](int i) {
+            return CdImageFixtures::accurateRipSums(CdImageFixtures::trackBytes(d, i), i == 0,
+                                                    i == 2);
+        };
+        entry += char(3) + le32(sums(0).first) + le32(0);
+        entry += char(2) + le32(sums(1).second) + le32(0);
+        entry += char(4) + le32(sums(2).first ^ 1) + le32(0);
+        if (damaged)
+            entry.chop(4);
+
+        HttpTestServer server;
+        const QString path = QStringLiteral("/ar/") + AccurateRipPath(ids);
+        server.setHandler([&](const HttpTestServer::Request &r) {
+            HttpTestServer::Reply reply;
+            reply.status = r.path == path ? status : 404;
+            reply.body = entry;
+            return reply;
+        });
+        QVERIFY(writeSettings(server.url(QStringLiteral("/ar/")).toString()));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const CliRun r = runCli({QStringLiteral("cd"), QStringLiteral("rip"),
+                                 QStringLiteral("--image"), cue, QStringLiteral("--out"), out});
+        QVERIFY(writeSettings(nobody()));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.first().path, path);
+        QCOMPARE(records(r.out).size(), 3);
+        for (const QString &line : lines)
+            QVERIFY2(r.err.contains(line), qPrintable(r.err));
+        QCOMPARE(AudioFixtures::readAll(records(r.out).at(1).first()).mid(44),
+                 CdImageFixtures::trackBytes(d, 1));
+    }
+
     // An image's disc line and track rows, named from its CD-Text without a question; the
     // data track is not listed.
     void tracksOfAnImage() {

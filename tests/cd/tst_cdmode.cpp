@@ -1,3 +1,4 @@
+#include "cd/accuraterip.h"
 #include "cd/cdrominfo.h"
 #include "cd/discid.h"
 #include "cd/freedbcache.h"
@@ -18,12 +19,18 @@
 #include "support/cddbtestserver.h"
 #include "support/cdimagefixtures.h"
 #include "support/freedbfixtures.h"
+#include "support/httptestserver.h"
+#include "support/id3v2fixtures.h"
+#include "support/imagefixtures.h"
 #include "support/recordingprompter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +81,12 @@ struct Window {
         folders.dataFolder = dir.path() + QLatin1Char('/');
         settings.options.cdromEjectAfterRip = false;
         settings.options.checkforCDText = true;
+        // No test reaches a real service: unless a test serves them, nobody answers.
+        const QString nobody = QStringLiteral("http://127.0.0.1:%1/").arg(ClosedLocalPort());
+        settings.musicBrainzServer = nobody;
+        settings.coverArtArchiveServer = nobody;
+        settings.accurateRip.server = nobody;
+        settings.accurateRip.verify = false;
         frame.setPrompter(&prompter);
         // Adding files is the file list's; here only whether CD mode allows it counts.
         frame.setHandler(QStringLiteral("InsertFiles"), [] {});
@@ -106,6 +119,10 @@ private Q_SLOTS:
     void noDiscMessage();
     void directRipOffersOnlyMp3();
     void freeDBNamesTracksThenTheCacheDoes();
+    void musicBrainzNamesTracksThenTheCacheDoes();
+    void musicBrainzUnknownDiscFallsBackToFreeDB();
+    void musicBrainzCoverGoesIntoTheDirectRip();
+    void ripShowsAccurateRipVerdicts();
     void localFreeDBNamesTracks();
 };
 
@@ -194,6 +211,8 @@ void TestCdMode::freeDBNamesTracksThenTheCacheDoes() {
     CddbTestServer server;
     w.settings.freeDB.emailAddress = QStringLiteral("hans@example.org");
     w.settings.freeDB.servers = {server.baseUrl()};
+    // FreeDB first: MusicBrainz, asked only when FreeDB fails, never is here.
+    w.settings.freeDB.sourceOrder = QStringLiteral("FreeDB,MusicBrainz");
     QVERIFY(w.cd->openImage(w.image(d)));
     QCOMPARE(w.list.fileName(0), QStringLiteral("Track 01.wav"));
     const QString id = w.info.DiscId.toLower();
@@ -227,6 +246,161 @@ void TestCdMode::freeDBNamesTracksThenTheCacheDoes() {
     QCOMPARE(w.list.fileName(2), QStringLiteral("Die Ärzte - [3] - Drei.wav"));
     QCOMPARE(w.info.Genre, QStringLiteral("rock"));
     QCOMPARE(server.requests.size(), asked);
+}
+
+namespace {
+// The disc-id reply of a release with one medium of these titles.
+QByteArray musicBrainzReply(const QString &discId, const QStringList &titles) {
+    QByteArray tracks;
+    for (const QString &t : titles)
+        tracks += (tracks.isEmpty() ? "" : ",") + QByteArray("{\"title\":\"") + t.toUtf8() + "\"}";
+    return "{\"id\":\"" + discId.toUtf8() +
+           "\",\"releases\":[{\"id\":\"0f6b2f8c-1b3e-4a4e-9d8b-6f3a5c1e2d4b\",\"title\":"
+           "\"Gr\xc3\xbcne Wiese\",\"date\":\"1998\",\"artist-credit\":[{\"name\":"
+           "\"Die \xc3\x84rzte\"}],\"media\":[{\"discs\":[{\"id\":\"" +
+           discId.toUtf8() + "\"}],\"tracks\":[" + tracks + "]}]}]}";
+}
+
+// The service and the archive on one local server: the disc's release with these titles,
+// and `cover` as its front picture (none when empty).
+void serveMusicBrainz(Window &w, HttpTestServer &server, const QStringList &titles,
+                      const QByteArray &cover = {}) {
+    w.settings.musicBrainzServer = server.url(QStringLiteral("/ws/2/")).toString();
+    w.settings.coverArtArchiveServer = server.url(QStringLiteral("/caa/")).toString();
+    const QString front = server.url(QStringLiteral("/caa/front.jpg")).toString();
+    server.setHandler([titles, cover, front](const HttpTestServer::Request &r) {
+        HttpTestServer::Reply reply;
+        if (r.path.startsWith(QLatin1String("/ws/2/discid/"))) {
+            reply.body = musicBrainzReply(r.path.section(QLatin1Char('/'), -1), titles);
+        } else if (cover.isEmpty()) {
+            reply.status = 404;
+        } else if (r.path.startsWith(QLatin1String("/caa/release/"))) {
+            reply.body = "{\"images\":[{\"front\":true,\"image\":\"" + front.toUtf8() + "\"}]}";
+        } else {
+            reply.body = cover;
+        }
+        return reply;
+    });
+}
+} // namespace
+
+// With the default order MusicBrainz names a disc without texts (CD-Text and the cache have
+// nothing) before FreeDB is asked; the cache then names it at the next reading.
+void TestCdMode::musicBrainzNamesTracksThenTheCacheDoes() {
+    Window w;
+    CddbTestServer cddb;
+    HttpTestServer musicBrainz;
+    w.settings.freeDB.emailAddress = QStringLiteral("hans@example.org");
+    w.settings.freeDB.servers = {cddb.baseUrl()};
+    serveMusicBrainz(w, musicBrainz, {"Eins", "Zwei", "Drei"});
+    QVERIFY(w.cd->openImage(w.image(textlessDisc())));
+    w.frame.action(QStringLiteral("FreeDB"))->trigger();
+    QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
+    // The disc, then the archive's listing (404: no pictures).
+    QCOMPARE(musicBrainz.requests.size(), 2);
+    QVERIFY(musicBrainz.requests.first().path.startsWith(QStringLiteral("/ws/2/discid/")));
+    QCOMPARE(cddb.requests.size(), 0);
+    QCOMPARE(w.list.fileName(1), QStringLiteral("Die Ärzte - [2] - Zwei.wav"));
+    QCOMPARE(w.list.folder(1), w.folders.ripFolder + QStringLiteral("Die Ärzte/Grüne Wiese/"));
+    QCOMPARE(w.info.Year, QStringLiteral("1998"));
+
+    QVERIFY(w.cd->CDReLoadExecute());
+    QCOMPARE(w.list.fileName(2), QStringLiteral("Die Ärzte - [3] - Drei.wav"));
+    QCOMPARE(musicBrainz.requests.size(), 2);
+}
+
+// The release's front cover becomes the rip folder's picture and goes into the tag of every
+// MP3 of a direct rip.
+void TestCdMode::musicBrainzCoverGoesIntoTheDirectRip() {
+    Window w;
+    if (!w.lame.installed())
+        QSKIP("lame is not installed");
+    HttpTestServer server;
+    const QByteArray cover = EncodedPicture("JPEG");
+    serveMusicBrainz(w, server, {"Eins", "Zwei", "Drei"}, cover);
+    w.settings.options.directRipandEncode = true;
+    w.settings.options.afterRipWork = RipToMp3;
+    w.settings.options.codeFilesLoad = true;
+    QVERIFY(w.cd->openImage(w.image(textlessDisc())));
+    w.frame.action(QStringLiteral("FreeDB"))->trigger();
+    QVERIFY2(w.prompter.shown.isEmpty(), qPrintable(w.prompter.infos().join(QLatin1Char('|'))));
+    QCOMPARE(w.info.Cover, cover);
+    const QString folder = w.info.RipFolder;
+    w.cd->RipCDExecute();
+    QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
+    QCOMPARE(w.list.rowCount(), 3);
+    QFile folderPicture(folder + QStringLiteral("Folder.jpg"));
+    QVERIFY(folderPicture.open(QIODevice::ReadOnly));
+    QCOMPARE(folderPicture.readAll(), cover);
+    const QString sha1 =
+        QString::fromLatin1(QCryptographicHash::hash(cover, QCryptographicHash::Sha1).toHex());
+    for (int row = 0; row < 3; ++row) {
+        const QJsonObject tag = Id3v2Fixtures::mutagenRead(w.list.fullPath(row));
+        const QJsonArray pictures = tag.value(QStringLiteral("APIC")).toArray();
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures.first().toObject().value(QStringLiteral("sha1")).toString(), sha1);
+        QCOMPARE(tag.value(QStringLiteral("TALB")).toString(), QStringLiteral("Grüne Wiese"));
+    }
+}
+
+// A disc MusicBrainz does not know goes on to FreeDB without a box in between.
+void TestCdMode::musicBrainzUnknownDiscFallsBackToFreeDB() {
+    Window w;
+    CddbTestServer cddb;
+    HttpTestServer musicBrainz;
+    w.settings.freeDB.emailAddress = QStringLiteral("hans@example.org");
+    w.settings.freeDB.servers = {cddb.baseUrl()};
+    w.settings.musicBrainzServer = musicBrainz.url(QStringLiteral("/ws/2/")).toString();
+    musicBrainz.setHandler([](const HttpTestServer::Request &) {
+        HttpTestServer::Reply reply;
+        reply.body = "{\"error\":\"Not Found\"}";
+        reply.status = 404;
+        return reply;
+    });
+    QVERIFY(w.cd->openImage(w.image(textlessDisc())));
+    const QString id = w.info.DiscId.toLower();
+    cddb.setReply(QStringLiteral("cddb query ") + id,
+                  QStringLiteral("200 rock %1 Duo / Platte\r\n").arg(id).toUtf8());
+    cddb.setReply(QStringLiteral("cddb read rock ") + id,
+                  CddbEntryReply(QStringLiteral("rock"), id,
+                                 "DTITLE=Duo / Platte\r\nTTITLE0=A\r\nTTITLE1=B\r\nTTITLE2=C\r\n"));
+    w.frame.action(QStringLiteral("FreeDB"))->trigger();
+    QVERIFY2(w.prompter.errors().isEmpty(), qPrintable(w.prompter.errors().join(QLatin1Char('|'))));
+    QCOMPARE(musicBrainz.requests.size(), 1);
+    QCOMPARE(cddb.requests.size(), 2);
+    QCOMPARE(w.list.fileName(0), QStringLiteral("Duo - [1] - A.wav"));
+}
+
+// After a rip the window shows each ripped track's AccurateRip verdict in one box.
+void TestCdMode::ripShowsAccurateRipVerdicts() {
+    Window w;
+    w.settings.options.afterRipWork = RipOnly;
+    w.settings.accurateRip.verify = true;
+    const Disc d = namedDisc();
+    QVERIFY(w.cd->openImage(w.image(d)));
+    int error = 0;
+    const std::unique_ptr<CdDisc> disc = CdDisc::open(w.image(d), &error);
+    QVERIFY(disc && disc->reload());
+    const TAccurateRipDiscIds ids = AccurateRipDiscIds(disc->toc(), disc->leadoutLba());
+    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    QByteArray entry(1, char(3));
+    entry += le32(ids.id1) + le32(ids.id2) + le32(ids.cddb);
+    entry += char(9) + le32(accurateRipSums(trackBytes(d, 0), true, false).second) + le32(0);
+    entry += char(9) + le32(1) + le32(0);
+    entry += char(0) + le32(0) + le32(0);
+    HttpTestServer server;
+    server.setHandler([&entry](const HttpTestServer::Request &) {
+        HttpTestServer::Reply reply;
+        reply.body = entry;
+        return reply;
+    });
+    w.settings.accurateRip.server = server.url(QStringLiteral("/")).toString();
+    w.cd->RipCDExecute();
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests.first().path, QStringLiteral("/") + AccurateRipPath(ids));
+    QCOMPARE(w.prompter.infos(),
+             QStringList{"AccurateRip-Prüfung:\rTrack 01: genau (Vertrauen 9)\rTrack 02: "
+                         "abweichend\rTrack 03: nicht in der Datenbank"});
 }
 
 void TestCdMode::directRipOffersOnlyMp3() {

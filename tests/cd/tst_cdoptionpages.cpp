@@ -1,4 +1,5 @@
 #include "cd/cddbconnect.h"
+#include "cd/ripjob.h"
 #include "cd/ripoptionrules.h"
 #include "cd/ui/cdoptionpages.h"
 #include "cd/ui/freedboptionpage.h"
@@ -13,9 +14,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +44,8 @@ private Q_SLOTS:
     void driveChoiceLockedWhilePlaying();
     void localFreeDBGroup_data();
     void localFreeDBGroup();
+    void sourceOrder();
+    void accurateRipSettings();
 };
 
 // The local database's switch decides which group is usable; a folder chosen with "..."
@@ -114,6 +120,64 @@ void TestCdOptionPages::localFreeDBGroup() {
     use->click();
     QVERIFY(!settings.freeDB.localFreeDBEnabled);
     QVERIFY(online->isEnabled() && cache->isEnabled() && !local->isEnabled());
+}
+
+// The list shows the order of the settings (a damaged value in full, in the default order
+// for what it lacks); the buttons move the chosen source and store the new order at once.
+void TestCdOptionPages::sourceOrder() {
+    struct : StatusLine {
+        void ShowStatus(const QString &) override {}
+    } status;
+    TSettingsRecord settings;
+    settings.freeDB.sourceOrder = QStringLiteral("freedb,Unsinn,CDText");
+    TOrdnerVerwaltung folders;
+    RecordingPrompter prompter;
+    TCDDBConnect cddb;
+    TOption window(settings);
+    TFreeDBOptionPage page(window, settings, folders, cddb, prompter, status);
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lb_SourceOrder"));
+    auto *up = window.findChild<QPushButton *>(QStringLiteral("btn_SourceUp"));
+    auto *down = window.findChild<QPushButton *>(QStringLiteral("btn_SourceDown"));
+    QVERIFY(list && up && down);
+    const auto shown = [list] {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines;
+    };
+    QCOMPARE(shown(), (QStringList{"FreeDB", "CD-Text", "FreeDB-Cache", "MusicBrainz"}));
+
+    list->setCurrentRow(3);
+    up->click();
+    QCOMPARE(settings.freeDB.sourceOrder, QStringLiteral("FreeDB,CDText,MusicBrainz,Cache"));
+    QCOMPARE(list->currentRow(), 2);
+    up->click();
+    up->click();
+    QCOMPARE(settings.freeDB.sourceOrder, QStringLiteral("MusicBrainz,FreeDB,CDText,Cache"));
+    // The top stays the top.
+    up->click();
+    QCOMPARE(settings.freeDB.sourceOrder, QStringLiteral("MusicBrainz,FreeDB,CDText,Cache"));
+    list->setCurrentRow(3);
+    down->click();
+    QCOMPARE(settings.freeDB.sourceOrder, QStringLiteral("MusicBrainz,FreeDB,CDText,Cache"));
+    QCOMPARE(shown(), (QStringList{"MusicBrainz", "FreeDB", "CD-Text", "FreeDB-Cache"}));
+}
+
+// The rip page's AccurateRip group writes its two settings; the offset keeps to the range
+// the rip accepts.
+void TestCdOptionPages::accurateRipSettings() {
+    DefaultPages p;
+    auto *verify = p.window.findChild<QCheckBox *>(QStringLiteral("cbx_AccurateRip"));
+    auto *offset = p.window.findChild<QSpinBox *>(QStringLiteral("ed_ReadOffset"));
+    QVERIFY(verify && offset);
+    QVERIFY(verify->isChecked());
+    QCOMPARE(offset->value(), 0);
+    verify->click();
+    QVERIFY(!p.settings.accurateRip.verify);
+    offset->setValue(667);
+    QCOMPARE(p.settings.accurateRip.readOffset, 667);
+    offset->setValue(-100000);
+    QCOMPARE(p.settings.accurateRip.readOffset, -TRipSettings::MaxReadOffset);
 }
 
 void TestCdOptionPages::directAndOneFileRules() {

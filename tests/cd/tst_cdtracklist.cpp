@@ -189,20 +189,37 @@ private Q_SLOTS:
         QTest::addColumn<bool>("useCache");
         QTest::addColumn<bool>("cdText");
         QTest::addColumn<int>("expectedSource");
-        QTest::newRow("matching entry") << 3 << true << false << int(CdTextSource::Cache);
-        QTest::newRow("entry with a track less") << 2 << true << false << int(CdTextSource::None);
-        QTest::newRow("entry with a track more") << 4 << true << false << int(CdTextSource::None);
-        QTest::newRow("cache switched off") << 3 << false << false << int(CdTextSource::None);
-        QTest::newRow("CD-Text wins") << 3 << true << true << int(CdTextSource::CdText);
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("questions"); // about using the CD-Text
+        const QString standard = QStringLiteral("CDText,Cache,MusicBrainz,FreeDB");
+        QTest::newRow("matching entry")
+            << 3 << true << false << int(CdTextSource::Cache) << standard << 0;
+        QTest::newRow("entry with a track less")
+            << 2 << true << false << int(CdTextSource::None) << standard << 0;
+        QTest::newRow("entry with a track more")
+            << 4 << true << false << int(CdTextSource::None) << standard << 0;
+        QTest::newRow("cache switched off")
+            << 3 << false << false << int(CdTextSource::None) << standard << 0;
+        QTest::newRow("CD-Text first wins")
+            << 3 << true << true << int(CdTextSource::CdText) << standard << 1;
+        QTest::newRow("cache first wins, no question")
+            << 3 << true << true << int(CdTextSource::Cache)
+            << QStringLiteral("FreeDB, cache ,CDText") << 0;
+        QTest::newRow("cache first but unusable") << 2 << true << true << int(CdTextSource::CdText)
+                                                  << QStringLiteral("Cache,CDText") << 1;
     }
-    // The cache names the disc only with exactly one title per listed track.
+    // The cache names the disc only with exactly one title per listed track; of cache and
+    // CD-Text the one first in the order of sources names it.
     void cacheEntry() {
         QFETCH(int, cachedTitles);
         QFETCH(bool, useCache);
         QFETCH(bool, cdText);
         QFETCH(int, expectedSource);
+        QFETCH(QString, order);
+        QFETCH(int, questions);
         Reader r;
         r.settings.freeDB.saveFreeDBCall = useCache;
+        r.settings.freeDB.sourceOrder = order;
         QVERIFY(r.open(cdText ? withCdText(false) : threeTracks()));
         const QString id = CddbDiscId(r.disc->toc(), r.disc->leadoutLba());
         QStringList titles;
@@ -213,6 +230,7 @@ private Q_SLOTS:
                                           QStringLiteral("1987"), titles));
         const TCdTrackListResult result = r.read();
         QCOMPARE(int(result.source), expectedSource);
+        QCOMPARE(r.prompter.questions().size(), questions);
         const QString first = r.fileNames(result).first();
         switch (CdTextSource(expectedSource)) {
         case CdTextSource::Cache:

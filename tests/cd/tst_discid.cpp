@@ -71,6 +71,33 @@ private Q_SLOTS:
         QCOMPARE(query.mid(2, toc.size()), expectedOffsets);
         QCOMPARE(query.last(), QString::number(sectors / 75));
     }
+
+    void musicBrainzIdMatchesLibdiscid_data() { matchesLibdiscid_data(); }
+    // The MusicBrainz id names the audio session only: a data track at the end (the second
+    // session of an enhanced CD) is left out, and the audio ends at its start less the
+    // 11 400-sector gap between the sessions.
+    void musicBrainzIdMatchesLibdiscid() {
+        QFETCH(QList<int>, lengths);
+        qint32 leadout = 0;
+        const QList<CdTocEntry> toc = tocOf(lengths, leadout);
+        int last = int(toc.size());
+        int offsets[100] = {};
+        offsets[0] = leadout + 150;
+        if (last > 1 && !toc.last().audio) {
+            --last;
+            offsets[0] = toc.last().startLba + 150 - 11400;
+        }
+        for (int i = 0; i < last; ++i)
+            offsets[i + 1] = toc.at(i).startLba + 150;
+        DiscId *disc = discid_new();
+        QVERIFY(discid_put(disc, 1, last, offsets));
+        const QString expected = QString::fromLatin1(discid_get_id(disc));
+        discid_free(disc);
+        QCOMPARE(expected.size(), 28);
+        QCOMPARE(MusicBrainzDiscId(toc, leadout), expected);
+    }
+
+    void musicBrainzIdOfNoDisc() { QCOMPARE(MusicBrainzDiscId({}, 0), QString()); }
 };
 
 QTEST_GUILESS_MAIN(TestDiscId)

@@ -177,6 +177,8 @@ private Q_SLOTS:
     void wavRip_data();
     void wavRip();
     void oneFile();
+    void readOffset_data();
+    void readOffset();
     void overwriteQuestion_data();
     void overwriteQuestion();
     void cancel_data();
@@ -389,6 +391,46 @@ void TestRipJob::wavRip() {
     QCOMPARE(shown.constLast().totalBar, 100);
     QCOMPARE(shown.constLast().positionText, QStringLiteral("%1/%1").arg(expectedFiles.size()));
     QCOMPARE(shown.constLast().applicationTitle, QStringLiteral("100% - Zelvanore"));
+}
+
+void TestRipJob::readOffset_data() {
+    QTest::addColumn<int>("offset"); // samples
+    QTest::newRow("none") << 0;
+    QTest::newRow("later") << 667;
+    QTest::newRow("earlier") << -1164;
+    QTest::newRow("not a whole sector") << 6;
+}
+// A drive's read offset moves every track's window over the disc's audio by that many
+// samples: the samples beyond a track come from its neighbour, silence lies before the
+// first and after the last; the checksums are those of the moved tracks.
+void TestRipJob::readOffset() {
+    QFETCH(int, offset);
+    const Disc d = threeTracks();
+    auto disc = openImage(d);
+    QVERIFY(disc);
+    TRipSettings s = settings();
+    s.readOffset = offset;
+    s.checksums = true;
+    RecordingPrompter prompter;
+    TRipJob job(*disc, rowsOf(*disc, QStringLiteral("111")), s, discTags(), prompter);
+    QVERIFY(run(job));
+    QVERIFY2(prompter.shown.isEmpty(), qPrintable(prompter.errors().join(QLatin1Char('|'))));
+    // The audio as one stream with enough silence around it.
+    const qint64 margin = 4 * TRipSettings::MaxReadOffset;
+    const QByteArray audio = QByteArray(margin, '\0') + binBytes(d) + QByteArray(margin, '\0');
+    qint64 start = margin;
+    QCOMPARE(job.result().checksums.size(), 3);
+    for (int t = 0; t < 3; ++t) {
+        const qint64 length = trackBytes(d, t).size();
+        const QByteArray expected = audio.mid(start + 4 * qint64(offset), length);
+        verifyWav(ripped(t), expected);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(ripped(t)));
+        const auto sums = accurateRipSums(expected, t == 0, t == 2);
+        QCOMPARE(job.result().checksums.at(t).v1, sums.first);
+        QCOMPARE(job.result().checksums.at(t).v2, sums.second);
+        start += length;
+    }
 }
 
 void TestRipJob::oneFile() {

@@ -110,6 +110,7 @@ void compareRecords(const TSettingsRecord &a, const TSettingsRecord &b) {
     QCOMPARE(a.freeDB.servers, b.freeDB.servers);
     QVERIFY(a.freeDB == b.freeDB);
     QVERIFY(a.proxy == b.proxy);
+    QVERIFY(a.accurateRip == b.accurateRip);
     QVERIFY(a.window == b.window);
     QVERIFY(a.fileListColumns == b.fileListColumns);
     QCOMPARE(a.lastOpenPlayLists, b.lastOpenPlayLists);
@@ -220,6 +221,8 @@ TSettingsRecord changedRecord(const TSettingsRecord &base, const QString &myMusi
     f.saveFreeDBCall = false;
     f.swichtNwithZero = true;
     f.randomFreeDBServer = true;
+    f.sourceOrder = QStringLiteral("FreeDB,MusicBrainz,CDText,Cache");
+    r.accurateRip = {false, 667, QStringLiteral("http://127.0.0.1:9/ar/")};
     r.proxy = {true, QStringLiteral("proxyuser"), QStringLiteral("geheim\u00e4"),
                QStringLiteral("proxy.local"), 3128};
     r.window = {2, 10, 800, 20, 600};
@@ -287,6 +290,10 @@ void TestSettingsFile::freshStartTakesDefaults() {
     QCOMPARE(rec.optionView.show, false);
     QCOMPARE(rec.coverView.dockedPosInDock, 140);
     QCOMPARE(rec.coverView.unDockHeight, 230);
+    QCOMPARE(rec.freeDB.sourceOrder, QStringLiteral("CDText,Cache,MusicBrainz,FreeDB"));
+    QCOMPARE(rec.accurateRip.verify, true);
+    QCOMPARE(rec.accurateRip.readOffset, 0);
+    QCOMPARE(rec.accurateRip.server, QStringLiteral("http://www.accuraterip.com/accuraterip/"));
     QCOMPARE(run.ordner.playlistFolder, folderOf(dir) + "Playlist/");
     QVERIFY(QFileInfo(run.ordner.playlistFolder).isDir());
     QCOMPARE(run.ordner.encodeFolder, run.ordner.myMusicFolder);
@@ -382,7 +389,9 @@ void TestSettingsFile::writingOrderInFreshFile() {
                                           "UserDefGenre",
                                           "PlayList Favorites",
                                           "ID3-Tag",
+                                          "AccurateRip",
                                           "Window"}));
+    QCOMPARE(ini.keys("AccurateRip"), QStringList({"Verify", "ReadOffset", "Server"}));
     // "RippToSave" joins its section when the options are written; "ToMyMusic" is unchanged.
     QCOMPARE(ini.keys("Ordner"),
              QStringList({"ToEncode", "LastOpenPath", "PlayListPath", "LastPlayListPath",
@@ -449,11 +458,12 @@ void TestSettingsFile::writingOrderInFreshFile() {
                           "DockedSWidth", "DockedPosinDock", "UnDockPosX", "UnDockPosY",
                           "UnDockHeight", "UnDockWidth", "Docked", "EditorWriteTagFormat",
                           "EditorButtonCopyToFilenameAs", "EditorCopytoFileNameSeparator"}));
-    QCOMPARE(ini.keys("FreeDB"),
-             QStringList({"EmailAdress", "CreateSongName", "LocalOrdner", "LocalFreeDBEnabled",
-                          "UseWinFreeDB", "UseUnixFreeDB", "FreeDBIndexCreate",
-                          "FreeDBIntensivDiff", "AutoReadLokalFreeDB", "AutoReadOnlineFreeDB",
-                          "Server", "SaveFreeDBCall", "SwichtNwithZero", "RandomFreeDBServer"}));
+    QCOMPARE(
+        ini.keys("FreeDB"),
+        QStringList({"EmailAdress", "CreateSongName", "LocalOrdner", "LocalFreeDBEnabled",
+                     "UseWinFreeDB", "UseUnixFreeDB", "FreeDBIndexCreate", "FreeDBIntensivDiff",
+                     "AutoReadLokalFreeDB", "AutoReadOnlineFreeDB", "Server", "SaveFreeDBCall",
+                     "SwichtNwithZero", "RandomFreeDBServer", "SourceOrder"}));
     QCOMPARE(ini.keys("Proxy"), QStringList({"ProxyEnabled", "ProxyUsername", "ProxyPasswort",
                                              "ProxyServer", "ProxyPort"}));
     QCOMPARE(ini.keys("PlayList Favorites"), QStringList({"Count", "Item1"}));

@@ -1,6 +1,7 @@
 // A reply of the MusicBrainz service: whatever it holds, the readers hand on only releases
 // with a well-formed id and one-line texts, never more than a page of them, a failed read
-// hands on nothing, and the entry lines made from a release stay one line per value.
+// hands on nothing, and the entry lines made from a release stay one line per value. A
+// disc-id reply gives one artist per title.
 #include "fuzzinput.h"
 #include "metadata/musicbrainzsearch.h"
 
@@ -31,6 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const TOnlineRelease &release : releases) {
         if (!release.titles.isEmpty())
             std::abort();
+        checkRelease(release);
+    }
+    const bool discOk = ParseMusicBrainzDiscReleases(
+        json, QStringLiteral("lwHl8fGzJyLXQR33ug60E8jhf4k-"), releases);
+    if ((!discOk && !releases.isEmpty()) ||
+        releases.size() > TMusicBrainzSearch::MaxReleasesPerPage)
+        std::abort();
+    for (const TOnlineRelease &release : releases) {
+        if (release.trackArtists.size() != release.titles.size())
+            std::abort();
+        for (const QString &artist : release.trackArtists)
+            if (artist.contains(QLatin1Char('\n')) || artist.contains(QLatin1Char('\r')))
+                std::abort();
         checkRelease(release);
     }
     TOnlineRelease release;

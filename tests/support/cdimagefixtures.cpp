@@ -112,4 +112,21 @@ QString writeImage(const QString &folder, const QString &name, const Disc &disc)
     return cue;
 }
 
+// Sample i (from 0) is the little-endian word at 4 i with the multiplier i + 1; the first
+// track counts from sample 2939 on, the last one up to the sample 2940 before its end.
+QPair<quint32, quint32> accurateRipSums(const QByteArray &pcm, bool firstTrack, bool lastTrack) {
+    const qint64 n = pcm.size() / 4;
+    quint64 sum = 0, high = 0;
+    for (qint64 i = 0; i < n; ++i) {
+        if ((firstTrack && i < 5 * 588 - 1) || (lastTrack && i >= n - 5 * 588))
+            continue;
+        const auto *b = reinterpret_cast<const uchar *>(pcm.constData() + 4 * i);
+        const quint64 word = b[0] + 256ull * b[1] + 65536ull * b[2] + 16777216ull * b[3];
+        const quint64 product = word * quint64(i + 1);
+        sum += product & 0xffffffffull;
+        high += product >> 32;
+    }
+    return {quint32(sum), quint32(sum + high)};
+}
+
 } // namespace CdImageFixtures

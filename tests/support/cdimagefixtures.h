@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // Small CUE/BIN images of audio CDs for tests, made on the spot: a different tone per
@@ -35,5 +36,9 @@ QByteArray trackBytes(const Disc &disc, int index);
 
 // The whole BIN as writeImage writes it.
 QByteArray binBytes(const Disc &disc);
+
+// The AccurateRip v1 and v2 checksums of a track's bytes as the published algorithm states
+// them, written out plainly for tests to compare the program's with.
+QPair<quint32, quint32> accurateRipSums(const QByteArray &pcm, bool firstTrack, bool lastTrack);
 
 } // namespace CdImageFixtures

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +17,13 @@ struct CliRun {
     QString err;
 };
 
+// The test's event loop runs meanwhile, so a local server of the test keeps answering.
 inline CliRun runCli(const QStringList &arguments, int timeoutMs = 300000) {
     QProcess p;
+    QSignalSpy finished(&p, &QProcess::finished);
     p.start(QStringLiteral(ZV_BINARY_DIR "/zelvanore-cli"), arguments);
     CliRun r;
-    if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
+    if (!p.waitForStarted() || (finished.isEmpty() && !finished.wait(timeoutMs))) {
         p.kill();
         p.waitForFinished();
         return r;
