@@ -58,7 +58,7 @@ int RunCliMusicBrainz(const CdDisc &disc, TCDROMInfo &info, ProgramSession &sess
         for (const QString &failure : failures)
             printError(failure);
         if (failures.isEmpty())
-            printError(QStringLiteral("Cover gespeichert: ") + FolderCoverPath(info.RipFolder));
+            printNote(QStringLiteral("Cover gespeichert: ") + FolderCoverPath(info.RipFolder));
     }
     return ExitOk;
 }
