@@ -2,8 +2,7 @@
 #include "core/prompter.h"
 #include "metadata/soundinfo.h"
 #include "outside/audiodecoder.h"
-
-#include <QFileInfo>
+#include "outside/readonlyfile.h"
 
 namespace {
 
@@ -34,14 +33,13 @@ EngineInfo probeWithEngine(const QString &path, Prompter &prompter) {
 
 } // namespace
 
-void ReadWavInfo(const QString &path, TWAVRecord &record, Prompter &prompter) {
+void ReadWavInfo(ReadOnlyFile &file, TWAVRecord &record, Prompter &prompter) {
     record = TWAVRecord();
-    const QFileInfo file(path);
     if (!file.exists()) {
         record.Status = InfoFileMissing;
         return;
     }
-    const EngineInfo e = probeWithEngine(path, prompter);
+    const EngineInfo e = probeWithEngine(file.fileName(), prompter);
     record.Resolution = e.eightBit ? 8 : 16;
     record.Samplerate = e.samplerate;
     record.Channels = e.channels;
@@ -51,14 +49,13 @@ void ReadWavInfo(const QString &path, TWAVRecord &record, Prompter &prompter) {
     record.Status = file.size() == 0 ? InfoZeroSize : InfoMeasured;
 }
 
-void ReadMp4Info(const QString &path, TMP4Record &record, Prompter &prompter) {
+void ReadMp4Info(ReadOnlyFile &file, TMP4Record &record, Prompter &prompter) {
     record = TMP4Record();
-    const QFileInfo file(path);
     if (!file.exists()) {
         record.Status = InfoFileMissing;
         return;
     }
-    const EngineInfo e = probeWithEngine(path, prompter);
+    const EngineInfo e = probeWithEngine(file.fileName(), prompter);
     record.Bitrate = e.eightBit ? 8 : 16;
     record.Samplerate = e.samplerate;
     record.ChannelMode = e.channels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo");
@@ -66,16 +63,4 @@ void ReadMp4Info(const QString &path, TMP4Record &record, Prompter &prompter) {
     record.VBR = false;
     record.FileSize = quint32(file.size());
     record.Status = file.size() == 0 ? InfoZeroSize : InfoMeasured;
-}
-
-void ReadCompressedInfo(SoundKind kind, const QString &path, TCompressedRecord &record,
-                        Prompter &prompter) {
-    if (kind == OggFile)
-        ReadOggInfo(path, record);
-    else if (kind == WmaFile)
-        ReadWmaInfo(path, record);
-    else if (kind == AacFile)
-        ReadAacInfo(path, record);
-    else
-        ReadMp4Info(path, record, prompter);
 }
