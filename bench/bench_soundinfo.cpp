@@ -56,8 +56,9 @@ QStringList files(const QString &ext) {
     return list;
 }
 
-template <typename Record, typename Reader>
-void readAll(benchmark::State &state, const QString &ext, Reader reader) {
+template <typename Record>
+void readAll(benchmark::State &state, const QString &ext,
+             void (*reader)(const QString &, Record &)) {
     const QStringList list = files(ext);
     Record record;
     for (auto _ : state) {

@@ -20,28 +20,12 @@ export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DOCUMENTS_DIR XDG_MUSIC_DIR
 mkdir -p "$HOME"
 
-# 2,000 MP3 files: one short lame output, copied with a different tag each (mutagen in one
-# process), spread over 20 sub-folders so that -r has something to walk.
+# 2,000 MP3 files: one short lame output, copied with a different tag each.
 mp3dir="$work/mp3"
 mkdir -p "$mp3dir"
 sox -n -r 44100 -c 2 -b 16 "$work/seed.wav" synth 3 sine 440
 lame --quiet -b 128 "$work/seed.wav" "$work/seed.mp3"
-/usr/bin/python3 - "$work/seed.mp3" "$mp3dir" <<'PY'
-import os, shutil, sys
-from mutagen.id3 import ID3, TIT2, TPE1, TALB, TRCK
-seed, root = sys.argv[1], sys.argv[2]
-for i in range(2000):
-    folder = os.path.join(root, "Ordner%02d" % (i % 20))
-    os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, "Lied %04d.mp3" % i)
-    shutil.copyfile(seed, path)
-    t = ID3()
-    t.add(TIT2(encoding=3, text="Titel %d" % i))
-    t.add(TPE1(encoding=3, text="Interpret %d" % (i % 37)))
-    t.add(TALB(encoding=3, text="Album %d" % (i % 11)))
-    t.add(TRCK(encoding=3, text=str(i % 20 + 1)))
-    t.save(path, v2_version=3)
-PY
+/usr/bin/python3 "$(dirname "$0")/tagged-copies.py" "$mp3dir" 2000 "$work/seed.mp3"
 mapfile -d '' mp3s < <(find "$mp3dir" -name '*.mp3' -print0 | sort -z)
 
 # Ten WAV files of 30 seconds and a profile whose switches lame gets as they stand.

@@ -12,7 +12,6 @@
 #include "filelist/filelist.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
-#include "metadata/mpeginfo.h"
 #include "metadata/readtags.h"
 #include "metadata/soundfile.h"
 #include "metadata/tageditor.h"
@@ -22,7 +21,6 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
@@ -94,12 +92,8 @@ int RunInfo(const QStringList &arguments) {
         fields << QString::number(status);
         QString vbr, firstHeader;
         if (status == InfoMeasured && row.kind == Mp3File) {
-            QFile file(full);
-            TMpegInfo mpeg;
-            if (file.open(QIODevice::ReadOnly) && mpeg.ReadFromStream(file) == 0 && mpeg.Valid) {
-                vbr = mpeg.Vbr ? QStringLiteral("1") : QStringLiteral("0");
-                firstHeader = QString::number(mpeg.FirstHeaderPosition);
-            }
+            vbr = row.bitrateMode == BitrateMode::Vbr ? QStringLiteral("1") : QStringLiteral("0");
+            firstHeader = QString::number(row.firstHeaderPosition);
         }
         fields << vbr << firstHeader;
         printRecord(fields);

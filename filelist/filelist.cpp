@@ -7,6 +7,7 @@
 #include "core/statusline.h"
 #include "filelist/filemeasurejob.h"
 #include "metadata/soundinfo.h"
+#include "outside/readonlyfile.h"
 
 #include <QCollator>
 #include <QDir>
@@ -169,18 +170,22 @@ qint64 FileListNumericValue(const TFileListRow &row, int column) {
 }
 
 quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &row) {
-    const QFileInfo file(path);
+    const SoundKind kind = SoundFileKind(path);
+    // One open serves the size and every read of the reader; a file that is no sound file
+    // is only looked up.
+    ReadOnlyFile file(path);
+    if (kind != NoSoundFile)
+        file.open(QIODevice::ReadOnly);
     if (!file.exists())
         return InfoFileMissing;
-    const SoundKind kind = SoundFileKind(path);
-    if (kind == NoSoundFile || !file.isFile())
+    if (kind == NoSoundFile || !file.isRegularFile())
         return InfoNoValidHeader;
     row.kind = kind;
     row.bytes = file.size(); // the record's 32-bit size wraps above 4 GB
     switch (kind) {
     case WavFile: {
         TWAVRecord r;
-        ReadWavInfo(path, r, prompter);
+        ReadWavInfo(file, r, prompter);
         if (r.Status != InfoMeasured)
             return r.Status;
         row.bitrate = r.Resolution;
@@ -191,9 +196,10 @@ quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &ro
     }
     case Mp3File: {
         MPEGRecord r;
-        ReadMp3Info(path, r);
+        ReadMp3Info(file, r);
         if (r.Status != InfoMeasured)
             return r.Status;
+        row.firstHeaderPosition = r.FirstHeaderPosition;
         row.bitrate = r.Bitrate;
         row.bitrateMode = r.VBR ? BitrateMode::Vbr : BitrateMode::Cbr;
         row.samplerate = r.Samplerate;
@@ -207,7 +213,7 @@ quint8 FileListMeasure(const QString &path, Prompter &prompter, TFileListRow &ro
     case Mp4File:
     case M4aFile: {
         TCompressedRecord r;
-        ReadCompressedInfo(kind, path, r, prompter);
+        ReadCompressedInfo(kind, file, r, prompter);
         if (r.Status != InfoMeasured)
             return r.Status;
         row.bitrate = r.Bitrate;

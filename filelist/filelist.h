@@ -53,8 +53,9 @@ struct TFileListRow {
     // What column 6 shows instead of the formatted seconds when set: a CD track's "mm:ss".
     QString lengthText;
     SoundKind kind = NoSoundFile;
-    QString key;          // canonical path; empty for rows that are not files (CD tracks)
-    bool checked = false; // CD mode mark
+    QString key; // canonical path; empty for rows that are not files (CD tracks)
+    qint64 firstHeaderPosition = -1; // MP3: where the measured frame starts
+    bool checked = false;            // CD mode mark
 
     qint64 kbytes() const { return qMax<qint64>(0, bytes) / 1000; }
     // The whole seconds the length column shows.

@@ -1,7 +1,8 @@
+#include "metadata/mpeginfo.h"
 #include "metadata/soundinfo.h"
+#include "outside/readonlyfile.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cmath>
 
@@ -85,7 +86,7 @@ bool isAdtsHeader(const uchar *b) {
 
 // Walks the ADTS frames by their lengths, in chunks, up to the first byte that is not a
 // frame header or a frame that runs past the end of the file.
-bool readAdts(QFile &file, qint64 start, qint64 fileSize, AacHeader &h) {
+bool readAdts(QIODevice &file, qint64 start, qint64 fileSize, AacHeader &h) {
     QByteArray buf;
     qint64 bufStart = start;
     qint64 pos = start;
@@ -131,14 +132,13 @@ bool readAdts(QFile &file, qint64 start, qint64 fileSize, AacHeader &h) {
 
 } // namespace
 
-void ReadAacInfo(const QString &path, TMP4Record &record) {
+void ReadAacInfo(ReadOnlyFile &file, TMP4Record &record) {
     record = TMP4Record();
-    InfoSource source;
-    if (!OpenInfoSource(path, source, record.Status))
+    record.Status = InfoOpenStatus(file);
+    if (record.Status != InfoMeasured)
         return;
-    QFile &file = source.file;
-    const qint64 fileSize = source.fileSize;
-    const qint64 tagSize = source.audioStart;
+    const qint64 fileSize = file.size();
+    const qint64 tagSize = Id3v2TagSizeAt(file, 0); // the audio starts behind it
     QByteArray head;
     if (file.seek(tagSize))
         head = file.read(512);

@@ -1,7 +1,6 @@
 #include "metadata/asfheader.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "outside/readonlyfile.h"
 
 #include <array>
 
@@ -323,16 +322,19 @@ bool TAsfHeader::isVbr() const {
 }
 
 TAsfHeader::Status TAsfHeader::read(const QString &path) {
+    ReadOnlyFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return read(file);
+}
+
+TAsfHeader::Status TAsfHeader::read(ReadOnlyFile &file) {
     attributes.clear();
     hasFileProperties = false;
     fileProperties.reset();
     audioStream.reset();
     peakDiffersFromAverage = false;
-    if (!QFileInfo::exists(path))
-        return Status::NotFound;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::ReadError;
+    if (!file.isOpen())
+        return file.exists() ? Status::ReadError : Status::NotFound;
     const QByteArray start = file.read(headerObjectSize);
     if (start.size() < headerObjectSize)
         return Status::NotAsf;

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class ReadOnlyFile;
+
 // The descriptive part of an ASF (WMA/WMV) file's header: the attributes of the content
 // description, extended content description, metadata and metadata library objects, the
 // file properties and the format of the first audio stream. Only reads; every size and count from
@@ -74,4 +76,7 @@ struct TAsfHeader {
 
     enum class Status { Ok, NotFound, ReadError, NotAsf, Damaged };
     Status read(const QString &path);
+    // The same over a file the caller has tried to open (NotFound, ReadError when it is
+    // not open).
+    Status read(ReadOnlyFile &file);
 };

@@ -1,18 +1,14 @@
-#include "metadata/soundinfo.h"
 #include "metadata/mpeginfo.h"
+#include "metadata/soundinfo.h"
+#include "outside/readonlyfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-void ReadMp3Info(const QString &path, MPEGRecord &record) {
+void ReadMp3Info(ReadOnlyFile &file, MPEGRecord &record) {
     record = MPEGRecord();
-    if (!QFileInfo::exists(path)) {
-        record.Status = InfoFileMissing;
+    record.Status = InfoOpenStatus(file);
+    if (record.Status != InfoMeasured)
         return;
-    }
-    QFile file(path);
     TMpegInfo info;
-    if (!file.open(QIODevice::ReadOnly) || info.ReadFromStream(file) != 0 || !info.Valid) {
+    if (!file.seek(0) || info.ReadFromStream(file) != 0 || !info.Valid) {
         record.Status = InfoNoValidHeader;
         return;
     }
@@ -22,5 +18,6 @@ void ReadMp3Info(const QString &path, MPEGRecord &record) {
     record.Duration = info.Duration;
     record.ChannelMode = ChannelModeTexts[info.ChannelMode & 3];
     record.VBR = info.Vbr;
+    record.FirstHeaderPosition = info.FirstHeaderPosition;
     record.Status = info.FileSize <= 0 ? InfoZeroSize : InfoMeasured;
 }

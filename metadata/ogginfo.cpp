@@ -1,7 +1,8 @@
+#include "metadata/mpeginfo.h"
 #include "metadata/soundinfo.h"
+#include "outside/readonlyfile.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cmath>
 
@@ -28,7 +29,7 @@ struct VorbisId {
 };
 
 // The first page must carry the Vorbis identification packet.
-bool readIdentification(QFile &file, qint64 at, VorbisId &id) {
+bool readIdentification(QIODevice &file, qint64 at, VorbisId &id) {
     if (!file.seek(at))
         return false;
     const QByteArray head = file.read(kPageHeader + 255);
@@ -57,7 +58,7 @@ bool readIdentification(QFile &file, qint64 at, VorbisId &id) {
 }
 
 // The granule position of the last complete page of the stream, 0 when none is found.
-quint64 lastGranule(QFile &file, qint64 fileSize, qint64 streamStart, quint32 serial) {
+quint64 lastGranule(QIODevice &file, qint64 fileSize, qint64 streamStart, quint32 serial) {
     const qint64 from = qMax(streamStart, fileSize - kTailSize);
     if (!file.seek(from))
         return 0;
@@ -85,14 +86,13 @@ quint64 lastGranule(QFile &file, qint64 fileSize, qint64 streamStart, quint32 se
 
 } // namespace
 
-void ReadOggInfo(const QString &path, TOGGRecord &record) {
+void ReadOggInfo(ReadOnlyFile &file, TOGGRecord &record) {
     record = TOGGRecord();
-    InfoSource source;
-    if (!OpenInfoSource(path, source, record.Status))
+    record.Status = InfoOpenStatus(file);
+    if (record.Status != InfoMeasured)
         return;
-    QFile &file = source.file;
-    const qint64 fileSize = source.fileSize;
-    const qint64 tagSize = source.audioStart;
+    const qint64 fileSize = file.size();
+    const qint64 tagSize = Id3v2TagSizeAt(file, 0); // the audio starts behind it
     VorbisId id;
     if (!readIdentification(file, tagSize, id)) {
         record.Status = InfoNoValidHeader;

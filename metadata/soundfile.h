@@ -42,6 +42,7 @@ struct MPEGRecord {
     QString ChannelMode;
     bool VBR = false;
     quint8 Status = InfoMeasured;
+    qint64 FirstHeaderPosition = -1; // where the measured frame starts
 };
 
 // Ogg Vorbis, WMA, AAC, MP4 and M4A share one record shape. The sampling rate is 32-bit

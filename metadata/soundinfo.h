@@ -2,10 +2,10 @@
 
 #include "metadata/soundfile.h"
 
-#include <QFile>
 #include <QString>
 
 class Prompter;
+class ReadOnlyFile;
 
 // The info readers of the file list, one per kind (1 WAV/AIFF, 2 MP3, 3 Ogg, 4 WMA,
 // 5 AAC, 6 and 7 MP4/M4A). Each fills its record and sets its status; none throws. They
@@ -23,13 +23,18 @@ void ReadMp4Info(const QString &path, TMP4Record &record, Prompter &prompter);
 void ReadCompressedInfo(SoundKind kind, const QString &path, TCompressedRecord &record,
                         Prompter &prompter);
 
-// The common start of the readers of raw streams (Ogg, AAC): the file open for reading,
-// its size and where the audio starts behind a leading ID3v2 tag.
-struct InfoSource {
-    QFile file;
-    qint64 fileSize = 0;
-    qint64 audioStart = 0; // size of the leading ID3v2 tag, 0 without one
-};
-// False with `status` set when the file is missing (InfoFileMissing) or cannot be opened
-// (InfoNoValidHeader).
-bool OpenInfoSource(const QString &path, InfoSource &source, quint8 &status);
+// The same readers over a file the caller has already tried to open, so that measuring a
+// file opens it once: a file that is not open gives InfoFileMissing when it does not exist
+// and InfoNoValidHeader otherwise, except for the engine readers, which go by its name and
+// need only its size.
+void ReadMp3Info(ReadOnlyFile &file, MPEGRecord &record);
+void ReadOggInfo(ReadOnlyFile &file, TOGGRecord &record);
+void ReadWmaInfo(ReadOnlyFile &file, TWMARecord &record);
+void ReadAacInfo(ReadOnlyFile &file, TMP4Record &record);
+void ReadWavInfo(ReadOnlyFile &file, TWAVRecord &record, Prompter &prompter);
+void ReadMp4Info(ReadOnlyFile &file, TMP4Record &record, Prompter &prompter);
+void ReadCompressedInfo(SoundKind kind, ReadOnlyFile &file, TCompressedRecord &record,
+                        Prompter &prompter);
+
+// InfoMeasured for an open file, else the status of a reader that cannot read it.
+quint8 InfoOpenStatus(const ReadOnlyFile &file);

@@ -3,13 +3,12 @@
 #include "metadata/soundinfo.h"
 
 #include "metadata/asfheader.h"
+#include "outside/readonlyfile.h"
 
-#include <QFileInfo>
-
-void ReadWmaInfo(const QString &path, TWMARecord &record) {
+void ReadWmaInfo(ReadOnlyFile &file, TWMARecord &record) {
     record = TWMARecord();
     TAsfHeader header;
-    const TAsfHeader::Status status = header.read(path);
+    const TAsfHeader::Status status = header.read(file);
     if (status == TAsfHeader::Status::NotFound) {
         record.Status = InfoFileMissing;
         return;
@@ -21,9 +20,9 @@ void ReadWmaInfo(const QString &path, TWMARecord &record) {
         record.Status = InfoNoValidHeader;
         return;
     }
-    const TAsfFileProperties &file = *header.fileProperties;
+    const TAsfFileProperties &properties = *header.fileProperties;
     const TAsfAudioStream &audio = *header.audioStream;
-    const qint64 fileSize = QFileInfo(path).size();
+    const qint64 fileSize = file.size();
     record.FileSize = quint32(fileSize);
     record.Samplerate = audio.samplerate;
     record.ChannelMode = audio.channels == 1   ? QStringLiteral("Mono")
@@ -32,7 +31,8 @@ void ReadWmaInfo(const QString &path, TWMARecord &record) {
     record.Bitrate = quint16(qMin<quint64>(quint64(audio.bytesPerSecond) * 8 / 1000, 65535));
     record.VBR = header.isVbr();
     // The play duration includes the preroll.
-    const double duration = double(file.playDuration) / 1e7 - double(file.preroll) / 1000.0;
+    const double duration =
+        double(properties.playDuration) / 1e7 - double(properties.preroll) / 1000.0;
     record.Duration = duration > 0 ? duration : 0;
     record.Status = fileSize <= 0 ? InfoZeroSize : InfoMeasured;
 }

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 using AudioFixtures::run;
 
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void cellTexts_data();
     void cellTexts();
     void measuresRealFiles();
+    void measureStatuses_data();
+    void measureStatuses();
+    void measureKeepsTheFirstFrame();
     void measuresLongMp3_data();
     void measuresLongMp3();
     void sortsByNumericValue();
@@ -151,6 +155,70 @@ void TestFileList::measuresRealFiles() {
     QCOMPARE(list.numericValue(r24, ColSamplerate), qint64(48000));
     QCOMPARE(list.lengthSeconds(rMp3), qint64(2));
     QVERIFY(prompter.shown.isEmpty());
+}
+
+// What a path that is no readable sound file gives: the status, and the kind and size only
+// for a regular sound file. A pipe named like a sound file must not stall the list.
+void TestFileList::measureStatuses_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("missing") << "fehlt.mp3" << int(InfoFileMissing) << int(NoSoundFile)
+                             << qint64(0);
+    QTest::newRow("below a file") << "text.txt/lied.mp3" << int(InfoFileMissing) << int(NoSoundFile)
+                                  << qint64(0);
+    QTest::newRow("missing, no sound name")
+        << "fehlt.txt" << int(InfoFileMissing) << int(NoSoundFile) << qint64(0);
+    QTest::newRow("no sound file")
+        << "text.txt" << int(InfoNoValidHeader) << int(NoSoundFile) << qint64(0);
+    QTest::newRow("folder") << "ordner.mp3" << int(InfoNoValidHeader) << int(NoSoundFile)
+                            << qint64(0);
+    QTest::newRow("pipe") << "rohr.ogg" << int(InfoNoValidHeader) << int(NoSoundFile) << qint64(0);
+    QTest::newRow("empty MP3") << "leer.mp3" << int(InfoNoValidHeader) << int(Mp3File) << qint64(0);
+    QTest::newRow("text as Ogg") << "text.ogg" << int(InfoNoValidHeader) << int(OggFile)
+                                 << qint64(5);
+    QTest::newRow("text as AAC") << "text.aac" << int(InfoNoValidHeader) << int(AacFile)
+                                 << qint64(5);
+    QTest::newRow("text as WMA") << "text.wma" << int(InfoNoValidHeader) << int(WmaFile)
+                                 << qint64(5);
+}
+
+void TestFileList::measureStatuses() {
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    QFETCH(int, kind);
+    QFETCH(qint64, bytes);
+    QTemporaryDir dir;
+    for (const char *text : {"text.txt", "text.ogg", "text.aac", "text.wma"})
+        QVERIFY(AudioFixtures::writeAll(dir.filePath(text), "Hallo"));
+    QVERIFY(AudioFixtures::writeAll(dir.filePath("leer.mp3"), QByteArray()));
+    QVERIFY(QDir().mkpath(dir.filePath("ordner.mp3")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("rohr.ogg")).constData(), 0600), 0);
+    RecordingPrompter prompter;
+    TFileListRow row;
+    QCOMPARE(int(FileListMeasure(dir.filePath(name), prompter, row)), status);
+    QCOMPARE(int(row.kind), kind);
+    QCOMPARE(row.bytes, bytes);
+    QCOMPARE(row.firstHeaderPosition, qint64(-1));
+    QVERIFY(prompter.shown.isEmpty());
+}
+
+// The row carries where the MP3 reader found the first frame, behind a leading tag, so
+// that nobody reads the file a second time for it.
+void TestFileList::measureKeepsTheFirstFrame() {
+    const QString tagged = m_dir.filePath("tagged.mp3");
+    QByteArray tag("ID3\x03\x00\x00\x00\x00\x01\x00", 10); // 128 bytes of body
+    tag.append(QByteArray(128, '\0'));
+    QVERIFY(AudioFixtures::writeAll(tagged, tag + AudioFixtures::readAll(m_mp3)));
+    RecordingPrompter prompter;
+    TFileListRow plain, withTag;
+    QCOMPARE(FileListMeasure(m_mp3, prompter, plain), quint8(InfoMeasured));
+    QCOMPARE(FileListMeasure(tagged, prompter, withTag), quint8(InfoMeasured));
+    QCOMPARE(withTag.firstHeaderPosition, plain.firstHeaderPosition + 138);
+    QCOMPARE(withTag.bytes, plain.bytes + 138);
+    QCOMPARE(withTag.bitrate, plain.bitrate);
+    QCOMPARE(withTag.bitrateMode, BitrateMode::Cbr);
 }
 
 // Audio books and mixes run for hours: the length column shows all of it in minutes, and

@@ -1,5 +1,6 @@
 #include "core/basserrortext.h"
 #include "metadata/soundinfo.h"
+#include "outside/audiodecoder.h"
 #include "support/audiofixtures.h"
 #include "support/recordingprompter.h"
 
@@ -177,6 +178,8 @@ private Q_SLOTS:
     void wav_data();
     void wav();
     void wavEngineFailure();
+    void wavHeaderAsTheEngine_data();
+    void wavHeaderAsTheEngine();
     void mp4_data();
     void mp4();
 
@@ -540,6 +543,107 @@ void TestSoundInfo::wav() {
     QTEST(r.ChannelMode, "mode");
     QCOMPARE(r.FileSize, quint32(QFileInfo(file).size()));
     QVERIFY2(qAbs(r.Duration - 2.5) < 0.001, qPrintable(QString::number(r.Duration)));
+}
+
+namespace {
+QByteArray le16Bytes(int v) {
+    return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF));
+}
+
+QByteArray le32Bytes(quint32 v) {
+    return le16Bytes(int(v & 0xFFFF)) + le16Bytes(int(v >> 16));
+}
+
+QByteArray chunk(const char *id, const QByteArray &body, qint64 declared = -1) {
+    return QByteArray(id, 4) + le32Bytes(quint32(declared < 0 ? body.size() : declared)) + body;
+}
+
+QByteArray formatChunk(int tag, int channels, int rate, int bits, int extra = 0) {
+    const int align = channels * bits / 8;
+    QByteArray body = le16Bytes(tag) + le16Bytes(channels) + le32Bytes(quint32(rate)) +
+                      le32Bytes(quint32(rate * align)) + le16Bytes(align) + le16Bytes(bits);
+    if (extra > 0)
+        body += le16Bytes(extra - 2) + QByteArray(extra - 2, '\0');
+    return chunk("fmt ", body);
+}
+
+// Samples that are not silence, so that a decoder has something to deliver.
+QByteArray samples(int bytes) {
+    QByteArray data;
+    for (int i = 0; i < bytes; ++i)
+        data.append(char((i * 37) & 0xFF));
+    return data;
+}
+
+QByteArray riff(const QByteArray &chunks) {
+    return QByteArray("RIFF", 4) + le32Bytes(quint32(chunks.size() + 4)) + "WAVE" + chunks;
+}
+} // namespace
+
+// The file list reads plain PCM WAV headers itself and leaves the rest to the engine;
+// either way a row shows exactly what the engine says of the file.
+void TestSoundInfo::wavHeaderAsTheEngine_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("16-bit stereo")
+        << riff(formatChunk(1, 2, 44100, 16) + chunk("data", samples(44100 * 4 + 8)));
+    QTest::newRow("8-bit mono, odd data")
+        << riff(formatChunk(1, 1, 22050, 8) + chunk("data", samples(22051)));
+    QTest::newRow("24-bit mono, part frame")
+        << riff(formatChunk(1, 1, 48000, 24) + chunk("data", samples(3 * 4800 + 2)));
+    QTest::newRow("32-bit stereo")
+        << riff(formatChunk(1, 2, 96000, 32) + chunk("data", samples(8 * 9600)));
+    QTest::newRow("8-bit stereo at 8 kHz")
+        << riff(formatChunk(1, 2, 8000, 8) + chunk("data", samples(2 * 8000 * 3)));
+    QTest::newRow("18-byte format")
+        << riff(formatChunk(1, 2, 32000, 16, 2) + chunk("data", samples(4 * 3200)));
+    QTest::newRow("LIST before data") << riff(
+        formatChunk(1, 2, 44100, 16) + chunk("LIST", QByteArray("INFOISFT\4\0\0\0zv\0\0", 16)) +
+        chunk("data", samples(4 * 4410)));
+    QTest::newRow("chunk behind data")
+        << riff(formatChunk(1, 1, 44100, 16) + chunk("data", samples(2 * 4410)) +
+                chunk("LIST", QByteArray("INFO", 4)));
+    QTest::newRow("truncated data")
+        << riff(formatChunk(1, 2, 44100, 16) + chunk("data", samples(4 * 1000 + 3), 4 * 44100));
+    QTest::newRow("data of two chunks' worth")
+        << riff(formatChunk(1, 1, 11025, 16) + chunk("data", samples(2 * 1100), 2 * 500) +
+                samples(2 * 600));
+    // Left to the engine.
+    QTest::newRow("odd chunk before data")
+        << riff(formatChunk(1, 2, 44100, 16) + chunk("JUNK", QByteArray("x", 1)) +
+                QByteArray(1, '\0') + chunk("data", samples(4 * 4410)));
+    QTest::newRow("float") << riff(formatChunk(3, 2, 44100, 32) +
+                                   chunk("data", QByteArray(8 * 4410, '\0')));
+    QTest::newRow("four channels")
+        << riff(formatChunk(1, 4, 44100, 16) + chunk("data", samples(8 * 4410)));
+    QTest::newRow("data before format")
+        << riff(chunk("data", samples(4 * 4410)) + formatChunk(1, 2, 44100, 16));
+}
+
+void TestSoundInfo::wavHeaderAsTheEngine() {
+    QFETCH(QByteArray, bytes);
+    const QString file = path(QStringLiteral("header.wav"));
+    QVERIFY(AudioFixtures::writeAll(file, bytes));
+    RecordingPrompter prompter;
+    TWAVRecord r;
+    ReadWavInfo(file, r, prompter);
+    int error = AudioError::Ok;
+    const auto engine = AudioDecoder::open(file, &error);
+    if (!engine) {
+        QCOMPARE(prompter.errors(), QStringList{BassErrorText(error)});
+        QCOMPARE(int(r.Samplerate), 0);
+        return;
+    }
+    QVERIFY(prompter.errors().isEmpty());
+    const AudioChannelInfo info = engine->info();
+    QCOMPARE(int(r.Status), int(InfoMeasured));
+    QCOMPARE(int(r.Samplerate), info.freq);
+    QCOMPARE(int(r.Channels), info.chans);
+    QCOMPARE(int(r.Resolution), info.eightBit ? 8 : 16);
+    const double seconds = engine->lengthSeconds();
+    QVERIFY2(
+        r.Duration == seconds,
+        qPrintable(QStringLiteral("%1 / %2").arg(r.Duration, 0, 'g', 17).arg(seconds, 0, 'g', 17)));
+    QVERIFY(r.Duration > 0);
 }
 
 void TestSoundInfo::wavEngineFailure() {
