@@ -1,15 +1,14 @@
 #include "outside/libraryversions.h"
 
-extern "C" {
-#include <libavutil/avutil.h>
-}
+#include "outside/audioengine.h"
 
 #include <SDL.h>
 #include <cdio/version.h>
 
 LibraryVersions libraryVersions() {
     LibraryVersions v;
-    v.ffmpeg = QString::fromUtf8(av_version_info());
+    if (AudioEngine *engine = audioEngine())
+        v.ffmpeg = engine->versionInfo();
     SDL_version sdl{};
     SDL_GetVersion(&sdl);
     v.sdl = QStringLiteral("%1.%2.%3").arg(sdl.major).arg(sdl.minor).arg(sdl.patch);

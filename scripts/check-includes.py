@@ -9,6 +9,7 @@ import sys
 # Each folder and the folders it builds on directly (the build declares the same).
 DEPENDS = {
     "outside": [],
+    "outside/ffmpeg": ["outside"],
     "core": ["outside"],
     "metadata": ["core"],
     "filelist": ["metadata"],

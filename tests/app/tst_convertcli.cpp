@@ -1,15 +1,18 @@
+#include "core/basserrortext.h"
 #include "encoding/profile.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 #include "metadata/readtags.h"
 #include "metadata/soundfile.h"
 #include "metadata/soundinfo.h"
+#include "outside/audioerror.h"
 #include "support/audiofixtures.h"
 #include "support/clirun.h"
 #include "support/recordingprompter.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,6 +137,51 @@ private Q_SLOTS:
         for (const QStringList &row : records(r.out))
             QVERIFY(QFileInfo(row.first()).size() > 44);
         QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("out/kaputt.wav"))), false);
+    }
+
+    // Without the FFmpeg module a conversion fails with the engine's message and leaves no
+    // output, while what needs no decoding still runs: the help, and MP3 info.
+    void withoutTheFfmpegModule() {
+        const QString empty = m_dir.filePath(QStringLiteral("keine Module"));
+        QVERIFY(QDir().mkpath(empty));
+        const QString mp3 = AudioFixtures::makeMp3(m_dir.path(), QStringLiteral("ohne.mp3"));
+        QVERIFY(!mp3.isEmpty());
+        qputenv("ZELVANORE_MODULE_DIR", empty.toLocal8Bit());
+        const QString out = m_dir.filePath(QStringLiteral("out-ohne"));
+        const CliRun convert =
+            runCli({"convert", "--to", "wav", "--out", out, m_in + QStringLiteral("/eins.ogg")});
+        const CliRun help = runCli({"--help"});
+        const CliRun info = runCli({"info", mp3});
+        qunsetenv("ZELVANORE_MODULE_DIR");
+        QCOMPARE(convert.exitCode, 1);
+        QVERIFY2(convert.err.contains(BassErrorText(AudioError::Init)), qPrintable(convert.err));
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/eins.wav")));
+        QCOMPARE(help.exitCode, 0);
+        QCOMPARE(info.exitCode, 0);
+        QCOMPARE(records(info.out).value(1).value(3), QStringLiteral("128 CBR"));
+    }
+
+    // The programs carry no link to FFmpeg's libraries: the loader maps them only when the
+    // module is opened.
+    void programsDoNotLinkFfmpeg_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("zelvanore-cli") << "zelvanore-cli";
+        QTest::newRow("zelvanore") << "zelvanore";
+        QTest::newRow("tandrel") << "tandrel";
+    }
+
+    void programsDoNotLinkFfmpeg() {
+        QFETCH(QString, program);
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"),
+                      {QStringLiteral("-d"), QStringLiteral(ZV_BINARY_DIR "/") + program});
+        QVERIFY(readelf.waitForFinished(30000));
+        QCOMPARE(readelf.exitCode(), 0);
+        const QByteArray needed = readelf.readAllStandardOutput();
+        QVERIFY(needed.contains("(NEEDED)"));
+        QVERIFY2(!needed.contains("libavformat") && !needed.contains("libavcodec") &&
+                     !needed.contains("libswresample") && !needed.contains("libavutil"),
+                 needed.constData());
     }
 };
 

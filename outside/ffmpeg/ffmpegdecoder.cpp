@@ -1,8 +1,8 @@
-#include "outside/audiodecoder.h"
+#include "outside/ffmpeg/ffmpegdecoder.h"
 
-#include "outside/audiolength.h"
-#include "outside/audiolibrarylimits.h"
-#include "outside/audiotags.h"
+#include "outside/ffmpeg/audiolibrarylimits.h"
+#include "outside/ffmpeg/audiotags.h"
+#include "outside/ffmpeg/ffmpeglength.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -64,7 +64,7 @@ AudioStreamType streamTypeOf(const AVFormatContext *fmt, AVCodecID codec) {
 
 } // namespace
 
-struct AudioDecoder::Impl {
+struct FfmpegDecoder::Impl {
     QString path;
     AVFormatContext *fmt = nullptr;
     AVCodecContext *dec = nullptr;
@@ -352,12 +352,12 @@ struct AudioDecoder::Impl {
     }
 };
 
-AudioDecoder::AudioDecoder() : d(std::make_unique<Impl>()) {}
-AudioDecoder::~AudioDecoder() = default;
+FfmpegDecoder::FfmpegDecoder() : d(std::make_unique<Impl>()) {}
+FfmpegDecoder::~FfmpegDecoder() = default;
 
-std::unique_ptr<AudioDecoder> AudioDecoder::open(const QString &path, int *error) {
-    std::unique_ptr<AudioDecoder> self(new AudioDecoder);
-    Impl &d = *self->d;
+std::unique_ptr<AudioDecoder> openFfmpegDecoder(const QString &path, int *error) {
+    std::unique_ptr<FfmpegDecoder> self(new FfmpegDecoder);
+    FfmpegDecoder::Impl &d = *self->d;
     d.path = path;
     int code = d.openInput();
     if (code == AudioError::Ok) {
@@ -395,17 +395,17 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const QString &path, int *error
     return self;
 }
 
-QString AudioDecoder::path() const {
+QString FfmpegDecoder::path() const {
     return d->path;
 }
 
-AudioChannelInfo AudioDecoder::info() const {
+AudioChannelInfo FfmpegDecoder::info() const {
     return d->info;
 }
 
-qint64 AudioDecoder::lengthBytes() {
+qint64 FfmpegDecoder::lengthBytes() {
     if (d->length < 0) {
-        qint64 frames = audioCountSampleFrames(d->path, d->info.freq);
+        qint64 frames = ffmpegCountSampleFrames(d->path, d->info.freq);
         d->lengthExact = frames >= 0;
         if (frames < 0 && d->fmt && d->fmt->duration != AV_NOPTS_VALUE) // the estimate
             frames = av_rescale(d->fmt->duration, d->info.freq, AV_TIME_BASE);
@@ -416,21 +416,11 @@ qint64 AudioDecoder::lengthBytes() {
     return d->length;
 }
 
-double AudioDecoder::bytesToSeconds(qint64 bytes) const {
-    const qint64 perSecond = qint64(d->info.freq) * d->info.blockAlign();
-    return perSecond > 0 ? double(bytes) / perSecond : 0.0;
-}
-
-qint64 AudioDecoder::secondsToBytes(double seconds) const {
-    const qint64 frames = qint64(seconds * d->info.freq);
-    return frames * d->info.blockAlign();
-}
-
-qint64 AudioDecoder::position() const {
+qint64 FfmpegDecoder::position() const {
     return d->pos;
 }
 
-bool AudioDecoder::setPosition(qint64 bytes) {
+bool FfmpegDecoder::setPosition(qint64 bytes) {
     Impl &s = *d;
     const int align = s.info.blockAlign();
     if (bytes < 0 || align <= 0 || bytes > lengthBytes())
@@ -474,7 +464,7 @@ bool AudioDecoder::setPosition(qint64 bytes) {
     return s.error.set(AudioError::Ok);
 }
 
-qint64 AudioDecoder::read(char *buffer, qint64 maxBytes) {
+qint64 FfmpegDecoder::read(char *buffer, qint64 maxBytes) {
     Impl &s = *d;
     const int align = s.info.blockAlign();
     if (!buffer || maxBytes < 0 || align <= 0) {
@@ -513,20 +503,20 @@ qint64 AudioDecoder::read(char *buffer, qint64 maxBytes) {
     return copied;
 }
 
-bool AudioDecoder::isActive() const {
+bool FfmpegDecoder::isActive() const {
     return !d->ended;
 }
 
-bool AudioDecoder::damaged() const {
+bool FfmpegDecoder::damaged() const {
     return d->damaged;
 }
 
-QList<QByteArray> AudioDecoder::tags() const {
+QList<QByteArray> FfmpegDecoder::tags() const {
     if (!d->fmt)
         return {};
     return audioTagList(d->fmt->streams[d->stream]->metadata, d->fmt->metadata);
 }
 
-int AudioDecoder::errorGetCode() const {
+int FfmpegDecoder::errorGetCode() const {
     return d->error.code();
 }

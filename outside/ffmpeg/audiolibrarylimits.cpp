@@ -1,4 +1,4 @@
-#include "outside/audiolibrarylimits.h"
+#include "outside/ffmpeg/audiolibrarylimits.h"
 
 extern "C" {
 #include <libavutil/mem.h>

@@ -1,4 +1,4 @@
-#include "outside/audiotags.h"
+#include "outside/ffmpeg/audiotags.h"
 
 extern "C" {
 #include <libavutil/dict.h>

@@ -1,6 +1,6 @@
-#include "outside/audiolength.h"
+#include "outside/ffmpeg/ffmpeglength.h"
 
-#include "outside/audiolibrarylimits.h"
+#include "outside/ffmpeg/audiolibrarylimits.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -74,7 +74,7 @@ qint64 adtsSampleFrames(const uint8_t *data, int size, int rate) {
 
 } // namespace
 
-qint64 audioCountSampleFrames(const QString &path, int rate) {
+qint64 ffmpegCountSampleFrames(const QString &path, int rate) {
     if (rate <= 0)
         return -1;
     Input in;
