@@ -10,6 +10,8 @@
 namespace {
 
 struct LoadedEngine {
+    // Destroying a QLibrary leaves its library loaded: decoders the module made live on.
+    std::unique_ptr<QLibrary> library;
     AudioEngine *engine = nullptr;
     QString error;
 };
@@ -36,14 +38,13 @@ LoadedEngine load() {
             tried << path;
             continue;
         }
-        // The module stays loaded for the rest of the run: decoders it made live on.
-        auto *library = new QLibrary(path);
-        library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        const auto entry = reinterpret_cast<Entry>(library->resolve(AudioEngineEntryPoint));
+        result.library = std::make_unique<QLibrary>(path);
+        result.library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        const auto entry = reinterpret_cast<Entry>(result.library->resolve(AudioEngineEntryPoint));
         if (entry && (result.engine = entry()))
             return result;
-        tried << path + QStringLiteral(": ") + library->errorString();
-        delete library;
+        tried << path + QStringLiteral(": ") + result.library->errorString();
+        result.library.reset();
     }
     result.error = tried.join(QLatin1Char('\n'));
     return result;
