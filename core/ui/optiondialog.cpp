@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -86,6 +89,19 @@ void TOption::createFrame() {
     layout->addLayout(buttons);
 }
 
+namespace {
+// Asks for the room its page wants, so the window opens as large as its largest page (as far
+// as the screen allows), while the page may still shrink and scroll.
+class OptionPageScroll final : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+};
+} // namespace
+
 QTreeWidgetItem *TOption::addPage(const QString &caption, QWidget *page,
                                   QTreeWidgetItem *parentItem, int position) {
     auto *item = new QTreeWidgetItem(QStringList{caption});
@@ -96,7 +112,13 @@ QTreeWidgetItem *TOption::addPage(const QString &caption, QWidget *page,
         parentItem->insertChild(at, item);
     else
         m_tree->insertTopLevelItem(at, item);
-    m_stack->addWidget(page);
+    // A page taller than the screen (large fonts, a high scale) scrolls; the window keeps
+    // its buttons on the screen.
+    auto *scroll = new OptionPageScroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    m_stack->addWidget(scroll);
     return item;
 }
 
@@ -159,14 +181,19 @@ QString TOption::currentCaption() const {
 }
 
 QWidget *TOption::currentPage() const {
-    return m_stack->currentWidget();
+    const auto *scroll = qobject_cast<QScrollArea *>(m_stack->currentWidget());
+    return scroll ? scroll->widget() : nullptr;
 }
 
 void TOption::pageChosen(QTreeWidgetItem *item) {
     QWidget *page = pageOf(item);
     if (!page)
         return;
-    m_stack->setCurrentWidget(page);
+    for (int i = 0; i < m_stack->count(); ++i) {
+        auto *scroll = qobject_cast<QScrollArea *>(m_stack->widget(i));
+        if (scroll && scroll->widget() == page)
+            m_stack->setCurrentIndex(i);
+    }
     m_title->setText(item->text(0));
 }
 
@@ -198,5 +225,10 @@ void TOption::showEvent(QShowEvent *event) {
     if (m_settings.options.nodeAutoExpand)
         m_tree->expandAll();
     refreshPages();
+    if (!m_sized && screen()) {
+        // The first time: as large as the pages want, never beyond the screen.
+        m_sized = true;
+        resize(sizeHint().boundedTo(screen()->availableGeometry().size() * 9 / 10));
+    }
     QDialog::showEvent(event);
 }

@@ -66,6 +66,7 @@ private:
 
     const TSettingsRecord &m_settings;
     QTreeWidget *m_tree = nullptr;
+    bool m_sized = false; // the first show gave the window its size
     QStackedWidget *m_stack = nullptr;
     QLabel *m_title = nullptr;
     ProfileAction m_loadProfile;

@@ -10,12 +10,16 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -145,6 +149,7 @@ private Q_SLOTS:
     void frame();
     void pagePositions();
     void escapeCloses();
+    void tallPageScrollsInsideTheScreen();
     void nodeAutoExpand_data();
     void nodeAutoExpand();
     void rules_data();
@@ -204,6 +209,31 @@ void TestOptionWindow::escapeCloses() {
     QVERIFY(QTest::qWaitForWindowExposed(o.window.get()));
     QTest::keyClick(o.window.get(), Qt::Key_Escape);
     QVERIFY(!o.window->isVisible());
+}
+
+// A page taller than the screen scrolls inside the window, and the window opens no larger
+// than the screen, so its buttons stay reachable.
+void TestOptionWindow::tallPageScrollsInsideTheScreen() {
+    Options o;
+    auto *tall = new QWidget;
+    tall->setObjectName(QStringLiteral("TallPage"));
+    auto *column = new QVBoxLayout(tall);
+    const int screenHeight = o.window->screen()->availableGeometry().height();
+    for (int i = 0; i * 30 < screenHeight * 2; ++i) {
+        auto *line = new QLabel(QStringLiteral("Zeile %1").arg(i));
+        line->setMinimumHeight(30);
+        column->addWidget(line);
+    }
+    o.window->addPage(QStringLiteral("Hoch"), tall);
+    QVERIFY(o.window->showEntry(o.window->entryOf(QStringLiteral("Hoch"))));
+    QCOMPARE(o.window->currentPage(), tall);
+    o.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(o.window.get()));
+    QVERIFY(o.window->height() <= screenHeight);
+    auto *scroll = qobject_cast<QScrollArea *>(tall->parentWidget()->parentWidget());
+    QVERIFY(scroll);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(o.find<QPushButton>("btn_Close")->geometry().bottom() < o.window->height());
 }
 
 void TestOptionWindow::nodeAutoExpand_data() {
