@@ -27,6 +27,14 @@ void choice(Io &io, const QString &key, int &field, int defaultValue, const QStr
     });
 }
 
+// Sets the bitrate mode: through the dialog's rules, or just the value as stored.
+void applyMode(TLameSettings &s, LameBitrateMode mode, bool dialogRules) {
+    if (dialogRules)
+        s.setBitrateMode(mode);
+    else
+        s.mode = mode;
+}
+
 // A mode switch and the slider value that belongs to it. The value is stored only in its
 // mode (a stale one from an earlier save is removed) and read only when the switch is on.
 template <class Io>
@@ -39,12 +47,7 @@ void modeKeys(Io &io, TLameSettings &s, bool dialogRules, LameBitrateMode mode,
         io.remove(valueKey);
         return;
     }
-    io.whenReading([&] {
-        if (dialogRules)
-            s.setBitrateMode(mode);
-        else
-            s.mode = mode;
-    });
+    io.whenReading([&] { applyMode(s, mode, dialogRules); });
     io(valueKey, value, defaultValue);
     io.whenReading([&] { value = std::clamp(value, low, high); });
 }
@@ -60,10 +63,8 @@ template <class Io> void visitProfil(Io &io, TProfil &profile, LameRules rules) 
     bool constant = s.mode == LameBitrateMode::Constant;
     io(QStringLiteral("ConstBit"), constant, true);
     io.whenReading([&] {
-        if (constant && dialogRules)
-            s.setBitrateMode(LameBitrateMode::Constant);
-        else if (constant)
-            s.mode = LameBitrateMode::Constant;
+        if (constant)
+            applyMode(s, LameBitrateMode::Constant, dialogRules);
     });
     io(QStringLiteral("MinBit"), s.MinTrackBar, 10);
     io.whenReading([&] {

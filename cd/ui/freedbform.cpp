@@ -1,5 +1,7 @@
 #include "cd/ui/freedbform.h"
 
+#include "core/ui/framedwindow.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -11,13 +13,8 @@ TFreeDBForm::TFreeDBForm(QWidget *parent)
       m_list(new QListWidget(this)) {
     setObjectName(QStringLiteral("FreeDBForm"));
     setModal(true);
-    // Borderless: a frame lets the window stand out from the main window it covers.
-    auto *frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-    auto *layout = new QVBoxLayout(frame);
+    auto *layout = framedWindowLayout(this);
+    QWidget *frame = layout->parentWidget();
     m_info->setObjectName(QStringLiteral("InfoLabel"));
     m_info->setWordWrap(true);
     m_list->setObjectName(QStringLiteral("AlbumListBox"));

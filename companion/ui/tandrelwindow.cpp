@@ -1,7 +1,8 @@
 #include "companion/ui/tandrelwindow.h"
 
+#include "core/ui/framedwindow.h"
+
 #include <QCursor>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,12 +15,8 @@ TTandrelWindow::TTandrelWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Tandrel"));
     setObjectName(QStringLiteral("TForm1"));
-    auto *frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-    auto *layout = new QVBoxLayout(frame);
+    auto *layout = framedWindowLayout(this);
+    QWidget *frame = layout->parentWidget();
 
     m_caption = new QLabel(QStringLiteral("Aktion..."), frame);
     m_caption->setObjectName(QStringLiteral("CaptionLabel"));
