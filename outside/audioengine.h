@@ -25,13 +25,9 @@ public:
     virtual QStringList missingParts() const = 0;
 };
 
-// The module's engine, loaded on the first call (from any thread); null when the module
-// cannot be loaded. It is looked for in the folder named by ZELVANORE_MODULE_DIR when that
-// is set (a diagnostic switch: an empty folder shows how the program runs without it),
-// else beside the program, else in the build folder it was built in.
+// The module's engine, loaded on the first call (from any thread; see ProgramModule for
+// where it is looked for); null when the module cannot be loaded.
 AudioEngine *audioEngine();
-// Why the module could not be loaded: the paths tried and the loader's last word.
-QString audioEngineLoadError();
 
 // The file name of the module and the name of its entry point, extern "C"
 // `AudioEngine *zvAudioEngine()`.

@@ -2,14 +2,11 @@
 
 #include "outside/audioengine.h"
 #include "outside/audiooutput.h"
-
-#include <SDL.h>
+#include "outside/sdlapi.h"
 
 AudioLibraryReport audioLibraryCheck() {
     AudioLibraryReport r;
-    SDL_version sdl{};
-    SDL_GetVersion(&sdl);
-    r.sdlVersion = QStringLiteral("%1.%2.%3").arg(sdl.major).arg(sdl.minor).arg(sdl.patch);
+    r.sdlVersion = sdlVersion();
     if (AudioEngine *engine = audioEngine()) {
         r.ffmpegVersion = engine->formatVersion();
         r.missing = engine->missingParts();
@@ -18,8 +15,8 @@ AudioLibraryReport audioLibraryCheck() {
     }
     {
         SdlAudioSession session; // a missing driver is allowed: then there is no sound
-        if (session.ok() && SDL_GetCurrentAudioDriver())
-            r.sdlDriver = QString::fromUtf8(SDL_GetCurrentAudioDriver());
+        if (session.ok() && sdl().GetCurrentAudioDriver())
+            r.sdlDriver = QString::fromUtf8(sdl().GetCurrentAudioDriver());
     }
     r.ok = r.missing.isEmpty();
     return r;

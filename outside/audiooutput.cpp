@@ -1,21 +1,32 @@
 #include "outside/audiooutput.h"
 
 #include "outside/audioplaystream.h"
-
-#include <SDL.h>
+#include "outside/sdlapi.h"
 
 #include <algorithm>
 
+QString sdlVersion() {
+    const SdlApi *api = sdlApi();
+    if (!api)
+        return {};
+    SDL_version v{};
+    api->GetVersion(&v);
+    return QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.patch);
+}
+
 SdlAudioSession::SdlAudioSession() {
-    SDL_SetMainReady(); // we never let SDL own main()
-    m_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    const SdlApi *api = sdlApi(&m_error);
+    if (!api)
+        return;
+    api->SetMainReady(); // we never let SDL own main()
+    m_ok = api->InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!m_ok)
-        m_error = QString::fromUtf8(SDL_GetError());
+        m_error = QString::fromUtf8(api->GetError());
 }
 
 SdlAudioSession::~SdlAudioSession() {
     if (m_ok)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 AudioOutput::AudioOutput() = default;
@@ -30,9 +41,9 @@ QStringList AudioOutput::deviceNames() {
         probe = std::make_unique<SdlAudioSession>();
     QStringList names;
     if (m_session || probe->ok()) {
-        const int count = SDL_GetNumAudioDevices(0);
+        const int count = sdl().GetNumAudioDevices(0);
         for (int i = 0; i < count; ++i)
-            names << QString::fromUtf8(SDL_GetAudioDeviceName(i, 0));
+            names << QString::fromUtf8(sdl().GetAudioDeviceName(i, 0));
     }
     return names;
 }
@@ -43,7 +54,7 @@ bool AudioOutput::hasOutputDevice() {
         probe = std::make_unique<SdlAudioSession>();
     if (!m_session && !probe->ok())
         return false;
-    if (SDL_GetNumAudioDevices(0) > 0)
+    if (sdl().GetNumAudioDevices(0) > 0)
         return true;
     // Drivers that cannot list devices (the disk writer) may still have a default output.
     SDL_AudioSpec want{};
@@ -51,9 +62,9 @@ bool AudioOutput::hasOutputDevice() {
     want.format = AUDIO_S16LSB;
     want.channels = 2;
     want.samples = 1024;
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    const SDL_AudioDeviceID id = sdl().OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (id != 0)
-        SDL_CloseAudioDevice(id);
+        sdl().CloseAudioDevice(id);
     return id != 0;
 }
 
@@ -67,10 +78,10 @@ bool AudioOutput::init(int device) {
         auto session = std::make_unique<SdlAudioSession>();
         if (!session->ok())
             return m_error.set(AudioError::Driver);
-        const int count = SDL_GetNumAudioDevices(0);
+        const int count = sdl().GetNumAudioDevices(0);
         if (device >= 1) {
             if (device <= count)
-                m_deviceName = QString::fromUtf8(SDL_GetAudioDeviceName(device - 1, 0));
+                m_deviceName = QString::fromUtf8(sdl().GetAudioDeviceName(device - 1, 0));
             else if (!(device == 1 && count <= 0)) // a driver without a list: 1 is its default
                 return m_error.set(AudioError::Device);
         }
@@ -81,11 +92,11 @@ bool AudioOutput::init(int device) {
         want.channels = 2;
         want.samples = 1024;
         const QByteArray name = m_deviceName.toUtf8();
-        const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+        const SDL_AudioDeviceID id = sdl().OpenAudioDevice(
             m_deviceName.isEmpty() ? nullptr : name.constData(), 0, &want, nullptr, 0);
         if (id == 0)
             return m_error.set(AudioError::Device);
-        SDL_CloseAudioDevice(id);
+        sdl().CloseAudioDevice(id);
         m_session = std::move(session);
     }
     m_device = device;

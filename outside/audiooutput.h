@@ -10,6 +10,9 @@
 
 class AudioPlayStream;
 
+// The version of the SDL the sound module runs with, e.g. "2.26.5"; empty without the module.
+QString sdlVersion();
+
 // Keeps SDL's audio subsystem initialised for as long as it lives. SDL's own init is
 // process-wide and counted by SDL, so each owner holds one of these instead of a global.
 class SdlAudioSession {
@@ -67,6 +70,9 @@ public:
 
 private:
     friend class AudioPlayStream;
+
+    // The version of the SDL the sound module runs with, e.g. "2.26.5"; empty without the module.
+    QString sdlVersion();
     void attach(AudioPlayStream *stream);
     void detach(AudioPlayStream *stream);
 

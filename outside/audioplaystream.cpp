@@ -2,8 +2,7 @@
 
 #include "outside/audiodecoder.h"
 #include "outside/audiooutput.h"
-
-#include <SDL.h>
+#include "outside/sdlapi.h"
 
 #include <cstring>
 
@@ -14,11 +13,11 @@ class DeviceLock {
 public:
     explicit DeviceLock(SDL_AudioDeviceID id) : id_(id) {
         if (id_)
-            SDL_LockAudioDevice(id_);
+            sdl().LockAudioDevice(id_);
     }
     ~DeviceLock() {
         if (id_)
-            SDL_UnlockAudioDevice(id_);
+            sdl().UnlockAudioDevice(id_);
     }
 
 private:
@@ -72,7 +71,7 @@ AudioPlayStream::open(AudioOutput &output, std::unique_ptr<AudioPcmSource> sourc
     const QByteArray name = output.sdlDeviceName().toUtf8();
     // No allowed changes: SDL converts to the hardware itself, we always deliver our format.
     self->m_device =
-        SDL_OpenAudioDevice(name.isEmpty() ? nullptr : name.constData(), 0, &want, &have, 0);
+        sdl().OpenAudioDevice(name.isEmpty() ? nullptr : name.constData(), 0, &want, &have, 0);
     if (self->m_device == 0)
         return fail(AudioError::Format);
     self->m_silence = have.silence;
@@ -121,7 +120,7 @@ void AudioPlayStream::applyPause() {
         return;
     const bool running =
         m_state.load() == int(AudioActivity::Playing) && m_output && m_output->isStarted();
-    SDL_PauseAudioDevice(m_device, running ? 0 : 1);
+    sdl().PauseAudioDevice(m_device, running ? 0 : 1);
 }
 
 bool AudioPlayStream::play(bool restart) {
@@ -170,7 +169,7 @@ AudioActivity AudioPlayStream::activity() const {
 
 bool AudioPlayStream::deviceLost() const {
     // An open device is paused or playing; SDL reports it stopped once it was disconnected.
-    return m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
+    return m_device != 0 && sdl().GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
 }
 
 AudioChannelInfo AudioPlayStream::info() const {
@@ -239,7 +238,7 @@ void AudioPlayStream::outputFreed() {
 
 void AudioPlayStream::closeDevice() {
     if (m_device) {
-        SDL_CloseAudioDevice(m_device);
+        sdl().CloseAudioDevice(m_device);
         m_device = 0;
     }
 }

@@ -1,8 +1,8 @@
 #include "outside/audiorecorder.h"
 
-#include <QtEndian>
+#include "outside/sdlapi.h"
 
-#include <SDL.h>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,9 +26,9 @@ QStringList AudioRecorder::deviceNames() {
     QStringList names;
     if (!session.ok())
         return names;
-    const int count = SDL_GetNumAudioDevices(1);
+    const int count = sdl().GetNumAudioDevices(1);
     for (int i = 0; i < count; ++i)
-        names << QString::fromUtf8(SDL_GetAudioDeviceName(i, 1));
+        names << QString::fromUtf8(sdl().GetAudioDeviceName(i, 1));
     return names;
 }
 
@@ -46,9 +46,9 @@ std::unique_ptr<AudioRecorder> AudioRecorder::open(int device, int frequency, in
         return fail(AudioError::Driver);
     QByteArray name;
     if (device >= 1) {
-        if (device > SDL_GetNumAudioDevices(1))
+        if (device > sdl().GetNumAudioDevices(1))
             return fail(AudioError::Device);
-        name = QByteArray(SDL_GetAudioDeviceName(device - 1, 1));
+        name = QByteArray(sdl().GetAudioDeviceName(device - 1, 1));
     }
     SDL_AudioSpec want{};
     want.freq = frequency;
@@ -58,7 +58,7 @@ std::unique_ptr<AudioRecorder> AudioRecorder::open(int device, int frequency, in
     // No callback: SDL queues the captured data for SDL_DequeueAudio. The format is fixed,
     // SDL converts from whatever the hardware delivers.
     const SDL_AudioDeviceID id =
-        SDL_OpenAudioDevice(name.isEmpty() ? nullptr : name.constData(), 1, &want, nullptr, 0);
+        sdl().OpenAudioDevice(name.isEmpty() ? nullptr : name.constData(), 1, &want, nullptr, 0);
     if (id == 0)
         return fail(AudioError::Device);
     std::unique_ptr<AudioRecorder> recorder(new AudioRecorder);
@@ -73,23 +73,23 @@ std::unique_ptr<AudioRecorder> AudioRecorder::open(int device, int frequency, in
 
 AudioRecorder::~AudioRecorder() {
     if (m_device != 0)
-        SDL_CloseAudioDevice(m_device);
+        sdl().CloseAudioDevice(m_device);
 }
 
 void AudioRecorder::start() {
-    SDL_PauseAudioDevice(m_device, 0);
+    sdl().PauseAudioDevice(m_device, 0);
 }
 
 void AudioRecorder::pause() {
-    SDL_PauseAudioDevice(m_device, 1);
+    sdl().PauseAudioDevice(m_device, 1);
 }
 
 qint64 AudioRecorder::queuedBytes() const {
-    return SDL_GetQueuedAudioSize(m_device);
+    return sdl().GetQueuedAudioSize(m_device);
 }
 
 void AudioRecorder::clear() {
-    SDL_ClearQueuedAudio(m_device);
+    sdl().ClearQueuedAudio(m_device);
 }
 
 QByteArray AudioRecorder::take() {
@@ -98,7 +98,7 @@ QByteArray AudioRecorder::take() {
     if (queued <= 0)
         return {};
     QByteArray pcm(queued, Qt::Uninitialized);
-    const Uint32 got = SDL_DequeueAudio(m_device, pcm.data(), Uint32(queued));
+    const Uint32 got = sdl().DequeueAudio(m_device, pcm.data(), Uint32(queued));
     // SDL queues whole frames, so what comes back is whole frames too.
     pcm.truncate(qsizetype(got) / frame * frame);
     if (m_gain < 100) {
@@ -116,5 +116,5 @@ void AudioRecorder::setGain(int percent) {
 }
 
 bool AudioRecorder::deviceLost() const {
-    return SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
+    return sdl().GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
 }

@@ -1,12 +1,6 @@
 #include "outside/cddevicedisc.h"
 
-#include <cdio/cdio.h>
-#include <cdio/cdtext.h>
-#include <cdio/mmc.h>
-#include <cdio/mmc_hl_cmds.h>
-#include <cdio/mmc_ll_cmds.h>
-#include <cdio/paranoia/cdda.h>
-#include <cdio/paranoia/paranoia.h>
+#include "outside/cdioapi.h"
 
 #include <QFile>
 
@@ -31,29 +25,29 @@ public:
     explicit DeviceTrackReader(qint32 sectors) : CdTrackReader(sectors) {}
     ~DeviceTrackReader() override {
         if (m_paranoia)
-            cdio_paranoia_free(m_paranoia);
+            cdio().paranoia_free(m_paranoia);
         if (m_drive)
-            cdio_cddap_close_no_free_cdio(m_drive);
+            cdio().cddap_close_no_free_cdio(m_drive);
         if (m_cdio)
-            cdio_destroy(m_cdio);
+            cdio().destroy(m_cdio);
     }
 
     bool begin(const QString &device, lsn_t start, const CdReadOptions &options) {
         m_start = start;
         m_options = options;
-        m_cdio = cdio_open(QFile::encodeName(device).constData(), DRIVER_DEVICE);
+        m_cdio = cdio().open(QFile::encodeName(device).constData(), DRIVER_DEVICE);
         if (!m_cdio)
             return false;
-        m_drive = cdio_cddap_identify_cdio(m_cdio, CDDA_MESSAGE_FORGETIT, nullptr);
-        if (!m_drive || cdio_cddap_open(m_drive) != 0)
+        m_drive = cdio().cddap_identify_cdio(m_cdio, CDDA_MESSAGE_FORGETIT, nullptr);
+        if (!m_drive || cdio().cddap_open(m_drive) != 0)
             return false;
-        m_paranoia = cdio_paranoia_init(m_drive);
+        m_paranoia = cdio().paranoia_init(m_drive);
         if (!m_paranoia)
             return false;
-        cdio_paranoia_modeset(m_paranoia, options.retry
-                                              ? PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP
-                                              : PARANOIA_MODE_DISABLE);
-        cdio_paranoia_seek(m_paranoia, start, SEEK_SET);
+        cdio().paranoia_modeset(m_paranoia, options.retry
+                                                ? PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP
+                                                : PARANOIA_MODE_DISABLE);
+        cdio().paranoia_seek(m_paranoia, start, SEEK_SET);
         m_next = 0;
         return true;
     }
@@ -70,13 +64,13 @@ public:
 protected:
     qint32 readSectors(qint32 first, qint32 count, char *out) override {
         if (first != m_next) {
-            cdio_paranoia_seek(m_paranoia, m_start + first, SEEK_SET);
+            cdio().paranoia_seek(m_paranoia, m_start + first, SEEK_SET);
             m_next = first;
         }
         for (qint32 i = 0; i < count; ++i) {
             tl_reading = this;
             const int errorsBefore = m_readErrors;
-            const int16_t *data = cdio_paranoia_read_limited(
+            const int16_t *data = cdio().paranoia_read_limited(
                 m_paranoia, &DeviceTrackReader::callback, qMax(1, m_options.retries));
             tl_reading = nullptr;
             if (m_options.autoSpeed && m_readErrors > errorsBefore)
@@ -95,7 +89,7 @@ protected:
 private:
     void slowDown() {
         m_speed = m_speed <= 0 ? 8 : qMax(1, m_speed / 2);
-        cdio_cddap_speed_set(m_drive, m_speed);
+        cdio().cddap_speed_set(m_drive, m_speed);
     }
 
     CdIo_t *m_cdio = nullptr;
@@ -112,8 +106,13 @@ private:
 } // namespace
 
 std::unique_ptr<CdDeviceDisc> CdDeviceDisc::open(const QString &device, int *error) {
+    if (!cdioApi()) { // without the CD module no drive can be reached
+        if (error)
+            *error = AudioError::Init;
+        return nullptr;
+    }
     std::unique_ptr<CdDeviceDisc> disc(new CdDeviceDisc(device));
-    disc->m_cdio = cdio_open(QFile::encodeName(device).constData(), DRIVER_DEVICE);
+    disc->m_cdio = cdio().open(QFile::encodeName(device).constData(), DRIVER_DEVICE);
     if (!disc->m_cdio) {
         if (error)
             *error = AudioError::Device;
@@ -132,13 +131,13 @@ CdDeviceDisc::~CdDeviceDisc() {
 
 void CdDeviceDisc::closeDevice() {
     if (m_cdio)
-        cdio_destroy(m_cdio);
+        cdio().destroy(m_cdio);
     m_cdio = nullptr;
 }
 
 void CdDeviceDisc::readDriveInfo() {
     cdio_hwinfo_t hw;
-    if (cdio_get_hwinfo(m_cdio, &hw)) {
+    if (cdio().get_hwinfo(m_cdio, &hw)) {
         m_info.vendor = fixedText(hw.psz_vendor);
         m_info.product = fixedText(hw.psz_model);
         m_info.revision = fixedText(hw.psz_revision);
@@ -146,7 +145,7 @@ void CdDeviceDisc::readDriveInfo() {
     cdio_drive_read_cap_t read = 0;
     cdio_drive_write_cap_t write = 0;
     cdio_drive_misc_cap_t misc = 0;
-    cdio_get_drive_cap(m_cdio, &read, &write, &misc);
+    cdio().get_drive_cap(m_cdio, &read, &write, &misc);
     m_info.readsAudio = read & CDIO_DRIVE_CAP_READ_CD_DA;
     m_info.canOpen = misc & CDIO_DRIVE_CAP_MISC_EJECT;
     m_info.canLock = misc & CDIO_DRIVE_CAP_MISC_LOCK;
@@ -154,7 +153,7 @@ void CdDeviceDisc::readDriveInfo() {
     m_info.canReadCdText = m_info.readsAudio;
     // The capabilities page: accurate streaming, maximum speed and buffer size.
     unsigned char page[64] = {};
-    if (mmc_mode_sense_10(m_cdio, page, sizeof page, CDIO_MMC_CAPABILITIES_PAGE) ==
+    if (cdio().mmc_mode_sense_10(m_cdio, page, sizeof page, CDIO_MMC_CAPABILITIES_PAGE) ==
         DRIVER_OP_SUCCESS) {
         const unsigned char *p = page + 8;
         if ((p[0] & 0x3f) == CDIO_MMC_CAPABILITIES_PAGE) {
@@ -171,23 +170,23 @@ bool CdDeviceDisc::reload() {
     m_leadout = 0;
     // A new disc needs a fresh handle: the driver keeps the table it read first.
     closeDevice();
-    m_cdio = cdio_open(QFile::encodeName(m_info.device).constData(), DRIVER_DEVICE);
+    m_cdio = cdio().open(QFile::encodeName(m_info.device).constData(), DRIVER_DEVICE);
     if (!m_cdio)
         return false;
-    const track_t first = cdio_get_first_track_num(m_cdio);
-    const track_t count = cdio_get_num_tracks(m_cdio);
+    const track_t first = cdio().get_first_track_num(m_cdio);
+    const track_t count = cdio().get_num_tracks(m_cdio);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
         return false;
     for (track_t t = first; t < first + count; ++t) {
         CdTocEntry e;
         e.number = t;
-        e.startLba = cdio_get_track_lsn(m_cdio, t);
-        e.audio = cdio_get_track_format(m_cdio, t) == TRACK_FORMAT_AUDIO;
-        const lsn_t gap = cdio_get_track_pregap_lsn(m_cdio, t);
+        e.startLba = cdio().get_track_lsn(m_cdio, t);
+        e.audio = cdio().get_track_format(m_cdio, t) == TRACK_FORMAT_AUDIO;
+        const lsn_t gap = cdio().get_track_pregap_lsn(m_cdio, t);
         e.pregapSectors = gap != CDIO_INVALID_LSN && gap < e.startLba ? e.startLba - gap : 0;
         m_toc << e;
     }
-    m_leadout = cdio_get_track_lsn(m_cdio, CDIO_CDROM_LEADOUT_TRACK);
+    m_leadout = cdio().get_track_lsn(m_cdio, CDIO_CDROM_LEADOUT_TRACK);
     for (qsizetype i = 0; i < m_toc.size(); ++i) {
         CdTocEntry &e = m_toc[i];
         qint32 end = i + 1 < m_toc.size() ? m_toc.at(i + 1).startLba : m_leadout;
@@ -201,11 +200,11 @@ bool CdDeviceDisc::reload() {
 }
 
 void CdDeviceDisc::readCdText() {
-    const cdtext_t *text = cdio_get_cdtext(m_cdio);
+    const cdtext_t *text = cdio().get_cdtext(m_cdio);
     if (!text)
         return;
     auto field = [text](cdtext_field_t f, track_t t) {
-        const char *value = cdtext_get_const(text, f, t);
+        const char *value = cdio().cdtext_get_const(text, f, t);
         return value ? QString::fromUtf8(value) : QString();
     };
     m_cdText << QStringLiteral("TITLE0=") + field(CDTEXT_FIELD_TITLE, 0)
@@ -256,15 +255,15 @@ bool CdDeviceDisc::door(Door action) {
     case Door::Open:
         if (!m_info.canOpen)
             return false;
-        return mmc_start_stop_unit(m_cdio, true, false, 0, 0) == DRIVER_OP_SUCCESS;
+        return cdio().mmc_start_stop_unit(m_cdio, true, false, 0, 0) == DRIVER_OP_SUCCESS;
     case Door::Close:
-        return mmc_close_tray(m_cdio) == DRIVER_OP_SUCCESS;
+        return cdio().mmc_close_tray(m_cdio) == DRIVER_OP_SUCCESS;
     case Door::Lock:
     case Door::Unlock: {
         if (!m_info.canLock)
             return false;
         const bool lock = action == Door::Lock;
-        if (mmc_prevent_allow_medium_removal(m_cdio, false, lock, 0) != DRIVER_OP_SUCCESS)
+        if (cdio().mmc_prevent_allow_medium_removal(m_cdio, false, lock, 0) != DRIVER_OP_SUCCESS)
             return false;
         m_locked = lock;
         return true;
@@ -274,5 +273,5 @@ bool CdDeviceDisc::door(Door action) {
 }
 
 bool CdDeviceDisc::doorIsOpen() const {
-    return m_cdio && mmc_get_tray_status(m_cdio) == 1;
+    return m_cdio && cdio().mmc_get_tray_status(m_cdio) == 1;
 }

@@ -1,17 +1,15 @@
 #include "outside/libraryversions.h"
 
 #include "outside/audioengine.h"
-
-#include <SDL.h>
-#include <cdio/version.h>
+#include "outside/audiooutput.h"
+#include "outside/cdioapi.h"
 
 LibraryVersions libraryVersions() {
     LibraryVersions v;
     if (AudioEngine *engine = audioEngine())
         v.ffmpeg = engine->versionInfo();
-    SDL_version sdl{};
-    SDL_GetVersion(&sdl);
-    v.sdl = QStringLiteral("%1.%2.%3").arg(sdl.major).arg(sdl.minor).arg(sdl.patch);
-    v.libcdio = QString::fromUtf8(cdio_version_string);
+    v.sdl = sdlVersion();
+    if (const CdioApi *cdio = cdioApi())
+        v.libcdio = QString::fromUtf8(cdio->version);
     return v;
 }

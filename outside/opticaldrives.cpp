@@ -1,14 +1,17 @@
 #include "outside/opticaldrives.h"
 
-#include <cdio/cdio.h>
+#include "outside/cdioapi.h"
 
 QStringList FindOpticalDrives() {
     QStringList drives;
-    char **devices = cdio_get_devices(DRIVER_DEVICE);
+    const CdioApi *api = cdioApi();
+    if (!api)
+        return drives;
+    char **devices = api->get_devices(DRIVER_DEVICE);
     if (!devices)
         return drives;
     for (char **device = devices; *device; ++device)
         drives << QString::fromLocal8Bit(*device);
-    cdio_free_device_list(devices);
+    api->free_device_list(devices);
     return drives;
 }

@@ -10,6 +10,8 @@ import sys
 DEPENDS = {
     "outside": [],
     "outside/ffmpeg": ["outside"],
+    "outside/sdl": ["outside"],
+    "outside/cdio": ["outside"],
     "core": ["outside"],
     "metadata": ["core"],
     "filelist": ["metadata"],

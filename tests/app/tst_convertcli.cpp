@@ -161,16 +161,16 @@ private Q_SLOTS:
         QCOMPARE(records(info.out).value(1).value(3), QStringLiteral("128 CBR"));
     }
 
-    // The programs carry no link to FFmpeg's libraries: the loader maps them only when the
-    // module is opened.
-    void programsDoNotLinkFfmpeg_data() {
+    // The programs carry no link to FFmpeg's, SDL's or libcdio's libraries: the loader maps
+    // them only when their module is opened.
+    void programsDoNotLinkTheHeavyLibraries_data() {
         QTest::addColumn<QString>("program");
         QTest::newRow("zelvanore-cli") << "zelvanore-cli";
         QTest::newRow("zelvanore") << "zelvanore";
         QTest::newRow("tandrel") << "tandrel";
     }
 
-    void programsDoNotLinkFfmpeg() {
+    void programsDoNotLinkTheHeavyLibraries() {
         QFETCH(QString, program);
         QProcess readelf;
         readelf.start(QStringLiteral("readelf"),
@@ -179,9 +179,9 @@ private Q_SLOTS:
         QCOMPARE(readelf.exitCode(), 0);
         const QByteArray needed = readelf.readAllStandardOutput();
         QVERIFY(needed.contains("(NEEDED)"));
-        QVERIFY2(!needed.contains("libavformat") && !needed.contains("libavcodec") &&
-                     !needed.contains("libswresample") && !needed.contains("libavutil"),
-                 needed.constData());
+        for (const char *library :
+             {"libavformat", "libavcodec", "libswresample", "libavutil", "libSDL2", "libcdio"})
+            QVERIFY2(!needed.contains(library), needed.constData());
     }
 };
 

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void signalWhileAMessageIsOpen_data();
     void signalWhileAMessageIsOpen();
     void secondStartHandsOverItsPaths();
+    void startsWithoutLameOrSoundDevice_data();
     void startsWithoutLameOrSoundDevice();
     void guardSignalsTheRunningInstance();
     void commandLineListSurvivesRestart_data();
@@ -254,11 +255,26 @@ void TestProcesses::secondStartHandsOverItsPaths() {
     QCOMPARE(OwnPlaylistEntries(text.lines, true), QStringList{wav});
 }
 
+void TestProcesses::startsWithoutLameOrSoundDevice_data() {
+    QTest::addColumn<bool>("soundModule");
+    QTest::newRow("no sound device") << true;
+    // Only the FFmpeg module is there: no sound and no CD module to load.
+    QTest::newRow("no sound and no CD module") << false;
+}
+
 void TestProcesses::startsWithoutLameOrSoundDevice() {
+    QFETCH(bool, soundModule);
     QProcess zelvanore;
     QProcessEnvironment env = testEnvironment();
     env.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/leer"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("keiner")); // no sound device
+    QTemporaryDir modules;
+    if (soundModule) {
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("keiner"));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral(ZV_BINARY_DIR "/zelvanore-ffmpeg.so"),
+                            modules.filePath(QStringLiteral("zelvanore-ffmpeg.so"))));
+        env.insert(QStringLiteral("ZELVANORE_MODULE_DIR"), modules.path());
+    }
     zelvanore.setProcessEnvironment(env);
     zelvanore.start(program, {});
     QVERIFY(zelvanore.waitForStarted());
