@@ -115,7 +115,7 @@ ZelvanoreApplication::ZelvanoreApplication(Prompter &prompter, SecretStore &secr
 
 ZelvanoreApplication::~ZelvanoreApplication() = default;
 
-bool ZelvanoreApplication::create() {
+void ZelvanoreApplication::create() {
     m_window = std::make_unique<TForm1>();
     m_window->setWindowIcon(QIcon(QStringLiteral(":/zelvanore/zelvanore.svg")));
     // Folders: the data folder first, then what the settings file overrides.
@@ -123,7 +123,6 @@ bool ZelvanoreApplication::create() {
 
     m_tray = new TrayController(m_window.get(), m_window->trayMenu(), this);
 
-    m_flags.soundOutputAvailable = m_audioOutput.hasOutputDevice();
     m_fileList = std::make_unique<TFileList>(m_prompter, m_settings.options);
     auto *fileListView = new FileListView(*m_fileList);
     m_window->setFileListWidget(fileListView);
@@ -142,12 +141,8 @@ bool ZelvanoreApplication::create() {
     createTagSearch();
     createHelpMenu();
 
-    if (!checkAudioLibrary())
-        return false;
     if (m_hooks.checkHelp)
         m_hooks.checkHelp();
-    if (!startAudioOutput())
-        return false;
 
     m_window->setPrompter(&m_prompter);
     m_window->setFolders(&m_folders);
@@ -169,7 +164,6 @@ bool ZelvanoreApplication::create() {
     createMp3Repair();
     createRecording();
     createToolsMenu();
-    return true;
 }
 
 void ZelvanoreApplication::createToolsMenu() {
@@ -868,10 +862,28 @@ void ZelvanoreApplication::firstShown(const QStringList &arguments) {
     SetOptionView();
     if (m_hooks.commandLine)
         m_hooks.commandLine(arguments);
-    startVersionCheck();
-    checkToolsAndDrives();
     if (QWidget *list = m_window->fileListWidget())
         list->setFocus();
+}
+
+bool ZelvanoreApplication::finishStart() {
+    if (m_startFinished)
+        return true;
+    m_startFinished = true;
+    if (!checkAudioLibrary())
+        return false;
+    // Asking for a sound device can take a tenth of a second without a sound server.
+    m_flags.soundOutputAvailable = m_audioOutput.hasOutputDevice();
+    if (!startAudioOutput())
+        return false;
+    if (m_playArgumentsAtStart && m_flags.soundOutputAvailable && m_fileList->rowCount() > 0) {
+        m_fileList->selectRow(0);
+        m_player->setPlayMode(true);
+        m_player->PlayerPlayExecute();
+    }
+    startVersionCheck();
+    checkToolsAndDrives();
+    return true;
 }
 
 void ZelvanoreApplication::openCommandLine(const QStringList &arguments) {
@@ -889,13 +901,10 @@ void ZelvanoreApplication::openCommandLine(const QStringList &arguments) {
         m_playlists->openCommandLine(files);
     if (!folders.isEmpty())
         m_fileListController->addFoldersBySearchKinds(folders);
-    // Files handed over on the command line play at once, from the first row.
+    // Files handed over on the command line play at once, from the first row, as soon as
+    // the sound output is open.
     m_player->setStartedWithArguments(true);
-    if (m_flags.soundOutputAvailable && m_fileList->rowCount() > 0) {
-        m_fileList->selectRow(0);
-        m_player->setPlayMode(true);
-        m_player->PlayerPlayExecute();
-    }
+    m_playArgumentsAtStart = true;
     // "als Symbol gestartet" (2 and 3): minimised once the files are in, so any question
     // about them was asked in front of the window. Closing after the last song is the
     // player's part.

@@ -55,11 +55,15 @@ public:
     StartupHooks &hooks() { return m_hooks; }
     ShutdownSequence &shutdownSequence() { return m_shutdown; }
 
-    // Creates the main window and finds the folders. False when the program must end.
-    bool create();
+    // Creates the main window and finds the folders.
+    void create();
     // The rest of the start, once the main window is shown. `arguments` are the command
     // line's paths.
     void firstShown(const QStringList &arguments);
+    // What the first paint does not wait for, once the window was painted: the audio
+    // libraries' check, the sound output, the version check, the tools and the drives.
+    // False when the program must end (an audio library or the sound card failed).
+    bool finishStart();
     // Ends the program the normal way: the window closes and the shutdown steps run.
     void quit();
     // The end a session asks for with a signal: nothing may keep the window open.
@@ -209,6 +213,8 @@ private:
     ShutdownSequence m_shutdown;
     std::function<void()> m_saveFileList;
     bool m_shownOnce = false;
+    bool m_startFinished = false;
+    bool m_playArgumentsAtStart = false; // the command line's files play once sound is open
     std::unique_ptr<HelpPages> m_helpPages;
     bool m_helpAvailable = false;
     TVersionCheck *m_versionCheck = nullptr;

@@ -2,6 +2,7 @@
 #include "core/numberformat.h"
 #include "core/prompter.h"
 #include "core/singleinstance.h"
+#include "core/ui/firstpaint.h"
 #include "core/ui/mainwindow.h"
 #include "core/ui/qttranslation.h"
 #include "core/ui/traycontroller.h"
@@ -72,8 +73,7 @@ int main(int argc, char *argv[]) {
     KeychainSecretStore secrets;
     LogindShutdownService shutdownService;
     ZelvanoreApplication zelvanore(*prompter, secrets, shutdownService);
-    if (!zelvanore.create())
-        return 1;
+    zelvanore.create();
     // Ended during the start's messages: nothing was loaded, so there is nothing to save.
     if (endRequested)
         return 0;
@@ -89,6 +89,13 @@ int main(int argc, char *argv[]) {
         [&zelvanore](const QStringList &paths) { zelvanore.takeHandedOverPaths(paths); },
         Qt::QueuedConnection);
 
-    QTimer::singleShot(0, &zelvanore, [&zelvanore, arguments] { zelvanore.firstShown(arguments); });
+    QTimer::singleShot(0, &zelvanore, [&zelvanore, window, arguments] {
+        zelvanore.firstShown(arguments);
+        // A failed audio library or sound card ends the program before anything is saved.
+        runAfterFirstPaint(window, 1000, [&zelvanore] {
+            if (!zelvanore.finishStart())
+                QCoreApplication::exit(1);
+        });
+    });
     return QApplication::exec();
 }

@@ -7,10 +7,14 @@
 # here: it walks the folder and per file does open, fstat, pread of the first 10 bytes and
 # of 4 KB behind them, pread of the last 128 bytes, close; no program reads less and still
 # knows a file's header and its ID3v1 tag.
+# Then the window program: when its main window is mapped and first painted, measured by
+# bench/firstpaint.c on an Xvfb of its own (black root, no window manager); left out without
+# Xvfb or libxcb's headers.
 # Every figure is the minimum and the median of several runs with a warm page cache.
 # Usage: bench/startup-bench.sh [BUILD_DIR] [RUNS]   (default: build, 10). Needs cc, sox,
 # ffmpeg, lame and python3-mutagen. Everything is made in a temporary folder, HOME
-# included, so the user's settings are neither read nor changed.
+# included, so the user's settings are neither read nor changed. For the figures of a
+# smaller machine run it on fewer cores: taskset -c 0,1 bench/startup-bench.sh
 set -euo pipefail
 
 build=${1:-build}
@@ -24,7 +28,8 @@ done
 [ ${#missing[@]} -eq 0 ] || { echo "Es fehlen: ${missing[*]}" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zv-startup-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+xvfb=
+trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DOCUMENTS_DIR XDG_MUSIC_DIR
 mkdir -p "$HOME"
@@ -132,3 +137,26 @@ for set in mp3 mixed; do
   timeRuns "mutagen-inspect ($set, 2.000, ein Prozess)" "$runs" mutagen-inspect "${files[@]}"
   timeRuns "C-Untergrenze ($set, 2.000)" "$runs" "$work/floor" "$work/$set"
 done
+
+if command -v Xvfb >/dev/null && pkg-config --exists xcb 2>/dev/null; then
+  gui=$(cd "$build" && pwd)/zelvanore
+  cc -O2 -o "$work/firstpaint" "$(dirname "$0")/firstpaint.c" $(pkg-config --cflags --libs xcb)
+  screen=$((200 + RANDOM % 300))
+  Xvfb ":$screen" -br -nolisten tcp -screen 0 1600x1000x24 >/dev/null 2>&1 &
+  xvfb=$!
+  for ((i = 0; i < 50 && ! -S /tmp/.X11-unix/X$screen; i++)); do sleep 0.1; done
+  export DISPLAY=:$screen XDG_RUNTIME_DIR="$work/run"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  # The first start makes the data folder and the settings; it is not measured.
+  "$work/firstpaint" Zelvanore "$gui" >/dev/null 2>"$work/last.err" ||
+    { echo "zelvanore fehlgeschlagen:" >&2; cat "$work/last.err" >&2; exit 1; }
+  for ((i = 0; i < runs; i++)); do
+    "$work/firstpaint" Zelvanore "$gui" 2>/dev/null
+  done >"$work/gui.txt"
+  for column in 1 2; do
+    label=$([ $column = 1 ] && echo "zelvanore: Fenster sichtbar" || echo "zelvanore: Fenster gezeichnet")
+    cut -d' ' -f$column "$work/gui.txt" | sort -n | awk -v label="$label" '
+      { t[NR] = $1 }
+      END { printf "%-46s min %9.1f ms   median %9.1f ms\n", label, t[1], t[int((NR + 1) / 2)] }'
+  done
+fi

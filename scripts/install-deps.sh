@@ -17,6 +17,8 @@ packages=(
   xdg-utils shared-mime-info
   # tests only
   xvfb xauth ffmpeg sox libdiscid-dev python3 python3-mutagen dbus unrtf desktop-file-utils
+  # the start-up benchmark's window watcher
+  libxcb1-dev
   # the sanitizer build and the fuzz programs
   clang libclang-rt-14-dev llvm
   # icons for the file-kind column and the tool bars

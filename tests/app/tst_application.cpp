@@ -64,8 +64,7 @@ void TestApplication::startFromArguments() {
     QVERIFY(AudioFixtures::writeSineWav(wav, 0.2));
 
     StartedProgram zelvanore;
-    QVERIFY(zelvanore.create());
-    zelvanore->firstShown(withArguments ? QStringList{wav} : QStringList{});
+    QVERIFY(zelvanore.start(withArguments ? QStringList{wav} : QStringList{}));
 
     QCOMPARE(zelvanore->fileList()->rowCount(), withArguments ? 1 : 0);
     QCOMPARE(zelvanore->mainWindow()->isMinimized(), minimised);
@@ -84,8 +83,7 @@ void TestApplication::toolsFromSettingsAndEditor() {
                                              "Tool2=<|/usr/bin/ohne-namen|>Maximiert\n"
                                              "Tool3=<||>\n"));
     StartedProgram zelvanore;
-    QVERIFY(zelvanore.create());
-    zelvanore->firstShown({});
+    QVERIFY(zelvanore.start());
     TForm1 &window = *zelvanore->mainWindow();
     QMenu *toolsMenu = window.menu(QStringLiteral("MM_Tools"));
     QMenu *popup = window.menu(QStringLiteral("PUP_Tools"));
@@ -129,8 +127,7 @@ void TestApplication::toolsFromSettingsAndEditor() {
 // program has started; only "FreeDB Daten senden" stays disabled for good.
 void TestApplication::everyActionDoesSomething() {
     StartedProgram zelvanore;
-    QVERIFY(zelvanore.create());
-    zelvanore->firstShown({});
+    QVERIFY(zelvanore.start());
     QStringList idle;
     for (QAction *a : zelvanore->mainWindow()->actionList())
         if (!zelvanore->mainWindow()->hasHandler(a->objectName()) &&

@@ -24,8 +24,7 @@ private Q_SLOTS:
 
 void TestOptionPages::viewSwitchesAndBoxes() {
     StartedProgram zelvanore;
-    QVERIFY(zelvanore.create());
-    zelvanore->firstShown({});
+    QVERIFY(zelvanore.start());
     TForm1 *window = zelvanore->mainWindow();
     TOption &options = zelvanore->optionDialog();
 

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void secondStartHandsOverItsPaths();
     void startsWithoutLameOrSoundDevice_data();
     void startsWithoutLameOrSoundDevice();
+    void endsWithoutTheAudioEngine();
     void guardSignalsTheRunningInstance();
     void commandLineListSurvivesRestart_data();
     void commandLineListSurvivesRestart();
@@ -288,6 +289,23 @@ void TestProcesses::startsWithoutLameOrSoundDevice() {
              qPrintable(shown));
     // Having no sound device is normal: nothing else was reported.
     QCOMPARE(shown.count(QStringLiteral("Fehler:")), 1);
+}
+
+// Without the FFmpeg module the audio check after the first paint fails: the program says
+// so and ends with an error, before it saved anything.
+void TestProcesses::endsWithoutTheAudioEngine() {
+    QTemporaryDir noModules;
+    QProcessEnvironment env = testEnvironment();
+    env.insert(QStringLiteral("ZELVANORE_MODULE_DIR"), noModules.path());
+    QProcess zelvanore;
+    zelvanore.setProcessEnvironment(env);
+    zelvanore.start(program, {});
+    QVERIFY(zelvanore.waitForFinished(20000));
+    QCOMPARE(zelvanore.exitCode(), 1);
+    const QString shown = QString::fromUtf8(zelvanore.readAllStandardError());
+    QVERIFY2(shown.contains(QStringLiteral("Fehler: BASS.DLL Version 2.4 muß installiert sein!")),
+             qPrintable(shown));
+    QVERIFY(!QFileInfo::exists(dataFolder() + QStringLiteral("Zelvanore.ini")));
 }
 
 void TestProcesses::guardSignalsTheRunningInstance() {

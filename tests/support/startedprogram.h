@@ -11,8 +11,13 @@ class StartedProgram {
 public:
     StartedProgram() : m_application(prompter, m_secrets, m_powerOff) {}
 
-    // Builds the windows and reads the settings; false when the start failed.
-    bool create() { return m_application.create(); }
+    // Builds the windows, reads the settings and runs the rest of the start as the program
+    // does once its window is painted; false when the start failed.
+    bool start(const QStringList &arguments = {}) {
+        m_application.create();
+        m_application.firstShown(arguments);
+        return m_application.finishStart();
+    }
     ZelvanoreApplication &operator*() { return m_application; }
     ZelvanoreApplication *operator->() { return &m_application; }
 
