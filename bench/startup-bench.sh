@@ -144,7 +144,10 @@ if command -v Xvfb >/dev/null && pkg-config --exists xcb 2>/dev/null; then
   screen=$((200 + RANDOM % 300))
   Xvfb ":$screen" -br -nolisten tcp -screen 0 1600x1000x24 >/dev/null 2>&1 &
   xvfb=$!
-  for ((i = 0; i < 50 && ! -S /tmp/.X11-unix/X$screen; i++)); do sleep 0.1; done
+  for ((i = 0; i < 50; i++)); do
+    [ -S "/tmp/.X11-unix/X$screen" ] && break
+    sleep 0.1
+  done
   export DISPLAY=:$screen XDG_RUNTIME_DIR="$work/run"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   # The first start makes the data folder and the settings; it is not measured.

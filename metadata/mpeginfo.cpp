@@ -19,6 +19,9 @@ constexpr qint64 kWindowSize = 64 * 1024;
 // Room a candidate needs behind it: two frames of the largest kind (under 3 KB each) and
 // the next header.
 constexpr qint64 kLookAhead = 8 * 1024;
+// The first frame of almost every file lies at the start of the search: the first window
+// is small, so that reading a short file's info does not copy all of it.
+constexpr qint64 kFirstWindowSize = 2 * kLookAhead;
 
 // [version 1..3][layer 1..3][index]; MPEG-2.5 shares the MPEG-2 rows.
 constexpr qint32 kBitrates[3][3][16] = {
@@ -207,13 +210,13 @@ int TMpegInfo::ReadFromStream(QIODevice &stream) {
 
     QByteArray window;
     qint64 winStart = start;
-    auto loadWindow = [&](qint64 pos) {
+    auto loadWindow = [&](qint64 pos, qint64 size) {
         winStart = pos;
         window.clear();
         if (stream.seek(pos))
-            window = stream.read(kWindowSize);
+            window = stream.read(size);
     };
-    loadWindow(start);
+    loadWindow(start, kFirstWindowSize);
 
     QByteArray frameBuf;
     QByteArray syncBuf;
@@ -222,7 +225,7 @@ int TMpegInfo::ReadFromStream(QIODevice &stream) {
         const bool windowReachesEnd = winStart + window.size() >= FileSize;
         if (off > 0 &&
             (off >= window.size() - 4 || (!windowReachesEnd && off + kLookAhead > window.size()))) {
-            loadWindow(p);
+            loadWindow(p, kWindowSize);
             off = 0;
         }
         const auto *win = reinterpret_cast<const uchar *>(window.constData());

@@ -299,6 +299,8 @@ void TestMpegInfo::crafted_data() {
         << false << 400 << 10;
     QTest::newRow("chain across the 512-byte window")
         << QByteArray(500, '\0') + frames(400) << 0 << qint64(500) << 128 << false << 400 << 10;
+    QTest::newRow("chain across the 16 KB first window")
+        << QByteArray(16380, '\0') + frames(400) << 0 << qint64(16380) << 128 << false << 400 << 10;
     QTest::newRow("chain across the 64 KB window")
         << QByteArray(65530, '\0') + frames(400) << 0 << qint64(65530) << 128 << false << 400 << 10;
     QTest::newRow("chain behind 70 KB of false syncs")
