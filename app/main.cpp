@@ -92,7 +92,7 @@ int main(int argc, char *argv[]) {
     QTimer::singleShot(0, &zelvanore, [&zelvanore, window, arguments] {
         zelvanore.firstShown(arguments);
         // A failed audio library or sound card ends the program before anything is saved.
-        runAfterFirstPaint(window, 1000, [&zelvanore] {
+        runAfterFirstPaint(window, 300, [&zelvanore] {
             if (!zelvanore.finishStart())
                 QCoreApplication::exit(1);
         });
