@@ -867,7 +867,8 @@ void ZelvanoreApplication::firstShown(const QStringList &arguments) {
 }
 
 bool ZelvanoreApplication::finishStart() {
-    if (m_startFinished)
+    // A program the user or a signal ended before this point opens nothing more.
+    if (m_startFinished || m_shutdown.hasRun())
         return true;
     m_startFinished = true;
     if (!checkAudioLibrary())

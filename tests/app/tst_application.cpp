@@ -34,6 +34,7 @@ private Q_SLOTS:
     void startFromArguments();
     void toolsFromSettingsAndEditor();
     void everyActionDoesSomething();
+    void restOfTheStart();
 };
 
 // "QuitAfterRunoverShell": a start with arguments under "als Symbol gestartet" (2 and 3)
@@ -134,6 +135,24 @@ void TestApplication::everyActionDoesSomething() {
             a->objectName() != QLatin1String("MM_FreeDBSenden"))
             idle << a->objectName() + QLatin1Char(' ') + a->text();
     QVERIFY2(idle.isEmpty(), qPrintable(idle.join(QLatin1Char('\n'))));
+}
+
+// Once the window is painted the sound output opens; a program closed before that point
+// opens nothing more.
+void TestApplication::restOfTheStart() {
+    StartedProgram opened;
+    QVERIFY(opened.start());
+    QVERIFY(opened->audioOutput().isInitialised());
+    QVERIFY(opened->audioOutput().isStarted());
+
+    StartedProgram closedFirst;
+    closedFirst->create();
+    closedFirst->firstShown({});
+    closedFirst->quit();
+    QVERIFY(closedFirst->finishStart());
+    QVERIFY(!closedFirst->audioOutput().isInitialised());
+    QVERIFY2(closedFirst.prompter.errors().isEmpty(),
+             qPrintable(closedFirst.prompter.errors().join('\n')));
 }
 
 QTEST_MAIN(TestApplication)
