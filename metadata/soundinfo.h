@@ -15,8 +15,9 @@ void ReadOggInfo(const QString &path, TOGGRecord &record);
 void ReadWmaInfo(const QString &path, TWMARecord &record);
 void ReadAacInfo(const QString &path, TMP4Record &record);
 
-// WAV/AIFF and MP4/M4A go through the audio engine; its error text is shown through
-// `prompter` and reading goes on with empty values.
+// Plain PCM WAV and AIFF headers are read here, with the engine's own arithmetic; other
+// WAV/AIFF files and MP4/M4A go through the audio engine, whose error text is shown
+// through `prompter`, and reading goes on with empty values.
 void ReadWavInfo(const QString &path, TWAVRecord &record, Prompter &prompter);
 void ReadMp4Info(const QString &path, TMP4Record &record, Prompter &prompter);
 // The reader of one of the compressed kinds (Ogg, WMA, AAC, MP4, M4A) by `kind`.

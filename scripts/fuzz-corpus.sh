@@ -70,6 +70,19 @@ ff 0.05 -ac 2 -c:a pcm_u8 "$work/u8.wav"
 { printf '\000'; cat "$work/u8.wav"; } > "$out/wavinfo/u8.wav"
 ff 0.05 -ac 1 -c:a pcm_s16be -f aiff "$work/s.aiff"
 { printf '\001'; cat "$work/s.aiff"; } > "$out/wavinfo/s16.aiff"
+# AIFF as sox writes it (a comment chunk before COMM), and one with an odd chunk and its
+# pad byte before SSND, an SSND offset and a chunk behind SSND.
+sox -n -r 8000 -b 8 -c 2 "$work/s8.aiff" synth 0.02 sine 440
+{ printf '\001'; cat "$work/s8.aiff"; } > "$out/wavinfo/sox-s8.aiff"
+/usr/bin/python3 - "$out/wavinfo" <<'PY'
+import struct, sys
+def chunk(id, body):
+    return id + struct.pack('>I', len(body)) + body + (b'\0' if len(body) % 2 else b'')
+comm = chunk(b'COMM', struct.pack('>HIH', 2, 100, 24) + struct.pack('>HQ', 16383 + 15, 44100 << 48))
+ssnd = chunk(b'SSND', struct.pack('>II', 4, 0) + bytes(4) + bytes((i * 37) & 0xFF for i in range(600)))
+body = b'AIFF' + comm + chunk(b'ANNO', b'odd') + ssnd + chunk(b'NAME', b'Titel')
+open(sys.argv[1] + '/chunks.aiff', 'wb').write(b'\001FORM' + struct.pack('>I', len(body)) + body)
+PY
 
 # Texts.
 printf '[Ordner]\nToEncode=/home/benutzer/Musik/\n[Options]\nToolbarViewAs=2\nLamePrio=1\nCDROMNum=0\n[EditWindow]\nShow=1\nDockedPos=0\nDockedWidth=200\nEditorWriteTagFormat=2\n[FreeDBServer]\nServer1=http://gnudb.gnudb.org/~cddb\n[UserDefGenre]\nCount=2\nG1=Krautrock\nG2=Schlager\n[Window]\nShow=1\nLeft=10\nWidth=800\nTop=20\nHeigth=600\n[AutoUpdate]\nLastUpdateCheck=01.02.2026\n' > "$out/settings/typical.ini"

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -153,6 +154,34 @@ quint8 statusOf(SoundKind kind, const QString &path, Prompter &prompter) {
     }
 }
 
+// The file list's record of `file` against what the engine says of the same file: its
+// rate, channels, resolution and the very same length, or, where the engine cannot open
+// the file, its error text and empty values. `expectSound`: the engine finds samples.
+void compareWithTheEngine(const QString &file, bool expectSound) {
+    RecordingPrompter prompter;
+    TWAVRecord r;
+    ReadWavInfo(file, r, prompter);
+    int error = AudioError::Ok;
+    const auto engine = AudioDecoder::open(file, &error);
+    if (!engine) {
+        QCOMPARE(prompter.errors(), QStringList{BassErrorText(error)});
+        QCOMPARE(int(r.Samplerate), 0);
+        return;
+    }
+    QVERIFY(prompter.errors().isEmpty());
+    const AudioChannelInfo info = engine->info();
+    QCOMPARE(int(r.Status), int(InfoMeasured));
+    QCOMPARE(int(r.Samplerate), info.freq);
+    QCOMPARE(int(r.Channels), info.chans);
+    QCOMPARE(int(r.Resolution), info.eightBit ? 8 : 16);
+    const double seconds = engine->lengthSeconds();
+    QVERIFY2(
+        r.Duration == seconds,
+        qPrintable(QStringLiteral("%1 / %2").arg(r.Duration, 0, 'g', 17).arg(seconds, 0, 'g', 17)));
+    if (expectSound)
+        QVERIFY(r.Duration > 0);
+}
+
 } // namespace
 
 class TestSoundInfo : public QObject {
@@ -180,6 +209,11 @@ private Q_SLOTS:
     void wavEngineFailure();
     void wavHeaderAsTheEngine_data();
     void wavHeaderAsTheEngine();
+    void aiffHeaderAsTheEngine_data();
+    void aiffHeaderAsTheEngine();
+    void aiffFromRealWriters_data();
+    void aiffFromRealWriters();
+    void aiffWithoutTheEngine();
     void mp4_data();
     void mp4();
 
@@ -623,28 +657,60 @@ void TestSoundInfo::wavHeaderAsTheEngine() {
     QFETCH(QByteArray, bytes);
     const QString file = path(QStringLiteral("header.wav"));
     QVERIFY(AudioFixtures::writeAll(file, bytes));
-    RecordingPrompter prompter;
-    TWAVRecord r;
-    ReadWavInfo(file, r, prompter);
-    int error = AudioError::Ok;
-    const auto engine = AudioDecoder::open(file, &error);
-    if (!engine) {
-        QCOMPARE(prompter.errors(), QStringList{BassErrorText(error)});
-        QCOMPARE(int(r.Samplerate), 0);
-        return;
-    }
-    QVERIFY(prompter.errors().isEmpty());
-    const AudioChannelInfo info = engine->info();
-    QCOMPARE(int(r.Status), int(InfoMeasured));
-    QCOMPARE(int(r.Samplerate), info.freq);
-    QCOMPARE(int(r.Channels), info.chans);
-    QCOMPARE(int(r.Resolution), info.eightBit ? 8 : 16);
-    const double seconds = engine->lengthSeconds();
-    QVERIFY2(
-        r.Duration == seconds,
-        qPrintable(QStringLiteral("%1 / %2").arg(r.Duration, 0, 'g', 17).arg(seconds, 0, 'g', 17)));
-    QVERIFY(r.Duration > 0);
+    compareWithTheEngine(file, true);
 }
+
+namespace {
+QByteArray be16Bytes(int v) {
+    return QByteArray(1, char((v >> 8) & 0xFF)) + QByteArray(1, char(v & 0xFF));
+}
+
+QByteArray be32Bytes(quint32 v) {
+    return be16Bytes(int(v >> 16)) + be16Bytes(int(v & 0xFFFF));
+}
+
+// An 80-bit extended float from its sign-and-exponent word and its mantissa.
+QByteArray extended(int exponentWord, quint64 mantissa) {
+    return be16Bytes(exponentWord) + be32Bytes(quint32(mantissa >> 32)) +
+           be32Bytes(quint32(mantissa));
+}
+
+// A whole sample rate as COMM holds it: normalised, the top mantissa bit set.
+QByteArray extendedRate(quint32 rate) {
+    int exponent = 31;
+    while (!(rate & (1u << exponent)))
+        --exponent;
+    return extended(16383 + exponent, quint64(rate) << (63 - exponent));
+}
+
+// A chunk with its pad byte after an odd body.
+QByteArray aiffChunk(const char *id, const QByteArray &body, qint64 declared = -1) {
+    QByteArray c =
+        QByteArray(id, 4) + be32Bytes(quint32(declared < 0 ? body.size() : declared)) + body;
+    if (body.size() & 1)
+        c += '\0';
+    return c;
+}
+
+QByteArray comm(int channels, quint32 frames, int bits, const QByteArray &rate) {
+    return aiffChunk("COMM", be16Bytes(channels) + be32Bytes(frames) + be16Bytes(bits) + rate);
+}
+
+QByteArray comm(int channels, quint32 frames, int bits, quint32 rate) {
+    return comm(channels, frames, bits, extendedRate(rate));
+}
+
+// SSND with its offset to the samples and a block size of 0.
+QByteArray ssnd(const QByteArray &data, quint32 offset = 0, qint64 declared = -1) {
+    const QByteArray body = be32Bytes(offset) + be32Bytes(0) + data;
+    return aiffChunk("SSND", body, declared < 0 ? -1 : declared + 8);
+}
+
+QByteArray form(const QByteArray &chunks, const char *type = "AIFF", qint64 declared = -1) {
+    return QByteArray("FORM", 4) + be32Bytes(quint32(declared < 0 ? chunks.size() + 4 : declared)) +
+           QByteArray(type, 4) + chunks;
+}
+} // namespace
 
 void TestSoundInfo::wavEngineFailure() {
     // A file the engine cannot open is still listed: its error is shown and the record
@@ -662,6 +728,172 @@ void TestSoundInfo::wavEngineFailure() {
     QCOMPARE(r.ChannelMode, QStringLiteral("Stereo"));
     QCOMPARE(r.Duration, 0.0);
     QCOMPARE(r.FileSize, quint32(1000));
+}
+
+namespace {
+// Set in the child of aiffWithoutTheEngine, which finds no FFmpeg module.
+bool withoutTheEngine() {
+    return qEnvironmentVariableIsSet("ZELVANORE_MODULE_DIR");
+}
+
+// Without the engine only the own reader answers: a file it takes is measured without an
+// error, any other shows the engine's error.
+void checkOwnReader(const QString &file, bool ownReader) {
+    RecordingPrompter prompter;
+    TWAVRecord r;
+    ReadWavInfo(file, r, prompter);
+    if (!ownReader) {
+        QCOMPARE(prompter.errors(), QStringList{BassErrorText(AudioError::Init)});
+        return;
+    }
+    QVERIFY2(prompter.errors().isEmpty(), qPrintable(prompter.errors().join(QLatin1Char('\n'))));
+    QVERIFY(r.Samplerate > 0);
+    QVERIFY(r.Duration > 0);
+}
+} // namespace
+
+// The file list reads plain AIFF headers itself and leaves the rest to the engine; either
+// way a row shows exactly what the engine says of the file. `ownReader` says which: the
+// child of aiffWithoutTheEngine checks it.
+void TestSoundInfo::aiffHeaderAsTheEngine_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ownReader");
+    QTest::newRow("16-bit stereo at 44.1 kHz")
+        << form(comm(2, 4410, 16, 44100) + ssnd(samples(4 * 4410))) << true;
+    QTest::newRow("8-bit mono at 22.05 kHz")
+        << form(comm(1, 22050, 8, 22050) + ssnd(samples(22050))) << true;
+    QTest::newRow("24-bit mono at 48 kHz")
+        << form(comm(1, 4800, 24, 48000) + ssnd(samples(3 * 4800))) << true;
+    QTest::newRow("32-bit stereo at 96 kHz")
+        << form(comm(2, 9600, 32, 96000) + ssnd(samples(8 * 9600))) << true;
+    QTest::newRow("8-bit stereo at 8 kHz")
+        << form(comm(2, 16000, 8, 8000) + ssnd(samples(2 * 16000))) << true;
+    QTest::newRow("chunks before COMM and SSND")
+        << form(aiffChunk("NAME", "Titel!") + comm(2, 4410, 16, 44100) +
+                aiffChunk("ANNO", "Kommentar!") + ssnd(samples(4 * 4410)))
+        << true;
+    QTest::newRow("odd chunk and its pad byte")
+        << form(comm(1, 2205, 16, 22050) + aiffChunk("AUTH", "Ich") + ssnd(samples(2 * 2205)))
+        << true;
+    QTest::newRow("no frame count, chunk behind SSND")
+        << form(comm(2, 0, 16, 44100) + ssnd(samples(4 * 441)) + aiffChunk("ANNO", "Ende."))
+        << true;
+    QTest::newRow("frame count below the samples")
+        << form(comm(1, 1000, 16, 11025) + ssnd(samples(2 * 1100))) << true;
+    QTest::newRow("frame count above the samples")
+        << form(comm(1, 5000, 16, 11025) + ssnd(samples(2 * 1100))) << true;
+    // Cut short as an aborted recording is: FORM and SSND sizes tell the whole.
+    QTest::newRow("cut short in SSND")
+        << form(comm(2, 44100, 16, 44100) + ssnd(samples(4 * 44100))).left(12 + 26 + 16 + 4003)
+        << true;
+    // The walk ends at the very end of the file, where FFmpeg reads a zero tag.
+    const QByteArray chunks = comm(1, 0, 16, 44100) + ssnd(samples(2 * 4410));
+    QTest::newRow("FORM size of the whole file")
+        << form(chunks, "AIFF", chunks.size() + 12) << true;
+    QTest::newRow("SSND offset") << form(comm(2, 0, 16, 44100) +
+                                         ssnd(QByteArray(12, '\0') + samples(4 * 4410), 12))
+                                 << true;
+    // Left to the engine.
+    QTest::newRow("AIFC, mu-law") << form(aiffChunk("COMM", be16Bytes(1) + be32Bytes(8000) +
+                                                                be16Bytes(16) + extendedRate(8000) +
+                                                                "ulaw" + QByteArray("\5mulaw", 6)) +
+                                              ssnd(samples(8000)),
+                                          "AIFC")
+                                  << false;
+    QTest::newRow("four channels")
+        << form(comm(4, 4410, 16, 44100) + ssnd(samples(8 * 4410))) << false;
+    QTest::newRow("12-bit samples")
+        << form(comm(1, 4410, 12, 44100) + ssnd(samples(2 * 4410))) << false;
+    QTest::newRow("rate of 44100.75")
+        << form(comm(2, 4410, 16, extended(16383 + 15, (quint64(44100) << 48) | (3ull << 46))) +
+                ssnd(samples(4 * 4410)))
+        << false;
+    QTest::newRow("odd COMM") << form(aiffChunk("COMM", be16Bytes(2) + be32Bytes(4410) +
+                                                            be16Bytes(16) + extendedRate(44100) +
+                                                            "x") +
+                                      ssnd(samples(4 * 4410)))
+                              << false;
+    QTest::newRow("ID3 tag longer than its chunk")
+        << form(comm(2, 4410, 16, 44100) + aiffChunk("ID3 ", id3v2Tag(64).left(40)) +
+                ssnd(samples(4 * 4410)))
+        << false;
+    QTest::newRow("frame count of 2^31")
+        << form(comm(2, 0x80000000u, 16, 44100) + ssnd(samples(4 * 4410))) << false;
+    QTest::newRow("no COMM") << form(ssnd(samples(4 * 4410))) << false;
+    // The walk goes on past the end of the file.
+    QTest::newRow("cut short before a chunk behind SSND")
+        << form(comm(2, 4410, 16, 44100) + ssnd(samples(4 * 4410)) + aiffChunk("ANNO", "Ende."))
+               .left(12 + 26 + 16 + 4003)
+        << false;
+    QTest::newRow("no whole frame in SSND, chunk behind")
+        << form(comm(2, 0, 16, 44100) + ssnd(samples(3)) + aiffChunk("ANNO", QByteArray(400, 'x')))
+        << false;
+    QTest::newRow("samples past the end")
+        << form(comm(2, 0, 16, 44100) + ssnd(samples(4 * 441), 3000, 4 * 441 + 4000)) << false;
+}
+
+void TestSoundInfo::aiffHeaderAsTheEngine() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ownReader);
+    const QString file = path(QStringLiteral("header.aiff"));
+    QVERIFY(AudioFixtures::writeAll(file, bytes));
+    if (withoutTheEngine())
+        checkOwnReader(file, ownReader);
+    else
+        compareWithTheEngine(file, ownReader);
+}
+
+// Real writers add chunks of their own (sox a comment before COMM); an ID3 chunk is left
+// to the engine.
+void TestSoundInfo::aiffFromRealWriters_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("ownReader");
+    QTest::newRow("sox, 16-bit stereo")
+        << "sox -n -r 44100 -b 16 -c 2 @out synth 1.3 sine 440" << true;
+    QTest::newRow("sox, 8-bit mono") << "sox -n -r 8000 -b 8 -c 1 @out synth 0.7 sine 440" << true;
+    QTest::newRow("ffmpeg, 24-bit stereo")
+        << "ffmpeg -v error -f lavfi -i sine=duration=1.1:sample_rate=48000 -ac 2 -c:a pcm_s24be "
+           "@out"
+        << true;
+    QTest::newRow("ffmpeg with an ID3 chunk")
+        << "ffmpeg -v error -f lavfi -i sine=duration=0.9 -write_id3v2 1 -metadata title=Titel @out"
+        << false;
+}
+
+void TestSoundInfo::aiffFromRealWriters() {
+    QFETCH(QString, command);
+    QFETCH(bool, ownReader);
+    const QString file = path(QStringLiteral("written.aiff"));
+    QFile::remove(file);
+    QStringList arguments = command.split(QLatin1Char(' '));
+    const QString program = arguments.takeFirst();
+    arguments.replaceInStrings(QStringLiteral("@out"), file);
+    const auto written = AudioFixtures::run(program, arguments);
+    QVERIFY2(written.ok, written.err.constData());
+    if (withoutTheEngine())
+        checkOwnReader(file, ownReader);
+    else
+        compareWithTheEngine(file, ownReader);
+}
+
+// The AIFF rows again in a child that finds no FFmpeg module: the own reader takes
+// exactly the rows marked for it.
+void TestSoundInfo::aiffWithoutTheEngine() {
+    if (withoutTheEngine())
+        QSKIP("the child itself");
+    QTemporaryDir noModules;
+    QVERIFY(noModules.isValid());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELVANORE_MODULE_DIR"), noModules.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("aiffHeaderAsTheEngine"), QStringLiteral("aiffFromRealWriters")});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray shown = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             shown.constData());
 }
 
 void TestSoundInfo::mp4_data() {
