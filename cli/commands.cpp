@@ -4,12 +4,14 @@
 #include "cli/cliprompter.h"
 #include "cli/clisettings.h"
 #include "core/folderscan.h"
+#include "core/orderedwork.h"
 #include "core/ordnerverwaltung.h"
 #include "encoding/encodejob.h"
 #include "encoding/jobstart.h"
 #include "encoding/profile.h"
 #include "encoding/prozessvar.h"
 #include "filelist/filelist.h"
+#include "filelist/filemeasurejob.h"
 #include "metadata/id3v1.h"
 #include "metadata/id3v2.h"
 #include "metadata/readtags.h"
@@ -72,12 +74,23 @@ int RunInfo(const QStringList &arguments) {
     const QStringList files =
         ExpandFolders(args.paths, allKindNames(), args.has(recursiveSwitch), failed);
     int result = failed ? ExitFailed : ExitOk;
-    for (const QString &path : files) {
+    // Several files are read side by side; their rows and messages come out in list order.
+    constexpr int ahead = 256;
+    std::vector<FileMeasurement> slots(size_t(qMin<qsizetype>(files.size(), ahead)));
+    QStringList fullPaths;
+    for (const QString &path : files)
+        fullPaths << fullPathOf(path);
+    const auto measure = [&](int i) {
+        slots[size_t(i % ahead)] = FileMeasurement::of(fullPaths.at(i));
+    };
+    const auto print = [&](int i) {
         // The row as the file list makes it when the file is added.
-        const QString full = fullPathOf(path);
+        const QString &full = fullPaths.at(i);
         const QFileInfo info(full);
-        TFileListRow row;
-        const quint8 status = FileListMeasure(full, prompter, row);
+        FileMeasurement measured = std::move(slots[size_t(i % ahead)]);
+        measured.showMessages(prompter);
+        const quint8 status = measured.status;
+        TFileListRow &row = measured.row;
         row.folder = withTrailingSlash(info.absolutePath());
         row.fileName = info.fileName();
         // A file the reader rejects shows what was known before: folder, name, and the
@@ -101,7 +114,8 @@ int RunInfo(const QStringList &arguments) {
             printError(SoundInfoStatusText(status, full));
             result = ExitFailed;
         }
-    }
+    };
+    RunInOrder(int(fullPaths.size()), HeaderReadingThreads(), ahead, measure, print);
     return result;
 }
 

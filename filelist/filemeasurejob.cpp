@@ -1,5 +1,6 @@
 #include "filelist/filemeasurejob.h"
 
+#include "core/orderedwork.h"
 #include "core/prompter.h"
 #include "metadata/soundfile.h"
 
@@ -31,6 +32,13 @@ private:
 
 } // namespace
 
+FileMeasurement FileMeasurement::of(const QString &path) {
+    FileMeasurement m;
+    MessageCollector prompter(m.messages);
+    m.status = FileListMeasure(path, prompter, m.row);
+    return m;
+}
+
 void FileMeasurement::showMessages(Prompter &prompter) const {
     for (const Message &m : messages) {
         if (m.error)
@@ -47,17 +55,22 @@ FileMeasureJob::FileMeasureJob(const QStringList &fullPaths, const QSet<QString>
 
 void FileMeasureJob::measure(Control &control) {
     const int count = int(m_paths.size());
-    for (int i = 0; i < count && control.proceed(); ++i) {
+    constexpr int ahead = 256;
+    std::vector<FileMeasurement> slots(size_t(qMin(count, ahead)));
+    const auto work = [&](int i) {
         const QString &path = m_paths.at(i);
-        FileMeasurement m;
-        m.key = QFileInfo(path).canonicalFilePath();
-        if (m.key.isEmpty())
-            m.key = path;
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        const QString key = canonical.isEmpty() ? path : canonical;
+        FileMeasurement m = m_listed.contains(key) ? FileMeasurement() : FileMeasurement::of(path);
+        m.key = key;
+        slots[size_t(i % ahead)] = std::move(m);
+    };
+    const auto take = [&](int i) {
+        const FileMeasurement m = std::move(slots[size_t(i % ahead)]);
+        const QString &path = m_paths.at(i);
         JobItemOutcome outcome = JobItemOutcome::Skipped;
         QString message;
         if (!m_listed.contains(m.key)) {
-            MessageCollector prompter(m.messages);
-            m.status = FileListMeasure(path, prompter, m.row);
             outcome = m.status == InfoMeasured ? JobItemOutcome::Ok : JobItemOutcome::Failed;
             if (outcome == JobItemOutcome::Failed)
                 message = SoundInfoStatusText(m.status, path);
@@ -67,7 +80,9 @@ void FileMeasureJob::measure(Control &control) {
             reportItem(i, outcome, message);
             reportProgress(i + 1, count, QString());
         });
-    }
+    };
+    RunInOrder(count, HeaderReadingThreads(), ahead, work, take,
+               [&control] { return control.proceed(); });
 }
 
 void FileMeasureJob::waitUntil(const std::function<bool()> &ready) {

@@ -27,12 +27,16 @@ struct FileMeasurement {
 
     // Shows the messages the way the reader would have shown them itself.
     void showMessages(Prompter &prompter) const;
+
+    // Measures `path` (FileListMeasure) on any thread, keeping what the reader showed;
+    // `key` stays empty.
+    static FileMeasurement of(const QString &path);
 };
 
-// Measures the files for the file list on a worker thread, in the order given; files
-// whose key is listed already are left out (Skipped). The readers' message boxes are
-// kept with their file, so that the owning thread shows them in the file's turn. Items:
-// Ok for a measured file, Failed with the status text, Skipped.
+// Measures the files for the file list on a worker thread and its helpers, reporting them
+// in the order given; files whose key is listed already are left out (Skipped). The readers'
+// message boxes are kept with their file, so that the owning thread shows them in the file's turn.
+// Items: Ok for a measured file, Failed with the status text, Skipped.
 class FileMeasureJob : public WorkerJob {
     Q_OBJECT
 public:
