@@ -1,6 +1,7 @@
 #include "outside/audiodecoder.h"
 #include "outside/audiolibrarycheck.h"
 #include "outside/audiowavheader.h"
+#include "outside/libraryversions.h"
 #include "support/audiofixtures.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 extern "C" {
 #include <libavformat/version.h>
 }
+#include <cdio/version.h>
 
 #include <cmath>
 #include <sys/resource.h>
@@ -360,6 +362,10 @@ void TestAudioDecoder::libraryCheck() {
     QVERIFY2(r.ok, qPrintable(r.missing.join(", ")));
     QVERIFY(r.ffmpegVersion.startsWith(QString::number(LIBAVFORMAT_VERSION_MAJOR) + '.'));
     QVERIFY(r.sdlVersion.startsWith("2."));
+    // The versions the About box names come from the modules, as the libraries report them.
+    const LibraryVersions v = libraryVersions();
+    QCOMPARE(v.sdl, r.sdlVersion);
+    QCOMPARE(v.libcdio, QStringLiteral(CDIO_VERSION));
 }
 
 QTEST_GUILESS_MAIN(TestAudioDecoder)
