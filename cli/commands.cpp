@@ -75,19 +75,14 @@ int RunInfo(const QStringList &arguments) {
         ExpandFolders(args.paths, allKindNames(), args.has(recursiveSwitch), failed);
     int result = failed ? ExitFailed : ExitOk;
     // Several files are read side by side; their rows and messages come out in list order.
-    constexpr int ahead = 256;
-    std::vector<FileMeasurement> slots(size_t(qMin<qsizetype>(files.size(), ahead)));
     QStringList fullPaths;
     for (const QString &path : files)
         fullPaths << fullPathOf(path);
-    const auto measure = [&](int i) {
-        slots[size_t(i % ahead)] = FileMeasurement::of(fullPaths.at(i));
-    };
-    const auto print = [&](int i) {
+    const auto measure = [&](int i) { return FileMeasurement::of(fullPaths.at(i)); };
+    const auto print = [&](int i, FileMeasurement &&measured) {
         // The row as the file list makes it when the file is added.
         const QString &full = fullPaths.at(i);
         const QFileInfo info(full);
-        FileMeasurement measured = std::move(slots[size_t(i % ahead)]);
         measured.showMessages(prompter);
         const quint8 status = measured.status;
         TFileListRow &row = measured.row;
@@ -115,7 +110,7 @@ int RunInfo(const QStringList &arguments) {
             result = ExitFailed;
         }
     };
-    RunInOrder(int(fullPaths.size()), HeaderReadingThreads(), ahead, measure, print);
+    MapInOrder<FileMeasurement>(int(fullPaths.size()), HeaderReadingThreads(), 256, measure, print);
     return result;
 }
 

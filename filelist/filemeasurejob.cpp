@@ -55,18 +55,15 @@ FileMeasureJob::FileMeasureJob(const QStringList &fullPaths, const QSet<QString>
 
 void FileMeasureJob::measure(Control &control) {
     const int count = int(m_paths.size());
-    constexpr int ahead = 256;
-    std::vector<FileMeasurement> slots(size_t(qMin(count, ahead)));
     const auto work = [&](int i) {
         const QString &path = m_paths.at(i);
         const QString canonical = QFileInfo(path).canonicalFilePath();
         const QString key = canonical.isEmpty() ? path : canonical;
         FileMeasurement m = m_listed.contains(key) ? FileMeasurement() : FileMeasurement::of(path);
         m.key = key;
-        slots[size_t(i % ahead)] = std::move(m);
+        return m;
     };
-    const auto take = [&](int i) {
-        const FileMeasurement m = std::move(slots[size_t(i % ahead)]);
+    const auto take = [&](int i, FileMeasurement &&m) {
         const QString &path = m_paths.at(i);
         JobItemOutcome outcome = JobItemOutcome::Skipped;
         QString message;
@@ -75,14 +72,14 @@ void FileMeasureJob::measure(Control &control) {
             if (outcome == JobItemOutcome::Failed)
                 message = SoundInfoStatusText(m.status, path);
         }
-        control.post([this, i, count, m, outcome, message] {
+        control.post([this, i, count, m = std::move(m), outcome, message] {
             m_measured << m;
             reportItem(i, outcome, message);
             reportProgress(i + 1, count, QString());
         });
     };
-    RunInOrder(count, HeaderReadingThreads(), ahead, work, take,
-               [&control] { return control.proceed(); });
+    MapInOrder<FileMeasurement>(count, HeaderReadingThreads(), 256, work, take,
+                                [&control] { return control.proceed(); });
 }
 
 void FileMeasureJob::waitUntil(const std::function<bool()> &ready) {

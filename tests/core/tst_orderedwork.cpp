@@ -13,6 +13,7 @@ private Q_SLOTS:
     void takesEveryItemInOrder_data();
     void takesEveryItemInOrder();
     void worksSideBySide();
+    void mapsResultsInOrder();
     void stopsWhenToldTo_data();
     void stopsWhenToldTo();
 };
@@ -79,6 +80,18 @@ void TestOrderedWork::worksSideBySide() {
         },
         [](int) {});
     QVERIFY(together);
+}
+
+// Each result reaches its own item, however few slots hold them in between.
+void TestOrderedWork::mapsResultsInOrder() {
+    QStringList taken;
+    MapInOrder<QString>(
+        300, 4, 3, [](int i) { return QString::number(i * 7); },
+        [&](int i, QString &&result) {
+            QCOMPARE(result, QString::number(i * 7));
+            taken << result;
+        });
+    QCOMPARE(int(taken.size()), 300);
 }
 
 void TestOrderedWork::stopsWhenToldTo_data() {
