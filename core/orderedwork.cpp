@@ -1,11 +1,24 @@
 #include "core/orderedwork.h"
 
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Threads of their own, kept between runs: starting and ending threads for every folder
+// that is read costs more than it saves on small ones. Several runs at once share them and
+// take turns.
+QThreadPool &headerReaders() {
+    static QThreadPool pool;
+    return pool;
+}
+
+} // namespace
 
 void RunInOrder(int count, int threads, int ahead, const std::function<void(int)> &work,
                 const std::function<void(int)> &take, const std::function<bool()> &proceed) {
@@ -44,10 +57,17 @@ void RunInOrder(int count, int threads, int ahead, const std::function<void(int)
             changed.notify_all();
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(threads));
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(worker);
+    int running = threads; // workers not yet returned
+    for (int t = 0; t < threads; ++t) {
+        headerReaders().start([&] {
+            worker();
+            // Notified under the lock: once it is released the caller may return and end
+            // the mutex and the condition.
+            std::lock_guard lock(mutex);
+            --running;
+            changed.notify_all();
+        });
+    }
 
     for (int i = 0; i < count && (!proceed || proceed()); ++i) {
         {
@@ -68,9 +88,9 @@ void RunInOrder(int count, int threads, int ahead, const std::function<void(int)
         stop = true;
     }
     changed.notify_all();
-    // Joining waits for the work under way; nothing new starts after the stop.
-    for (std::thread &t : pool)
-        t.join();
+    // The work under way is waited for; nothing new starts after the stop.
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return running == 0; });
 }
 
 int HeaderReadingThreads() {
