@@ -277,16 +277,25 @@ void TestProcesses::startsWithoutLameOrSoundDevice() {
         env.insert(QStringLiteral("ZELVANORE_MODULE_DIR"), modules.path());
     }
     zelvanore.setProcessEnvironment(env);
+    zelvanore.setReadChannel(QProcess::StandardError);
     zelvanore.start(program, {});
     QVERIFY(zelvanore.waitForStarted());
-    QVERIFY(waitUntilSettingsLoaded(zelvanore));
+    // The tools are checked once the window was painted.
+    const QString lameMissing =
+        QStringLiteral("Fehler: Encoder Plugin LAME nicht gefunden! Encoding wird deaktiviert!");
+    QString shown;
+    QElapsedTimer waited;
+    waited.start();
+    while (!shown.contains(lameMissing) && waited.elapsed() < 30000 &&
+           zelvanore.state() == QProcess::Running) {
+        zelvanore.waitForReadyRead(100);
+        shown += QString::fromUtf8(zelvanore.readAllStandardError());
+    }
     zelvanore.terminate();
     QVERIFY(zelvanore.waitForFinished(20000));
     QCOMPARE(zelvanore.exitCode(), 0);
-    const QString shown = QString::fromUtf8(zelvanore.readAllStandardError());
-    QVERIFY2(shown.contains(QStringLiteral("Fehler: Encoder Plugin LAME nicht gefunden! "
-                                           "Encoding wird deaktiviert!")),
-             qPrintable(shown));
+    shown += QString::fromUtf8(zelvanore.readAllStandardError());
+    QVERIFY2(shown.contains(lameMissing), qPrintable(shown));
     // Having no sound device is normal: nothing else was reported.
     QCOMPARE(shown.count(QStringLiteral("Fehler:")), 1);
 }
